@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "graph/graph.h"
+#include "input/line_reader.h"
+
+namespace trelvik {
+
+// Called once per toplevel block, positioned after its node heading line;
+// consumes the block's node and edge lines. False (after printing its own
+// message) ends the walk with failure.
+using ToplevelBlockHandler =
+    std::function<bool(LineReader& section, int32_t toplevel, int32_t sectionNumber, Toplevel& inMemory)>;
+
+// Walks the node files of species s over sectionCount sections, checking each
+// block's toplevel line against the in-memory toplevel. False after a message.
+bool readSpeciesSections(int32_t species, int32_t sectionCount, const ToplevelBlockHandler& handler);
+
+}  // namespace trelvik

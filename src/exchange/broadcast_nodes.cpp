@@ -1,0 +1,4 @@
+#include "exchange/broadcast_nodes.h"
+namespace trelvik {
+void broadcastNodes() {}
+}

@@ -1,0 +1,4 @@
+#include "input/hits_reader.h"
+namespace trelvik {
+bool readHits() { return true; }
+}

@@ -1,0 +1,4 @@
+#include "output/hub_file.h"
+namespace trelvik {
+bool writeHubFile() { return true; }
+}

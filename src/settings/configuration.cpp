@@ -1,0 +1,4 @@
+#include "settings/configuration.h"
+namespace trelvik {
+bool readConfiguration() { return true; }
+}

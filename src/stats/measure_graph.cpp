@@ -1,0 +1,4 @@
+#include "stats/measure_graph.h"
+namespace trelvik {
+void measureGraph() {}
+}
