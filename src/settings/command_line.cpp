@@ -1,6 +1,168 @@
 #include "settings/command_line.h"
+
+#include <iostream>
+#include <string>
+#include <utility>
+
+#include "input/stream_numbers.h"
+#include "settings/run_context.h"
+#include "settings/setting_values.h"
+
 namespace trelvik {
-bool parseCommandLine(int, char**) { return true; }
-void showUsage() {}
-bool parseBoolean(std::string_view, int, size_t) { return true; }
+
+namespace {
+
+constexpr std::string_view kShortOptions = "?cdefhlnoprsu";
+
+// Long names map onto the short letter that does the same.
+char longOptionLetter(std::string_view name) {
+    static constexpr std::pair<std::string_view, char> kLongOptions[] = {
+        {"help", '?'},     {"config", 'c'},  {"strand", 'd'},    {"distinct", 'd'},
+        {"statonly", 'e'}, {"fastapath", 'f'}, {"hits", 'h'},    {"length", 'l'},
+        {"minlen", 'l'},   {"nompi", 'n'},   {"log", 'o'},       {"portion", 'p'},
+        {"ratio", 'r'},    {"maxratio", 'r'}, {"section", 's'},  {"common", 's'},
+        {"usedump", 'u'},
+    };
+    for (const auto& [longName, letter] : kLongOptions) {
+        if (longName == name) return letter;
+    }
+    return '\0';
 }
+
+// First run of non-space characters; an empty value leaves the setting alone.
+void applyFirstWord(std::string_view value, std::string& target) {
+    const char* end = value.data() + value.size();
+    const char* begin = skipStreamSpace(value.data(), end);
+    const char* stop = begin;
+    while (stop != end && !isStreamSpace(*stop)) ++stop;
+    if (stop != begin) target.assign(begin, stop);
+}
+
+void applyLog(std::string_view value) {
+    size_t hash = value.rfind('#');
+    if (hash != std::string_view::npos) {
+        settings.logname = value.substr(0, hash);
+        settings.logext = value.substr(hash + 1);
+        settings.splitlog = true;
+    } else {
+        settings.logname = value;
+        settings.logext.clear();
+        settings.splitlog = false;
+    }
+}
+
+// Applies one known option; false only for the help request.
+bool applyOption(char letter, std::string_view value) {
+    GivenOnCommandLine& given = settings.givenOnCommandLine;
+    switch (letter) {
+    case '?':
+        showUsage();
+        return false;
+    case 'c':
+        settings.configFile = value;
+        break;
+    case 'd':
+        given.distinct = true;
+        context.distinct = booleanValue(value, 0);
+        break;
+    case 'e':
+        given.statonly = true;
+        context.statonly = booleanValue(value, 0);
+        break;
+    case 'f':
+        given.fastapath = true;
+        context.fastapath = value;
+        break;
+    case 'h':
+        given.hits = true;
+        applyFirstWord(value, context.hits);
+        break;
+    case 'l':
+        given.minlen = true;
+        parseStreamInteger(value, context.minlen);
+        break;
+    case 'n':
+        context.mpiEnabled = false;
+        break;
+    case 'o':
+        given.log = true;
+        applyLog(value);
+        break;
+    case 'p':
+        given.portion = true;
+        parseStreamInteger(value, context.portion);
+        break;
+    case 'r':
+        given.maxratio = true;
+        parseStreamFloat(value, context.maxratio);
+        break;
+    case 's':
+        given.common = true;
+        parseStreamInteger(value, context.common);
+        break;
+    case 'u':
+        given.usedump = true;
+        parseStreamInteger(value, context.usedump);
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+bool parseArguments(int argc, char** argv) {
+    bool configNamed = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view argument = argv[i];
+        char first = argument.empty() ? '\0' : argument.front();
+        if (first == '?') {
+            showUsage();
+            return false;
+        }
+        if (first != '-' && first != '/') {
+            if (!configNamed) {
+                settings.configFile = argument;
+                configNamed = true;
+            } else {
+                std::cout << "Extra argument '" << argument << "' ignored.\n";
+            }
+            continue;
+        }
+        std::string_view optionText = argument.substr(1);
+        char second = optionText.empty() ? '\0' : optionText.front();
+        if (second == '-' || second == '/') {
+            std::string_view name = optionText.substr(1);
+            std::string_view value;
+            size_t equals = name.rfind('=');
+            if (equals != std::string_view::npos) {
+                value = name.substr(equals + 1);
+                name = name.substr(0, equals);
+            }
+            char letter = longOptionLetter(name);
+            if (letter == '\0') {
+                std::cout << "Unknown option --" << name << '\n';
+                return false;
+            }
+            if (!applyOption(letter, value)) return false;
+            continue;
+        }
+        if (second == '\0' || kShortOptions.find(second) == std::string_view::npos) {
+            std::cout << "Unknown option -" << optionText << '\n';
+            return false;
+        }
+        std::string_view value;
+        if (second != 'n' && i + 1 < argc) value = argv[++i];
+        if (!applyOption(second, value)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool parseCommandLine(int argc, char** argv) {
+    bool goOn = parseArguments(argc, argv);
+    std::cout.flush();
+    return goOn;
+}
+
+}  // namespace trelvik

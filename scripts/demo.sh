@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Runs the serial program on the bundled example and says where the outputs are.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${1:-build}"
+case "$build" in /*) ;; *) build="$root/$build" ;; esac
+cd "$root/examples"
+rm -rf out
+mkdir -p out
+status=0
+"$build/trelvik" config.ini || status=$?
+echo
+if [ "$status" -ne 0 ]; then
+  echo "The example run failed with exit code $status; see examples/out/trvk_log.txt." >&2
+  exit "$status"
+fi
+echo "Outputs of the example run, under examples/out/:"
+echo "  trvk_log.txt, trvk_err.log   the run's log (progress lines and measurements)"
+echo "  dump/                        the graph as text: species.txt, t<species>.<section>.txt, <species>.<section>.txt"
+echo "  stars/<organism>.stf         one binary star file (adjacency list) per species"
+echo "  example.hub                  the binary hub file (every node of every species)"
+echo "  hce_counts.txt               hits and edges counted per species pair"

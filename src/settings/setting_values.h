@@ -1,0 +1,26 @@
+// Value rules shared by the command line and the configuration file.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "graph/graph.h"
+
+namespace trelvik {
+
+// The value of a configuration key line: after the line's first "=" (looked
+// for from `position`), white space skipped; a double-quoted value runs to
+// the next quote, anything else to the next white space. An unclosed quote is
+// reported with lineNumber and gives the empty value.
+std::string_view configValue(std::string_view line, size_t position, int lineNumber);
+
+// The Boolean rule applied to a value already taken out; lineNumber <= 0
+// means the command line (only the message differs).
+bool booleanValue(std::string_view value, int lineNumber);
+
+// Splits a species line (its first non-white character at `position`) into
+// `species`; the sequence file is prefixed with the current fastapath. False
+// after printing the message of the first missing field.
+bool readSpeciesLine(std::string_view line, size_t position, int lineNumber, Species& species);
+
+}  // namespace trelvik
