@@ -40,14 +40,13 @@ bool readStreamInteger(const char*& p, const char* end, T& out) {
     auto [ptr, ec] = std::from_chars(q, end, magnitude);
     digitsEnd = ptr;
     if (ec != std::errc()) return false;  // beyond 64 bits
-    using Wide = long long;
     constexpr uint64_t maxPositive = static_cast<uint64_t>(std::numeric_limits<T>::max());
-    constexpr uint64_t maxNegative = static_cast<uint64_t>(-static_cast<Wide>(std::numeric_limits<T>::min()));
+    constexpr uint64_t maxNegative = std::is_signed_v<T> ? maxPositive + 1 : 0;
     if (negative ? magnitude > maxNegative : magnitude > maxPositive) {
         p = digitsEnd;
         return false;
     }
-    out = negative ? static_cast<T>(-static_cast<Wide>(magnitude)) : static_cast<T>(magnitude);
+    out = negative ? static_cast<T>(0 - magnitude) : static_cast<T>(magnitude);
     p = digitsEnd;
     return true;
 }

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# The run driver and process lifecycle: usage, exit codes, banner, logs, and
+# the same run under mpirun with one and two processes.
+source "$(dirname "$0")/lib.sh"
+
+# The usage screen and the abnormal end reach the console, exit code 1.
+expect_status 1 "$TRELVIK" -l 40 --help
+expect_line "$WORK/console.txt" "Trelvik v.2.16 usage: [options] [config_file]"
+expect_line "$WORK/console.txt" "-l (--length) min length of hit [40]"
+expect_line "$WORK/console.txt" "Abnormal completion: 1"
+grep -qF -- "-n (--nompi)" "$WORK/console.txt" && fail "the serial usage screen shows -n"
+
+# A configuration file that cannot be opened: exit code 2.
+expect_status 2 "$TRELVIK" "$WORK/missing.ini"
+expect_line "$WORK/console.txt" "Cannot open configuration file $WORK/missing.ini"
+
+# A build without a dump directory stops before any work: exit code 19.
+dir=$(fresh_copy tiny)
+sed -i '/^dump/d' "$dir/config.ini"
+(cd "$dir" && expect_status 19 "$TRELVIK" config.ini)
+expect_line "$dir/trvk_log.txt" "Dump directory is required."
+[ -e "$dir/out" ] && fail "a refused run wrote outputs"
+
+# A statonly run: banner and species listing in the log, exit 0.
+dir=$(fresh_copy tiny)
+(cd "$dir" && expect_status 0 "$TRELVIK" -e config.ini)
+log="$dir/trvk_log.txt"
+expect_line "$log" "Trelvik v.2.16 run: -e config.ini"
+expect_line "$log" "A total of 2 organism IDs read:"
+expect_line "$log" "   1 one"
+expect_line "$log" "   7 second_species"
+expect_text "$log" " m: Finished OK."
+expect_line "$dir/trvk_err.log" "A total of 2 organism IDs read."
+grep -qF "Completed OK" "$log" "$WORK/console.txt" && fail "a statonly run printed Completed OK"
+strip_minutes "$log" > "$WORK/serial.txt"
+
+# Log files that cannot be opened leave the output on the console.
+dir=$(fresh_copy tiny)
+(cd "$dir" && expect_status 0 "$TRELVIK" -e -o "$WORK/no/such/dir/log#.txt" config.ini)
+expect_text "$WORK/console.txt" "A total of 2 organism IDs read:"
+
+if have_mpi; then
+  # Two processes: split log names, the run suffix, a Local and a Global line.
+  dir=$(fresh_copy tiny)
+  (cd "$dir" && expect_status 0 "${MPIRUN[@]}" -np 2 "$TRELVIK_MPI" -e config.ini)
+  expect_line "$dir/trvk_log0.txt" "Trelvik v.2.16 run*2: -e config.ini"
+  expect_text "$dir/trvk_log1.txt" " m: Local read: files=1"
+  [ -e "$dir/trvk_log.txt" ] && fail "a two-process run wrote an unnumbered log"
+  grep " m: Global read" "$dir/trvk_log0.txt" | sed -E 's/^[0-9]+//' > "$WORK/global2.txt"
+  grep " m: Global read" "$WORK/serial.txt" > "$WORK/global1.txt"
+  cmp -s "$WORK/global1.txt" "$WORK/global2.txt" || fail "Global read lines differ between 1 and 2 processes"
+
+  # One process under the launcher falls back to a run without MPI.
+  dir=$(fresh_copy tiny)
+  (cd "$dir" && expect_status 0 "${MPIRUN[@]}" -np 1 "$TRELVIK_MPI" -e config.ini)
+  expect_line "$dir/trvk_log.txt" "Trelvik v.2.16 run: -e config.ini"
+  expect_text "$dir/trvk_log.txt" " m: Global read: files=1"
+
+  # An MPI run needs a dump directory even for statistics: exit code 19 on every process.
+  dir=$(fresh_copy tiny)
+  sed -i '/^dump/d' "$dir/config.ini"
+  (cd "$dir" && expect_status 19 "${MPIRUN[@]}" -np 2 "$TRELVIK_MPI" -e config.ini)
+
+  # The MPI program's usage screen names MPI and the -n option.
+  expect_status 1 "$TRELVIK_MPI" "-?"
+  expect_line "$WORK/console.txt" "Trelvik v.2.16 (MPI) usage: [options] [config_file]"
+  expect_line "$WORK/console.txt" "-n (--nompi) prevent from using MPI"
+fi
+echo "driver_lifecycle: all checks passed"
