@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# The same input built serially and by 1 to 4 MPI processes (and with tiny
+# exchange portions) gives the same measurements, dump content, star files and
+# hub file; a dump written by N processes read back with -u N gives the same
+# outputs without reading any sequence or hit.
+source "$(dirname "$0")/lib.sh"
+
+example="$TRELVIK_ROOT/examples"
+
+# run NAME COMMAND...: runs the example in a fresh folder $WORK/NAME.
+run() {
+  local name=$1
+  shift
+  local dir="$WORK/$name"
+  mkdir -p "$dir/out"
+  cp -r "$example/config.ini" "$example/sequences" "$example/hits" "$dir/"
+  (cd "$dir" && expect_status 0 "$@" config.ini)
+  expect_line "$WORK/console.txt" "Completed OK: time = 0 m."
+  local log="$dir/out/trvk_log.txt"
+  [ -e "$log" ] || log="$dir/out/trvk_log0.txt"
+  grep -E '^(Graph totals|Sequences:|[A-Za-z0-9_]+: nodes=)|Global read' "$log" | sed -E 's/^[0-9]+ m:/ m:/' > "$dir/measured.txt"
+  python3 "$TRELVIK_ROOT/tests/e2e/canonical_outputs.py" "$dir/out" > "$dir/outputs.txt"
+}
+
+same() {
+  cmp -s "$WORK/$1/$3" "$WORK/$2/$3" || { diff "$WORK/$1/$3" "$WORK/$2/$3" | head -20 >&2; fail "$3 differs between $1 and $2"; }
+}
+
+run serial "$TRELVIK"
+[ "$(grep -c '^Graph totals' "$WORK/serial/measured.txt")" -eq 4 ] || fail "expected four measurements"
+
+# Rerun from the dump alone: same star and hub files.
+cp -r "$WORK/serial/out" "$WORK/serial-built"
+(cd "$WORK/serial" && expect_status 0 "$TRELVIK" -u 1 config.ini)
+python3 "$TRELVIK_ROOT/tests/e2e/canonical_outputs.py" "$WORK/serial/out" > "$WORK/serial/reread.txt"
+cmp -s "$WORK/serial/outputs.txt" "$WORK/serial/reread.txt" || fail "outputs from the dump differ from the build's"
+cmp -s "$WORK/serial/out/example.hub" "$WORK/serial-built/example.hub" || fail "hub file differs after -u 1"
+
+if have_mpi; then
+  run np1 "${MPIRUN[@]}" -np 1 "$TRELVIK_MPI"
+  same serial np1 measured.txt
+  same serial np1 outputs.txt
+  for n in 2 3 4; do
+    run "np$n" "${MPIRUN[@]}" -np "$n" "$TRELVIK_MPI"
+    same serial "np$n" measured.txt
+    same serial "np$n" outputs.txt
+    # The dump of N sections read back by N processes and by one process.
+    (cd "$WORK/np$n" && expect_status 0 "${MPIRUN[@]}" -np "$n" "$TRELVIK_MPI" -u "$n" config.ini)
+    python3 "$TRELVIK_ROOT/tests/e2e/canonical_outputs.py" "$WORK/np$n/out" > "$WORK/np$n/reread.txt"
+    cmp -s "$WORK/np$n/outputs.txt" "$WORK/np$n/reread.txt" || fail "outputs from the dump of $n sections differ"
+    (cd "$WORK/np$n" && expect_status 0 "$TRELVIK" -u "$n" config.ini)
+    python3 "$TRELVIK_ROOT/tests/e2e/canonical_outputs.py" "$WORK/np$n/out" > "$WORK/np$n/reread1.txt"
+    cmp -s "$WORK/np$n/outputs.txt" "$WORK/np$n/reread1.txt" || fail "serial read of the $n-section dump differs"
+  done
+  # Portions of one and two records force many messages and broadcasts.
+  run p1np2 "${MPIRUN[@]}" -np 2 "$TRELVIK_MPI" -p 1
+  same serial p1np2 outputs.txt
+  run p2np3 "${MPIRUN[@]}" -np 3 "$TRELVIK_MPI" -p 2
+  same serial p2np3 outputs.txt
+  same serial p2np3 measured.txt
+fi
+echo "process_counts_agree: all checks passed"
