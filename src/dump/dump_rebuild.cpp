@@ -1,6 +1,218 @@
 #include "dump/dump_rebuild.h"
+
+#include <algorithm>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "dump/dump_lines.h"
+#include "dump/report_line.h"
+#include "dump/section_reader.h"
+#include "input/stream_numbers.h"
+#include "settings/run_context.h"
+
 namespace trelvik {
-bool checkDumpSpecies() { return true; }
-void clearSpeciesGraph(Species&) {}
-bool rebuildSpecies(int32_t) { return true; }
+
+bool checkDumpSpecies() {
+    if (context.processRank != 0) return true;
+    const std::string path = context.dump + "species.txt";
+    LineReader in;
+    if (!in.open(path)) reportLine("Cannot open ", path);
+
+    std::string_view line;
+    bool result = true;
+    int32_t count = 0;
+    if (in.isOpen()) readDumpLine(in, line);  // heading
+    while (result && in.isOpen()) {
+        if (readDumpLine(in, line) != LineRead::ok) break;
+        const char* p = line.data();
+        const char* end = p + line.size();
+        int32_t index = 0;
+        int32_t code = 0;
+        std::string_view id;
+        if (!readStreamInteger(p, end, index) || !readStreamInteger(p, end, code) || !readDumpToken(p, end, id)) {
+            reportLine("Species #", count, " unreadable.");
+            result = false;
+            ++count;
+            break;
+        }
+        if (index != count) {
+            reportLine("Number ", index, " out of order.");
+            result = false;
+        }
+        if (index >= 0 && index < context.speciesCount && static_cast<size_t>(index) < context.speciesTable.size()) {
+            const Species& species = context.speciesTable[index];
+            if (code != species.number) {
+                reportLine("Code #", index, " (", code, ") mismatch.");
+                result = false;
+            }
+            if (id != species.organismId) {
+                reportLine("ID #", index, " (", id, ") mismatch.");
+                result = false;
+            }
+        }
+        ++count;
+    }
+    if (count != context.speciesCount) {
+        reportLine("Invalid number of species: ", count);
+        result = false;
+    }
+    return result;
 }
+
+void clearSpeciesGraph(Species& species) {
+    for (Toplevel& toplevel : species.toplevels) toplevel.nodes.clear();
+    species.toplevels.clear();
+    species.toplevelByNumber.clear();
+    species.toplevelCount = 0;
+}
+
+namespace {
+
+// Reads the toplevel files of species s, section by section in turn, into
+// the species' toplevel list. False after a message.
+bool readToplevels(int32_t s, Species& species, std::vector<LineReader>& files) {
+    const int32_t n = static_cast<int32_t>(files.size());
+    auto readError = [s](int32_t k) {
+        reportLine("Error reading t", s, ".", k, ".txt");
+        return false;
+    };
+    std::string_view line;
+    for (int32_t k = 0; k < n; ++k)
+        if (readDumpLine(files[k], line) != LineRead::ok) return readError(k);  // heading
+
+    int32_t expected = 0;
+    int64_t nodeBase = 0;
+    int32_t stoppedAt = 0;
+    for (bool more = true; more;) {
+        for (int32_t k = 0; k < n; ++k) {
+            LineRead got = readDumpLine(files[k], line);
+            if (got != LineRead::ok) {
+                if (got == LineRead::bad) return readError(k);
+                stoppedAt = k;
+                more = false;
+                break;
+            }
+            ToplevelLine parsed;
+            if (!parseToplevelLine(line, parsed) ||
+                nodeBase + parsed.nodeCount > std::numeric_limits<int32_t>::max())
+                return readError(k);
+            if (parsed.index != expected) {
+                reportLine("Sp.", s, ", toplevel ", parsed.index, " out of order (", expected, " expected).");
+                return false;
+            }
+            Toplevel toplevel;
+            toplevel.owner = -1;
+            toplevel.number = parsed.number;
+            toplevel.id = std::string(parsed.id);
+            toplevel.length = parsed.length;
+            toplevel.nodeCount = parsed.nodeCount;
+            toplevel.edgeCount = parsed.edgeCount;
+            toplevel.firstNode = static_cast<int32_t>(nodeBase);
+            nodeBase += parsed.nodeCount;
+            species.toplevels.push_back(std::move(toplevel));
+            ++species.toplevelCount;
+            ++expected;
+        }
+    }
+    // Once one section has run out, toplevel `expected` is missing, so no
+    // section may hold any further line.
+    for (int32_t k = 0; k < n; ++k) {
+        if (k == stoppedAt) continue;
+        LineRead got = readDumpLine(files[k], line);
+        if (got == LineRead::end) continue;
+        ToplevelLine parsed;
+        if (got == LineRead::bad || !parseToplevelLine(line, parsed)) return readError(k);
+        reportLine("Sp.", s, ", toplevel ", parsed.index, " out of order (", expected, " expected).");
+        return false;
+    }
+    return true;
+}
+
+// Keeps the earlier of two nodes with one anchor. Node lines come in
+// ascending anchor order from the writer; others are sorted once at the end.
+class NodeCollector {
+public:
+    explicit NodeCollector(std::vector<Node>& nodes) : nodes_(nodes) {}
+    ~NodeCollector() {
+        if (sorted_) return;
+        auto byKey = [](const Node& a, const Node& b) { return a.key < b.key; };
+        std::stable_sort(nodes_.begin(), nodes_.end(), byKey);
+        auto sameKey = [](const Node& a, const Node& b) { return a.key == b.key; };
+        nodes_.erase(std::unique(nodes_.begin(), nodes_.end(), sameKey), nodes_.end());
+    }
+    void add(const Node& node) {
+        if (!nodes_.empty() && node.key <= nodes_.back().key) {
+            if (node.key == nodes_.back().key) return;
+            sorted_ = false;
+        }
+        nodes_.push_back(node);
+    }
+
+private:
+    std::vector<Node>& nodes_;
+    bool sorted_ = true;
+};
+
+bool readNodeBlock(int32_t s, LineReader& in, int32_t t, int32_t m, Toplevel& toplevel) {
+    std::string_view line;
+    int32_t i = 0;
+    NodeCollector collector(toplevel.nodes.nodes);
+    for (; i < toplevel.nodeCount; ++i) {
+        if (readDumpLine(in, line) != LineRead::ok) break;
+        NodeLine parsed;
+        if (!parseNodeLine(line, parsed) || parsed.position != i + 1 || parsed.species != s || parsed.toplevel != t) {
+            reportLine("Node line error: sp=", parsed.species, "/", s, " tl=", parsed.toplevel, "/", t, " m=", m,
+                       " #=", parsed.position, "/", i + 1);
+            return false;
+        }
+        Node node;
+        node.key = parsed.anchor;
+        node.species = parsed.species;
+        node.toplevel = parsed.toplevel;
+        node.anchor = toplevel.firstNode + i;
+        node.left = parsed.left;
+        node.right = parsed.right;
+        node.begin = parsed.begin;
+        node.end = parsed.end;
+        node.edgeCount = parsed.edgeCount;
+        collector.add(node);
+        for (int32_t j = 0; j < parsed.edgeCount; ++j) {
+            if (readDumpLine(in, line) != LineRead::ok) {
+                reportLine("Edge ", j + 1, " error: sp=", s, " tl=", t, " anchor=", parsed.anchor, " #=", i + 1, "(",
+                           int64_t{node.anchor} + 1, ") m=", m);
+                return false;
+            }
+        }
+    }
+    if (i < toplevel.nodeCount) {
+        reportLine("Node ", i + 1, " error: sp", s, " tl=", t, " m=", m);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool rebuildSpecies(int32_t s) {
+    if (s < 0 || static_cast<size_t>(s) >= context.speciesTable.size()) return false;
+    Species& species = context.speciesTable[s];
+    clearSpeciesGraph(species);
+    const int32_t n = std::max(context.usedump, 1);
+    {
+        std::vector<LineReader> files(static_cast<size_t>(n));
+        for (int32_t k = 0; k < n; ++k) {
+            std::string name = context.dump + "t" + std::to_string(s) + "." + std::to_string(k) + ".txt";
+            if (!files[k].open(name)) {
+                reportLine("Can't open dump file ", name);
+                return false;
+            }
+        }
+        if (!readToplevels(s, species, files)) return false;
+    }
+    return readSpeciesSections(s, n, [s](LineReader& in, int32_t t, int32_t m, Toplevel& toplevel) {
+        return readNodeBlock(s, in, t, m, toplevel);
+    });
+}
+
+}  // namespace trelvik

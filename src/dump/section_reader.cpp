@@ -1,4 +1,82 @@
 #include "dump/section_reader.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "dump/dump_lines.h"
+#include "dump/report_line.h"
+#include "settings/run_context.h"
+
 namespace trelvik {
-bool readSpeciesSections(int32_t, int32_t, const ToplevelBlockHandler&) { return true; }
+
+namespace {
+
+bool sameToplevel(const ToplevelLine& line, int32_t t, const Toplevel& tl) {
+    return line.index == t && line.number == tl.number && line.id == tl.id && line.length == tl.length &&
+           line.nodeCount == tl.nodeCount && line.edgeCount == tl.edgeCount;
 }
+
+}  // namespace
+
+bool readSpeciesSections(int32_t s, int32_t sectionCount, const ToplevelBlockHandler& handler) {
+    if (s < 0 || static_cast<size_t>(s) >= context.speciesTable.size()) return false;
+    Species& species = context.speciesTable[s];
+    const int32_t n = std::max(sectionCount, 1);
+    const int32_t toplevelTotal = std::min<int32_t>(std::max(species.toplevelCount, 0),
+                                                    static_cast<int32_t>(species.toplevels.size()));
+
+    std::vector<LineReader> files(static_cast<size_t>(n));
+    for (int32_t m = 0; m < n; ++m) {
+        std::string name = context.dump + std::to_string(s) + "." + std::to_string(m) + ".txt";
+        if (!files[m].open(name)) {
+            reportLine("Can't open dump file ", name);
+            return false;
+        }
+    }
+
+    std::string_view line;
+    int32_t t = 0;
+    while (t < toplevelTotal) {
+        int32_t m = 0;
+        LineRead last = LineRead::ok;
+        while (m < n && t < toplevelTotal) {
+            LineReader& in = files[m];
+            if ((last = readDumpLine(in, line)) != LineRead::ok) break;
+            if (line.empty() || line.front() != '#') {
+                reportLine("Toplevel heading error: sp=", s, " tl=", t, " m=", m);
+                return false;
+            }
+            if ((last = readDumpLine(in, line)) != LineRead::ok) break;
+            ToplevelLine parsed;
+            if (!parseToplevelLine(line, parsed) || !sameToplevel(parsed, t, species.toplevels[t])) {
+                reportLine("Toplevel line error: sp=", s, " tl=", t, " m=", m);
+                return false;
+            }
+            if ((last = readDumpLine(in, line)) != LineRead::ok) break;
+            if (!handler(in, t, m, species.toplevels[t])) return false;
+            ++t;
+            ++m;
+        }
+        if (m < n) {
+            if (t >= toplevelTotal || last == LineRead::end) break;
+            reportLine("Error reading ", s, ".", m, ".txt");
+            return false;
+        }
+    }
+    if (t < toplevelTotal) {
+        reportLine("Error reading toplevel: sp=", s, " tl=", t);
+        return false;
+    }
+    // Every section must be used up: lines left over belong to no toplevel
+    // of the species and would otherwise be dropped without a word.
+    for (int32_t m = 0; m < n; ++m) {
+        if (readDumpLine(files[m], line) != LineRead::end) {
+            reportLine("Error reading ", s, ".", m, ".txt");
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace trelvik

@@ -1,0 +1,176 @@
+// Small in-memory graphs, a scratch directory and console capture for the
+// dump and graph output tests.
+#pragma once
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "dump/dump_rebuild.h"
+#include "dump/dump_writer.h"
+#include "graph/graph.h"
+#include "settings/run_context.h"
+
+namespace trelvik::testing {
+
+struct NodeSpec {
+    int32_t key;
+    int32_t left, right, begin, end;
+    std::vector<Edge> edges;
+};
+struct ToplevelSpec {
+    std::string id;
+    int32_t length;
+    std::vector<NodeSpec> nodes;
+};
+struct SpeciesSpec {
+    int32_t number;
+    std::string organismId;
+    std::string name;
+    std::vector<ToplevelSpec> toplevels;
+};
+
+inline Edge edgeTo(int32_t species, int32_t toplevel, int32_t anchor, int16_t fromLength, int16_t fromOffset,
+                   int16_t toLength, int16_t toOffset) {
+    return Edge{.toProcess = 0, .toSpecies = species, .toToplevel = toplevel, .toAnchor = anchor,
+                .fromLength = fromLength, .fromOffset = fromOffset, .toLength = toLength, .toOffset = toOffset};
+}
+
+// Fresh context holding the given species, toplevels dealt to processCount
+// processes in turn, nodes numbered. Edges are stored in the order given.
+inline void buildGraph(const std::vector<SpeciesSpec>& table, int32_t processCount) {
+    context = RunContext{};
+    settings = Settings{};
+    context.mpiEnabled = false;
+    context.processCount = processCount;
+    OwnerCounter owners(processCount);
+    for (const SpeciesSpec& spec : table) {
+        const auto s = static_cast<int32_t>(context.speciesTable.size());
+        Species species;
+        species.number = spec.number;
+        species.organismId = spec.organismId;
+        species.name = spec.name;
+        for (const ToplevelSpec& tspec : spec.toplevels) {
+            Toplevel toplevel;
+            toplevel.number = species.toplevelCount + 1;
+            toplevel.id = tspec.id;
+            toplevel.length = tspec.length;
+            std::vector<NodeSpec> nodes = tspec.nodes;
+            std::sort(nodes.begin(), nodes.end(), [](const NodeSpec& a, const NodeSpec& b) { return a.key < b.key; });
+            for (const NodeSpec& n : nodes) {
+                Node node{.key = n.key, .species = s, .toplevel = species.toplevelCount, .anchor = n.key,
+                          .left = n.left, .right = n.right, .begin = n.begin, .end = n.end,
+                          .edgeCount = static_cast<int32_t>(n.edges.size())};
+                toplevel.nodes.insert(n.key, node);
+                for (const Edge& e : n.edges) toplevel.nodes.appendEdgeToLast(e);
+                ++toplevel.nodeCount;
+                toplevel.edgeCount += node.edgeCount;
+            }
+            addToplevel(species, std::move(toplevel), owners);
+        }
+        numberSpeciesNodes(species);
+        context.speciesByNumber[spec.number] = s;
+        context.speciesTable.push_back(std::move(species));
+        ++context.speciesCount;
+    }
+}
+
+// Two species: hsa with 3 nodes on 2 toplevels, mmu with 5 nodes on 5
+// toplevels (two of them empty). Every edge target exists.
+inline std::vector<SpeciesSpec> twoSpecies() {
+    return {
+        {9606, "hsa", "Homo sapiens",
+         {{"chr1", 5000,
+           {{100, 50, 150, 90, 110,
+             {edgeTo(1, 0, 500, 300, -50, 300, -40), edgeTo(1, 2, 20, 60, -10, 60, -5),
+              edgeTo(1, 1, -40, 60, 0, 60, 2)}},
+            {-200, 150, 260, 190, 210, {}},
+            {300, 250, 350, 290, 310, {edgeTo(0, 0, 100, 40, -20, 40, -10)}}}},
+          {"chr2", 3000, {}}}},
+        {10090, "mmu", "Mus musculus",
+         {{"c1", 4000, {{500, 460, 560, 480, 520, {edgeTo(0, 0, 100, 300, -40, 300, -50)}}, {900, 880, 920, 890, 910, {}}}},
+          {"c2", 2000, {{-40, 10, 70, 20, 60, {edgeTo(0, 0, -200, 60, -30, 60, -10)}}}},
+          {"c3", 1000, {{10, 0, 20, 5, 15, {}}, {20, 10, 30, 15, 25, {}}}},
+          {"c4", 800, {}},
+          {"c5", 600, {}}}},
+    };
+}
+
+// A scratch directory removed with its contents at the end of the test.
+class ScratchDir {
+public:
+    ScratchDir() {
+        static std::atomic<int> serial{0};
+        path_ = std::filesystem::temp_directory_path() /
+                ("trelvik_dump_" + std::to_string(::getpid()) + "_" + std::to_string(serial++));
+        std::filesystem::remove_all(path_);
+        std::filesystem::create_directories(path_);
+    }
+    ~ScratchDir() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+// Collects what is printed on std::cout while it lives.
+class CoutCapture {
+public:
+    CoutCapture() : old_(std::cout.rdbuf(text_.rdbuf())) {}
+    ~CoutCapture() { std::cout.rdbuf(old_); }
+    std::string text() const { return text_.str(); }
+
+private:
+    std::ostringstream text_;
+    std::streambuf* old_;
+};
+
+inline std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+inline void writeFile(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// Replaces the first occurrence of `from` in a file; false when absent.
+inline bool editFile(const std::string& path, const std::string& from, const std::string& to) {
+    std::string text = readFile(path);
+    size_t at = text.find(from);
+    if (at == std::string::npos) return false;
+    writeFile(path, text.replace(at, from.size(), to));
+    return true;
+}
+
+// Writes the dump of the current graph as its processCount processes would,
+// one after the other, and lets readers take that many sections.
+inline void writeDumpAllRanks() {
+    for (int32_t rank = 0; rank < context.processCount; ++rank) {
+        context.processRank = rank;
+        writeDump();
+    }
+    context.processRank = 0;
+    context.usedump = context.processCount;
+}
+
+// Rebuilds every species from the dump; false at the first failure.
+inline bool rebuildAll() {
+    for (int32_t s = 0; s < context.speciesCount; ++s)
+        if (!rebuildSpecies(s)) return false;
+    return true;
+}
+
+}  // namespace trelvik::testing
