@@ -1,4 +1,239 @@
 #include "settings/configuration.h"
+
+#include <cmath>
+#include <iostream>
+#include <limits>
+#include <string>
+#include <variant>
+
+#include "input/line_reader.h"
+#include "input/stream_numbers.h"
+#include "settings/run_context.h"
+#include "settings/setting_values.h"
+
 namespace trelvik {
-bool readConfiguration() { return true; }
+
+namespace {
+
+enum class Section { none, common, trelvik, species };
+
+using KeyTarget = std::variant<std::string*, int32_t*, float*, bool*, std::vector<DebugProbe>*>;
+
+struct KeyRule {
+    std::string_view name;
+    bool inCommon;
+    KeyTarget target;
+    const bool* skippedWhen;  // command-line flag that makes the key ignored
+};
+
+const KeyRule* findKey(std::string_view key) {
+    const GivenOnCommandLine& given = settings.givenOnCommandLine;
+    // The addresses of the process-wide records never change, so the table
+    // can be built once.
+    static const KeyRule kKeys[] = {
+        {"splitlog", true, &settings.splitlog, &given.log},
+        {"logname", true, &settings.logname, &given.log},
+        {"logext", true, &settings.logext, &given.log},
+        {"errname", true, &settings.errname, nullptr},
+        {"errext", true, &settings.errext, nullptr},
+        {"fastapath", true, &context.fastapath, &given.fastapath},
+        {"fpath", true, &context.fastapath, &given.fastapath},
+        {"hubname", true, &context.hubname, nullptr},
+        {"hubfile", true, &context.hubname, nullptr},
+        {"starname", true, &context.starname, nullptr},
+        {"starfile", true, &context.starname, nullptr},
+        {"overlap", false, &context.common, &given.common},
+        {"common", false, &context.common, &given.common},
+        {"length", true, &context.minlen, &given.minlen},
+        {"minlen", true, &context.minlen, &given.minlen},
+        {"ratio", true, &context.maxratio, &given.maxratio},
+        {"maxratio", true, &context.maxratio, &given.maxratio},
+        {"strand", false, &context.distinct, &given.distinct},
+        {"distinct", false, &context.distinct, &given.distinct},
+        {"hits", false, &context.hits, &given.hits},
+        {"dump", false, &context.dump, nullptr},
+        {"debug", false, &context.debugProbes, nullptr},
+        {"usedump", false, &context.usedump, &given.usedump},
+        {"hcecount", false, &context.hcecount, nullptr},
+        {"statonly", false, &context.statonly, &given.statonly},
+        {"portion", false, &context.portion, &given.portion},
+    };
+    for (const KeyRule& rule : kKeys) {
+        if (rule.name == key) return &rule;
+    }
+    return nullptr;
 }
+
+// The value is read as a double; one that would round beyond the float range
+// becomes infinite explicitly rather than through an undefined conversion.
+float toFloat(double value) {
+    constexpr double kRoundsToInfinity = 0x1.ffffffp127;  // largest float plus half a step
+    if (std::fabs(value) >= kRoundsToInfinity) {
+        return value > 0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
+    }
+    return static_cast<float>(value);
+}
+
+// Complete triples of species index, toplevel index, position.
+void appendProbes(std::string_view value, std::vector<DebugProbe>& probes) {
+    const char* p = value.data();
+    const char* end = p + value.size();
+    for (;;) {
+        DebugProbe probe;
+        if (!readStreamInteger(p, end, probe.species) || !readStreamInteger(p, end, probe.toplevel) ||
+            !readStreamInteger(p, end, probe.position)) {
+            return;
+        }
+        probes.push_back(probe);
+    }
+}
+
+void applyKey(const KeyRule& rule, std::string_view value, int lineNumber) {
+    struct Apply {
+        std::string_view value;
+        int lineNumber;
+        void operator()(std::string* target) const { target->assign(value); }
+        void operator()(int32_t* target) const {
+            if (!parseStreamInteger(value, *target)) *target = -1;
+        }
+        void operator()(float* target) const {
+            double number = -1.0;
+            if (!parseStreamFloat(value, number)) number = -1.0;
+            *target = toFloat(number);
+        }
+        void operator()(bool* target) const { *target = booleanValue(value, lineNumber); }
+        void operator()(std::vector<DebugProbe>* target) const { appendProbes(value, *target); }
+    };
+    std::visit(Apply{value, lineNumber}, rule.target);
+}
+
+void readKeyLine(std::string_view line, size_t position, int lineNumber, bool commonSection) {
+    size_t equals = line.find('=', position);
+    if (equals == std::string_view::npos) return;
+    if (equals == position) {
+        std::cout << "Key not found in config line " << lineNumber << '\n';
+        return;
+    }
+    std::string_view key = line.substr(position, equals - position);
+    key = key.substr(0, key.find_first_of(kWhiteSpace));
+    std::string_view value = configValue(line, position, lineNumber);
+    const KeyRule* rule = findKey(key);
+    if (rule == nullptr || (commonSection && !rule->inCommon)) return;
+    if (rule->skippedWhen != nullptr && *rule->skippedWhen) return;
+    applyKey(*rule, value, lineNumber);
+}
+
+Section sectionNamed(std::string_view name) {
+    if (name == "common") return Section::common;
+    if (name == "trelvik") return Section::trelvik;
+    if (name == "species") return Section::species;
+    return Section::none;
+}
+
+bool addSpecies(std::string_view line, size_t position, int lineNumber) {
+    Species species;
+    if (!readSpeciesLine(line, position, lineNumber, species)) return false;
+    if (context.speciesByNumber.contains(species.number)) {
+        std::cout << "Duplicated species no. in config at line " << lineNumber << '\n';
+        return false;
+    }
+    // Remembered for the check after the whole file: such an ID cannot be
+    // read back from a dump.
+    if (settings.blankOrganismIdLine == 0 && species.organismId.find_first_of(kWhiteSpace) != std::string::npos) {
+        settings.blankOrganismIdLine = lineNumber;
+    }
+    context.speciesByNumber[species.number] = context.speciesCount;
+    context.speciesTable.push_back(std::move(species));
+    ++context.speciesCount;
+    return true;
+}
+
+bool readLines(LineReader& reader) {
+    const std::string& path = settings.configFile;
+    Section section = Section::none;
+    std::string_view line;
+    while (reader.next(line)) {
+        const int lineNumber = static_cast<int>(reader.lineNumber());
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.size() > kMaxLineLength) {
+            std::cout << "Line too long in config file " << path << " at line " << lineNumber << " (more than "
+                      << kMaxLineLength << " characters)\n";
+            return false;
+        }
+        size_t p = line.find_first_not_of(kWhiteSpace);
+        if (p == std::string_view::npos) continue;
+        std::string_view rest = line.substr(p);
+        if (rest.front() == '#' || rest.front() == ';' || rest.starts_with(kCommentMark)) continue;
+        if (rest.front() == '[') {
+            size_t close = rest.find(']', 1);
+            if (close == std::string_view::npos) {
+                std::cout << "Invalid section header in config line " << lineNumber << '\n';
+                return false;
+            }
+            section = sectionNamed(rest.substr(1, close - 1));
+            continue;
+        }
+        switch (section) {
+        case Section::common:
+        case Section::trelvik:
+            readKeyLine(line, p, lineNumber, section == Section::common);
+            break;
+        case Section::species:
+            if (!addSpecies(line, p, lineNumber)) return false;
+            break;
+        case Section::none:
+            break;
+        }
+    }
+    if (reader.failed()) {
+        std::cout << "Cannot open configuration file " << path << '\n';
+        return false;
+    }
+    return true;
+}
+
+void applyFinalRules() {
+    context.speciesCount = static_cast<int32_t>(context.speciesTable.size());
+    if (context.hits.empty()) context.hits = kDefaultHitsList;
+    if (context.maxratio <= 0) context.maxratio = 1000;
+    if (context.usedump != 0 && context.dump.empty()) context.usedump = 0;
+}
+
+// Values the later stages cannot work with, whichever source gave them.
+bool checkFinalValues() {
+    if (context.portion < 1) {
+        std::cout << "Invalid portion in configuration: " << context.portion << " (must be at least 1)\n";
+        return false;
+    }
+    if (context.usedump < 0) {
+        std::cout << "Invalid usedump in configuration: " << context.usedump << " (must be 0 or more)\n";
+        return false;
+    }
+    const bool dumpUsed = context.usedump != 0 || (!context.dump.empty() && !context.statonly);
+    if (dumpUsed && settings.blankOrganismIdLine > 0) {
+        std::cout << "Organism ID with white space in config at line " << settings.blankOrganismIdLine << '\n';
+        return false;
+    }
+    return true;
+}
+
+bool readConfigurationFile() {
+    LineReader reader;
+    if (!reader.open(settings.configFile)) {
+        std::cout << "Cannot open configuration file " << settings.configFile << '\n';
+        return false;
+    }
+    if (!readLines(reader)) return false;
+    applyFinalRules();
+    return checkFinalValues();
+}
+
+}  // namespace
+
+bool readConfiguration() {
+    bool complete = readConfigurationFile();
+    std::cout.flush();
+    return complete;
+}
+
+}  // namespace trelvik

@@ -1,0 +1,209 @@
+#include "settings/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "settings/run_context.h"
+#include "settings_test_support.h"
+
+namespace trelvik {
+namespace {
+
+using settings_test::CoutCapture;
+using settings_test::resetSettings;
+
+struct ParseResult {
+    bool goOn;
+    std::string output;
+};
+
+ParseResult parse(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), "trelvik");
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    CoutCapture capture;
+    bool goOn = parseCommandLine(static_cast<int>(arguments.size()), argv.data());
+    return {goOn, capture.text()};
+}
+
+const char* const kSerialUsage =
+    "\n"
+    "Trelvik v.2.16 usage: [options] [config_file]\n"
+    "\n"
+    "Options:\n"
+    "-? (--help|?) view this help screen\n"
+    "-c (--config=) configuration file [config.ini]\n"
+    "-d (--strand=) distinct strands [yes]\n"
+    "-e (--statonly=) count statistics and exit [no]\n"
+    "-f (--fastapath=) prefix of fasta files [fasta\\]\n"
+    "-h (--hits=) list of hits files [hits\\file.lst]\n"
+    "-l (--length) min length of hit [60]\n"
+    "-o (--log=) log file with # if split [trvk_log#.txt]\n"
+    "-p (--portion) size of exchange portion [1000]\n"
+    "-r (--ratio) max compression ratio | 0 [2.2]\n"
+    "-s (--common=) min common part of seqs [32]\n"
+    "-u (--usedump=) number of dump sections to read from [0=none]]\n"
+    "\n";
+
+TEST(CommandLine, UsageScreenOfSerialBuildShowsDefaults) {
+    resetSettings();
+    ParseResult result = parse({"--help"});
+    EXPECT_FALSE(result.goOn);
+    EXPECT_EQ(result.output, kSerialUsage);
+}
+
+TEST(CommandLine, UsageScreenShowsValuesParsedBeforeHelp) {
+    resetSettings();
+    ParseResult result =
+        parse({"-l", "40", "-c", "my.ini", "-d", "no", "-e", "yes", "-o", "run.txt", "-p", "9", "-r", "0.5", "-s", "7", "-?"});
+    EXPECT_FALSE(result.goOn);
+    for (const char* line : {"-l (--length) min length of hit [40]\n", "-c (--config=) configuration file [my.ini]\n",
+                             "-d (--strand=) distinct strands [no]\n", "-e (--statonly=) count statistics and exit [yes]\n",
+                             "-o (--log=) log file with # if split [run.txt]\n",
+                             "-p (--portion) size of exchange portion [9]\n",
+                             "-r (--ratio) max compression ratio | 0 [0.5]\n",
+                             "-s (--common=) min common part of seqs [7]\n"}) {
+        EXPECT_NE(result.output.find(line), std::string::npos) << line;
+    }
+}
+
+struct CommandLineCase {
+    const char* title;
+    std::vector<std::string> arguments;
+    bool goOn;
+    std::string output;  // exact console output
+    std::function<void()> check;
+};
+
+TEST(CommandLine, OptionTable) {
+    const GivenOnCommandLine& given = settings.givenOnCommandLine;
+    const std::vector<CommandLineCase> cases = {
+        {"no arguments", {}, true, "",
+         [&] {
+             EXPECT_EQ(settings.configFile, "config.ini");
+             EXPECT_TRUE(context.mpiEnabled);
+             EXPECT_FALSE(given.log || given.fastapath || given.common || given.minlen || given.maxratio ||
+                          given.hits || given.distinct || given.usedump || given.statonly || given.portion);
+         }},
+        {"-c as last argument empties the file name", {"-c"}, true, "", [] { EXPECT_EQ(settings.configFile, ""); }},
+        {"--config takes no next argument", {"--config", "x.ini"}, true, "",
+         [] { EXPECT_EQ(settings.configFile, "x.ini"); }},
+        {"--config= sets the file", {"--config=x.ini"}, true, "", [] { EXPECT_EQ(settings.configFile, "x.ini"); }},
+        {"slash works like dash", {"/c", "x.ini"}, true, "", [] { EXPECT_EQ(settings.configFile, "x.ini"); }},
+        {"rest of a short option ignored", {"-cx", "file.ini"}, true, "",
+         [] { EXPECT_EQ(settings.configFile, "file.ini"); }},
+        {"plain arguments: first counts", {"a.ini", "b.ini"}, true, "Extra argument 'b.ini' ignored.\n",
+         [] { EXPECT_EQ(settings.configFile, "a.ini"); }},
+        {"-d swallows -n as its value", {"-d", "-n"}, true, "Invalid Boolean value in command line\n",
+         [&] {
+             EXPECT_FALSE(context.distinct);
+             EXPECT_TRUE(given.distinct);
+             EXPECT_TRUE(context.mpiEnabled);
+         }},
+        {"-n takes no value", {"-n", "x.ini"}, true, "",
+         [] {
+             EXPECT_FALSE(context.mpiEnabled);
+             EXPECT_EQ(settings.configFile, "x.ini");
+         }},
+        {"--nompi", {"--nompi"}, true, "", [] { EXPECT_FALSE(context.mpiEnabled); }},
+        {"split log name", {"--log=run#.txt"}, true, "",
+         [&] {
+             EXPECT_EQ(settings.logname, "run");
+             EXPECT_EQ(settings.logext, ".txt");
+             EXPECT_TRUE(settings.splitlog);
+             EXPECT_TRUE(given.log);
+         }},
+        {"shared log name", {"-o", "run.txt"}, true, "",
+         [] {
+             EXPECT_EQ(settings.logname, "run.txt");
+             EXPECT_EQ(settings.logext, "");
+             EXPECT_FALSE(settings.splitlog);
+         }},
+        {"log split at the last #", {"-o", "a#b#.log"}, true, "",
+         [] {
+             EXPECT_EQ(settings.logname, "a#b");
+             EXPECT_EQ(settings.logext, ".log");
+         }},
+        {"empty log keeps the console", {"-o"}, true, "",
+         [] {
+             EXPECT_EQ(settings.logname, "");
+             EXPECT_FALSE(settings.splitlog);
+         }},
+        {"value starts after the last =", {"--log=a=b"}, false, "Unknown option --log=a\n", nullptr},
+        {"unreadable ratio keeps value but marks it given", {"--ratio=abc"}, true, "",
+         [&] {
+             EXPECT_FLOAT_EQ(context.maxratio, 2.2f);
+             EXPECT_TRUE(given.maxratio);
+         }},
+        {"integer prefix is read", {"-l", "40x"}, true, "", [] { EXPECT_EQ(context.minlen, 40); }},
+        {"unreadable integer keeps value", {"--length=x40", "-p", "", "-s", "99999999999"}, true, "",
+         [&] {
+             EXPECT_EQ(context.minlen, 60);
+             EXPECT_EQ(context.portion, 1000);
+             EXPECT_EQ(context.common, 32);
+             EXPECT_TRUE(given.minlen && given.portion && given.common);
+         }},
+        {"numbers of every group",
+         {"-p", " 5", "-u", "+3", "-s", "-20", "-r", "1e1", "-l", "70", "--usedump=4", "--section=21"}, true, "",
+         [&] {
+             EXPECT_EQ(context.portion, 5);
+             EXPECT_EQ(context.usedump, 4);
+             EXPECT_EQ(context.common, 21);
+             EXPECT_FLOAT_EQ(context.maxratio, 10.0f);
+             EXPECT_EQ(context.minlen, 70);
+             EXPECT_TRUE(given.portion && given.usedump && given.common && given.maxratio && given.minlen);
+         }},
+        {"long aliases", {"--minlen=33", "--common=12", "--maxratio=3", "--portion=8", "--strand=no", "--distinct"},
+         true, "",
+         [] {
+             EXPECT_EQ(context.minlen, 33);
+             EXPECT_EQ(context.common, 12);
+             EXPECT_FLOAT_EQ(context.maxratio, 3.0f);
+             EXPECT_EQ(context.portion, 8);
+             EXPECT_TRUE(context.distinct);
+         }},
+        {"hits takes the first word", {"-h", "  list.lst more"}, true, "", [] { EXPECT_EQ(context.hits, "list.lst"); }},
+        {"hits without a word keeps value", {"--hits=one", "-h", " \t"}, true, "",
+         [&] {
+             EXPECT_EQ(context.hits, "one");
+             EXPECT_TRUE(given.hits);
+         }},
+        {"fastapath whole value", {"-f", " pre fix/"}, true, "",
+         [&] {
+             EXPECT_EQ(context.fastapath, " pre fix/");
+             EXPECT_TRUE(given.fastapath);
+         }},
+        {"bare --statonly switches on", {"--statonly"}, true, "",
+         [&] {
+             EXPECT_TRUE(context.statonly);
+             EXPECT_TRUE(given.statonly);
+         }},
+        {"later occurrence wins", {"-e", "yes", "--statonly=no", "-l", "1", "-l", "2"}, true, "",
+         [] {
+             EXPECT_FALSE(context.statonly);
+             EXPECT_EQ(context.minlen, 2);
+         }},
+        {"argument starting with ?", {"?x"}, false, kSerialUsage, nullptr},
+        {"unknown short option", {"-x", "value"}, false, "Unknown option -x\n", nullptr},
+        {"lone dash", {"-"}, false, "Unknown option -\n", nullptr},
+        {"lone slash", {"/"}, false, "Unknown option -\n", nullptr},
+        {"unknown long option", {"--Config=x"}, false, "Unknown option --Config\n", nullptr},
+        {"double slash is a long option", {"//config=y.ini"}, true, "", [] { EXPECT_EQ(settings.configFile, "y.ini"); }},
+    };
+    for (const CommandLineCase& c : cases) {
+        SCOPED_TRACE(c.title);
+        resetSettings();
+        ParseResult result = parse(c.arguments);
+        EXPECT_EQ(result.goOn, c.goOn);
+        EXPECT_EQ(result.output, c.output);
+        if (c.check) c.check();
+    }
+    resetSettings();
+}
+
+}  // namespace
+}  // namespace trelvik

@@ -1,0 +1,443 @@
+#include "settings/configuration.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "settings/run_context.h"
+#include "settings_test_support.h"
+
+namespace trelvik {
+namespace {
+
+using settings_test::ConfigFile;
+using settings_test::CoutCapture;
+using settings_test::resetSettings;
+
+struct ReadResult {
+    bool complete;
+    std::string output;
+};
+
+ReadResult readText(const std::string& text) {
+    ConfigFile file(text);
+    settings.configFile = file.path();
+    CoutCapture capture;
+    bool complete = readConfiguration();
+    return {complete, capture.text()};
+}
+
+const char* const kTwoSpecies =
+    "[species]\n"
+    "7\thsap\tHomo sapiens\tHS\thsap.fa\n"
+    "3\tmmus\tMus musculus\tMM\tmmus.gb\n";
+
+struct ConfigCase {
+    const char* title;
+    std::function<void()> commandLine;  // settings given before the file, may be empty
+    std::string text;
+    bool complete;
+    std::string output;
+    std::function<void()> check;
+};
+
+void runCases(const std::vector<ConfigCase>& cases) {
+    for (const ConfigCase& c : cases) {
+        SCOPED_TRACE(c.title);
+        resetSettings();
+        if (c.commandLine) c.commandLine();
+        ReadResult result = readText(c.text);
+        EXPECT_EQ(result.complete, c.complete);
+        EXPECT_EQ(result.output, c.output);
+        if (c.check) c.check();
+    }
+    resetSettings();
+}
+
+TEST(Configuration, SpeciesOnlyKeepsDefaults) {
+    resetSettings();
+    ReadResult result = readText(kTwoSpecies);
+    ASSERT_TRUE(result.complete);
+    EXPECT_EQ(result.output, "");
+    const RunContext defaults;
+    const Settings defaultSettings;
+    EXPECT_EQ(context.common, defaults.common);
+    EXPECT_EQ(context.minlen, defaults.minlen);
+    EXPECT_EQ(context.maxratio, defaults.maxratio);
+    EXPECT_EQ(context.distinct, defaults.distinct);
+    EXPECT_EQ(context.usedump, 0);
+    EXPECT_EQ(context.portion, 1000);
+    EXPECT_FALSE(context.statonly);
+    EXPECT_EQ(context.dump, "");
+    EXPECT_EQ(context.hits, "hits\\file.lst");
+    EXPECT_EQ(settings.logname, defaultSettings.logname);
+    EXPECT_EQ(settings.errext, defaultSettings.errext);
+    ASSERT_EQ(context.speciesCount, 2);
+    ASSERT_EQ(context.speciesTable.size(), 2u);
+    const Species& first = context.speciesTable[0];
+    EXPECT_EQ(first.number, 7);
+    EXPECT_EQ(first.organismId, "hsap");
+    EXPECT_EQ(first.name, "Homo sapiens");
+    EXPECT_EQ(first.code, "HS");
+    EXPECT_EQ(first.sequenceFile, "hsap.fa");
+    EXPECT_EQ(first.toplevelCount, 0);
+    EXPECT_TRUE(first.toplevels.empty());
+    EXPECT_EQ(context.speciesTable[1].number, 3);
+    EXPECT_EQ(context.speciesByNumber, (std::map<int32_t, int32_t>{{7, 0}, {3, 1}}));
+    resetSettings();
+}
+
+TEST(Configuration, KeysBySection) {
+    const std::string everyKey =
+        "splitlog = no\nlogname = lg\nlogext = .lx\nerrname = er\nerrext = .ex\nfpath = fa/\n"
+        "hubfile = hub.bin\nstarfile = star#.bin\nlength = 70\nratio = 3.5\n"
+        "overlap = 5\nstrand = no\nhits = h.lst\ndump = dd/\ndebug = \"0 1 100\"\nusedump = 2\n"
+        "hcecount = hce.txt\nstatonly = yes\nportion = 7\n";
+    runCases({
+        {"common takes its keys only", nullptr, "[common]\n" + everyKey, true, "",
+         [] {
+             EXPECT_FALSE(settings.splitlog);
+             EXPECT_EQ(settings.logname, "lg");
+             EXPECT_EQ(settings.logext, ".lx");
+             EXPECT_EQ(settings.errname, "er");
+             EXPECT_EQ(settings.errext, ".ex");
+             EXPECT_EQ(context.fastapath, "fa/");
+             EXPECT_EQ(context.hubname, "hub.bin");
+             EXPECT_EQ(context.starname, "star#.bin");
+             EXPECT_EQ(context.minlen, 70);
+             EXPECT_FLOAT_EQ(context.maxratio, 3.5f);
+             EXPECT_EQ(context.common, 32);
+             EXPECT_TRUE(context.distinct);
+             EXPECT_EQ(context.hits, "hits\\file.lst");
+             EXPECT_EQ(context.dump, "");
+             EXPECT_TRUE(context.debugProbes.empty());
+             EXPECT_EQ(context.usedump, 0);
+             EXPECT_EQ(context.hcecount, "");
+             EXPECT_FALSE(context.statonly);
+             EXPECT_EQ(context.portion, 1000);
+         }},
+        {"trelvik takes every key", nullptr, "[trelvik]\n" + everyKey, true, "",
+         [] {
+             EXPECT_EQ(settings.logname, "lg");
+             EXPECT_EQ(context.minlen, 70);
+             EXPECT_EQ(context.common, 5);
+             EXPECT_FALSE(context.distinct);
+             EXPECT_EQ(context.hits, "h.lst");
+             EXPECT_EQ(context.dump, "dd/");
+             ASSERT_EQ(context.debugProbes.size(), 1u);
+             EXPECT_EQ(context.debugProbes[0].species, 0);
+             EXPECT_EQ(context.debugProbes[0].toplevel, 1);
+             EXPECT_EQ(context.debugProbes[0].position, 100);
+             EXPECT_EQ(context.usedump, 2);
+             EXPECT_EQ(context.hcecount, "hce.txt");
+             EXPECT_TRUE(context.statonly);
+             EXPECT_EQ(context.portion, 7);
+         }},
+        {"second names of keys", nullptr,
+         "[trelvik]\nfastapath=p/\nhubname=h\nstarname=s\ncommon=9\nminlen=8\nmaxratio=1.5\ndistinct=f\n", true, "",
+         [] {
+             EXPECT_EQ(context.fastapath, "p/");
+             EXPECT_EQ(context.hubname, "h");
+             EXPECT_EQ(context.starname, "s");
+             EXPECT_EQ(context.common, 9);
+             EXPECT_EQ(context.minlen, 8);
+             EXPECT_FLOAT_EQ(context.maxratio, 1.5f);
+             EXPECT_FALSE(context.distinct);
+         }},
+        {"command line wins over the file",
+         [] {
+             GivenOnCommandLine& given = settings.givenOnCommandLine;
+             given = {true, true, true, true, true, true, true, true, true, true};
+         },
+         "[trelvik]\n" + everyKey + "errname=e2\nhubname=h2\n", true, "",
+         [] {
+             EXPECT_TRUE(settings.splitlog);
+             EXPECT_EQ(settings.logname, "trvk_log");
+             EXPECT_EQ(settings.logext, ".txt");
+             EXPECT_EQ(context.fastapath, "");
+             EXPECT_EQ(context.minlen, 60);
+             EXPECT_FLOAT_EQ(context.maxratio, 2.2f);
+             EXPECT_EQ(context.common, 32);
+             EXPECT_TRUE(context.distinct);
+             EXPECT_EQ(context.hits, "hits\\file.lst");
+             EXPECT_EQ(context.usedump, 0);
+             EXPECT_FALSE(context.statonly);
+             EXPECT_EQ(context.portion, 1000);
+             // never skipped
+             EXPECT_EQ(settings.errname, "e2");
+             EXPECT_EQ(settings.errext, ".ex");
+             EXPECT_EQ(context.hubname, "h2");
+             EXPECT_EQ(context.starname, "star#.bin");
+             EXPECT_EQ(context.dump, "dd/");
+             EXPECT_EQ(context.hcecount, "hce.txt");
+             EXPECT_EQ(context.debugProbes.size(), 1u);
+         }},
+    });
+}
+
+TEST(Configuration, ValueRules) {
+    runCases({
+        {"quoted, cut, commented and empty values", nullptr,
+         "[trelvik]\nhubname = \"a b#c;d\"  rest\nstarname = x y\nhcecount = // none\nlogname=\nerrname = a#b\n"
+         "logext\t=\t\".t\"\n",
+         true, "",
+         [] {
+             EXPECT_EQ(context.hubname, "a b#c;d");
+             EXPECT_EQ(context.starname, "x");
+             EXPECT_EQ(context.hcecount, "");
+             EXPECT_EQ(settings.logname, "");
+             EXPECT_EQ(settings.errname, "a#b");
+             EXPECT_EQ(settings.logext, ".t");
+         }},
+        {"unclosed quote empties the value", nullptr, "[trelvik]\nhubname = h\nhubname = \"open\n", true,
+         "Invalid double quoted string in contig line 3\n", [] { EXPECT_EQ(context.hubname, ""); }},
+        {"key cut at white space, missing key, no =, unknown key", nullptr,
+         "[trelvik]\nhits list = my.lst\n= value\nminlen 70\nMinlen = 5\nnosuchkey = 1\n", true,
+         "Key not found in config line 3\n",
+         [] {
+             EXPECT_EQ(context.hits, "my.lst");
+             EXPECT_EQ(context.minlen, 60);
+         }},
+        {"numbers with stream rules", nullptr, "[trelvik]\nminlen = 40x\ncommon = abc\nratio = 2.5e0z\n", true, "",
+         [] {
+             EXPECT_EQ(context.minlen, 40);
+             EXPECT_EQ(context.common, -1);
+             EXPECT_FLOAT_EQ(context.maxratio, 2.5f);
+         }},
+        {"empty integer becomes -1", nullptr, "[trelvik]\nminlen =\n", true, "",
+         [] { EXPECT_EQ(context.minlen, -1); }},
+        {"later line overrides", nullptr, "[common]\nminlen = 1\n[trelvik]\nminlen = 2\n", true, "",
+         [] { EXPECT_EQ(context.minlen, 2); }},
+        {"Booleans", nullptr, "[trelvik]\nstatonly =\nsplitlog = 0\nstrand = maybe\nhits = y\nstatonly = \"no\n", true,
+         "Invalid Boolean value in config line 4\nInvalid double quoted string in contig line 6\n",
+         [] {
+             EXPECT_TRUE(context.statonly);
+             EXPECT_FALSE(settings.splitlog);
+             EXPECT_FALSE(context.distinct);
+         }},
+        {"statonly no switches off", [] { context.statonly = true; }, "[trelvik]\nstatonly = no\n", true, "",
+         [] { EXPECT_FALSE(context.statonly); }},
+        {"debug triples", nullptr,
+         "[trelvik]\ndebug = \"1 2 -300 4 5\"\ndebug = 6 7 8\ndebug = \" 9 10 11 x 12 13\"\n", true, "",
+         [] {
+             ASSERT_EQ(context.debugProbes.size(), 2u);
+             EXPECT_EQ(context.debugProbes[0].species, 1);
+             EXPECT_EQ(context.debugProbes[0].toplevel, 2);
+             EXPECT_EQ(context.debugProbes[0].position, -300);
+             EXPECT_EQ(context.debugProbes[1].species, 9);
+             EXPECT_EQ(context.debugProbes[1].toplevel, 10);
+             EXPECT_EQ(context.debugProbes[1].position, 11);
+         }},
+    });
+}
+
+TEST(Configuration, LinesAndSections) {
+    runCases({
+        {"comments and lines outside known sections", nullptr,
+         "minlen = 1\n  # c\n; c\n// c\n[Trelvik]\nminlen = 2\n[ species ]\n1\ta\tb\tc\td\n[species]\n\t # c\n"
+         "  ; c\n//c\n   \n",
+         true, "",
+         [] {
+             EXPECT_EQ(context.minlen, 60);
+             EXPECT_EQ(context.speciesCount, 0);
+         }},
+        {"header rest ignored, sections repeat", nullptr,
+         "  [species] tail\n1\ta\tb\tc\td\n[trelvik]x\nfpath = p/\n[species]\n2\te\tf\tg\th\n", true, "",
+         [] {
+             ASSERT_EQ(context.speciesCount, 2);
+             EXPECT_EQ(context.speciesTable[0].sequenceFile, "d");
+             EXPECT_EQ(context.speciesTable[1].sequenceFile, "p/h");
+         }},
+        {"fastapath below species has no effect, command line applies",
+         [] { context.fastapath = "cl/"; }, "[species]\n1\ta\tb\tc\td.fa\n[common]\nfastapath = late/\n", true, "",
+         [] {
+             EXPECT_EQ(context.speciesTable[0].sequenceFile, "cl/d.fa");
+             EXPECT_EQ(context.fastapath, "late/");
+         }},
+        {"header without ]", nullptr, "[trelvik]\nminlen = 5\n[species\n", false,
+         "Invalid section header in config line 3\n", [] { EXPECT_EQ(context.minlen, 5); }},
+        {"carriage returns and a last line without end", nullptr,
+         "[trelvik]\r\nhubname = h\r\n[species]\r\n1\ta\tb\tc\td.fa\r\n2\te\tf\tg\th.fa", true, "",
+         [] {
+             EXPECT_EQ(context.hubname, "h");
+             ASSERT_EQ(context.speciesCount, 2);
+             EXPECT_EQ(context.speciesTable[0].sequenceFile, "d.fa");
+             EXPECT_EQ(context.speciesTable[1].sequenceFile, "h.fa");
+         }},
+    });
+}
+
+TEST(Configuration, SpeciesLines) {
+    struct SpeciesCase {
+        std::string line;
+        std::string message;  // empty: accepted
+    };
+    const SpeciesCase cases[] = {
+        {"1", "Species no. error in config at line 2\n"},
+        {"1 a b c d", "Species no. error in config at line 2\n"},
+        {"1\t", "Species id error in config at line 2\n"},
+        {"1\tid", "Species id error in config at line 2\n"},
+        {"1\tid\t", "Species name error in config at line 2\n"},
+        {"1\tid\tname", "Species name error in config at line 2\n"},
+        {"1\tid\tname\t\t", "Species code error in config at line 2\n"},
+        {"1\tid\tname\tcode", "Species code error in config at line 2\n"},
+        {"1\tid\tname\tcode\t", "Species fasta error in config at line 2\n"},
+        {"1\tid\tname\tcode\t\t\t", "Species fasta error in config at line 2\n"},
+        {"1\t\tid\t\t\tname\tcode\tfile\textra", ""},
+    };
+    for (const SpeciesCase& c : cases) {
+        SCOPED_TRACE(c.line);
+        resetSettings();
+        ReadResult result = readText("[species]\n" + c.line + "\n");
+        EXPECT_EQ(result.complete, c.message.empty());
+        EXPECT_EQ(result.output, c.message);
+        EXPECT_EQ(context.speciesCount, c.message.empty() ? 1 : 0);
+    }
+
+    resetSettings();
+    ASSERT_TRUE(readText("[species]\n 12x\tmy id\tHomo sapiens \t HS\tfile 1.fa \tmore\n").complete);
+    const Species& species = context.speciesTable.at(0);
+    EXPECT_EQ(species.number, 12);
+    EXPECT_EQ(species.organismId, "my id");
+    EXPECT_EQ(species.name, "Homo sapiens ");
+    EXPECT_EQ(species.code, " HS");
+    EXPECT_EQ(species.sequenceFile, "file 1.fa ");
+    resetSettings();
+}
+
+TEST(Configuration, DuplicatedSpeciesNumbers) {
+    struct DuplicateCase {
+        std::string lines;
+        std::string message;
+        int32_t speciesLeft;
+    };
+    const DuplicateCase cases[] = {
+        {"5\ta\tb\tc\td\n6\te\tf\tg\th\n5\ti\tj\tk\tl\n", "Duplicated species no. in config at line 4\n", 2},
+        {"x\ta\tb\tc\td\ny\te\tf\tg\th\n", "Duplicated species no. in config at line 3\n", 1},
+        {"-1\ta\tb\tc\td\nx\te\tf\tg\th\n", "Duplicated species no. in config at line 3\n", 1},
+    };
+    for (const DuplicateCase& c : cases) {
+        SCOPED_TRACE(c.lines);
+        resetSettings();
+        ReadResult result = readText("[species]\n" + c.lines);
+        EXPECT_FALSE(result.complete);
+        EXPECT_EQ(result.output, c.message);
+        EXPECT_EQ(context.speciesCount, c.speciesLeft);
+        EXPECT_EQ(context.speciesTable.at(0).number, c.lines[0] == '5' ? 5 : -1);
+    }
+    resetSettings();
+}
+
+TEST(Configuration, FinalRules) {
+    runCases({
+        {"ratio 0 becomes 1000", nullptr, "[trelvik]\nratio = 0\n", true, "",
+         [] { EXPECT_FLOAT_EQ(context.maxratio, 1000.0f); }},
+        {"unreadable ratio becomes 1000", nullptr, "[trelvik]\nmaxratio = x\n", true, "",
+         [] { EXPECT_FLOAT_EQ(context.maxratio, 1000.0f); }},
+        {"ratio beyond float range is infinite", nullptr, "[trelvik]\nmaxratio = 1e300\n", true, "",
+         [] { EXPECT_TRUE(std::isinf(context.maxratio)); }},
+        {"command-line ratio 0 becomes 1000",
+         [] {
+             context.maxratio = 0;
+             settings.givenOnCommandLine.maxratio = true;
+         },
+         "[trelvik]\nratio = 5\n", true, "", [] { EXPECT_FLOAT_EQ(context.maxratio, 1000.0f); }},
+        {"usedump without dump becomes 0", nullptr, "[trelvik]\nusedump = 2\n", true, "",
+         [] { EXPECT_EQ(context.usedump, 0); }},
+        {"usedump with dump stays", nullptr, "[trelvik]\nusedump = 2\ndump = d/\n", true, "",
+         [] { EXPECT_EQ(context.usedump, 2); }},
+        {"command-line hits kept", [] { context.hits = "mine.lst"; }, "", true, "",
+         [] { EXPECT_EQ(context.hits, "mine.lst"); }},
+    });
+}
+
+TEST(Configuration, MissingFile) {
+    resetSettings();
+    settings.configFile = "/nonexistent/trelvik/config.ini";
+    CoutCapture capture;
+    EXPECT_FALSE(readConfiguration());
+    EXPECT_EQ(capture.text(), "Cannot open configuration file /nonexistent/trelvik/config.ini\n");
+    settings.configFile = "";
+    EXPECT_FALSE(readConfiguration());
+    resetSettings();
+}
+
+TEST(Configuration, RefusesUnusablePortionAndUsedump) {
+    runCases({
+        {"empty portion", nullptr, "[trelvik]\nportion =\n", false,
+         "Invalid portion in configuration: -1 (must be at least 1)\n", nullptr},
+        {"portion 0 from the command line",
+         [] {
+             context.portion = 0;
+             settings.givenOnCommandLine.portion = true;
+         },
+         "[trelvik]\nportion = 10\n", false, "Invalid portion in configuration: 0 (must be at least 1)\n", nullptr},
+        {"unreadable usedump with dump", nullptr, "[trelvik]\ndump = d/\nusedump = none\n", false,
+         "Invalid usedump in configuration: -1 (must be 0 or more)\n", nullptr},
+        {"negative usedump from the command line",
+         [] {
+             context.usedump = -3;
+             settings.givenOnCommandLine.usedump = true;
+         },
+         "[trelvik]\ndump = d/\n", false, "Invalid usedump in configuration: -3 (must be 0 or more)\n", nullptr},
+        {"negative usedump without dump is cleared first", nullptr, "[trelvik]\nusedump = -1\n", true, "",
+         [] { EXPECT_EQ(context.usedump, 0); }},
+        {"portion 1 is fine", nullptr, "[trelvik]\nportion = 1\n", true, "", nullptr},
+    });
+}
+
+TEST(Configuration, LineLengthLimit) {
+    const std::string longest(4095 - 2, 'x');
+    struct LengthCase {
+        std::string text;
+        bool complete;
+        int badLine;
+    };
+    const LengthCase cases[] = {
+        {"[common]\n# " + longest + "\nminlen = 5\n", true, 0},
+        {"[common]\n# " + longest + "\r\nminlen = 5\r\n", true, 0},
+        {"[common]\n# " + longest + "y\nminlen = 5\n", false, 2},
+        {"[common]\nminlen = 5\n" + std::string(3 << 20, 'z'), false, 3},
+    };
+    for (const LengthCase& c : cases) {
+        SCOPED_TRACE(c.text.size());
+        resetSettings();
+        ConfigFile file(c.text);
+        settings.configFile = file.path();
+        CoutCapture capture;
+        EXPECT_EQ(readConfiguration(), c.complete);
+        if (c.complete) {
+            EXPECT_EQ(capture.text(), "");
+            EXPECT_EQ(context.minlen, 5);
+        } else {
+            EXPECT_EQ(capture.text(), "Line too long in config file " + file.path() + " at line " +
+                                          std::to_string(c.badLine) + " (more than 4095 characters)\n");
+        }
+    }
+    resetSettings();
+}
+
+TEST(Configuration, OrganismIdWithWhiteSpaceOnlyWithoutDump) {
+    const std::string species = "[species]\n1\tok\ta\tb\tc\n2\tbad id\ta\tb\tc\n3\tbad\rid\ta\tb\tc\n";
+    const std::string refused = "Organism ID with white space in config at line 3\n";
+    runCases({
+        {"no dump", nullptr, species, true, "", [] { EXPECT_EQ(context.speciesTable.at(1).organismId, "bad id"); }},
+        {"writes a dump", nullptr, species + "[trelvik]\ndump = d/\n", false, refused, nullptr},
+        {"statonly writes none", nullptr, species + "[trelvik]\ndump = d/\nstatonly =\n", true, "", nullptr},
+        {"reads a dump",
+         [] {
+             context.usedump = 1;
+             settings.givenOnCommandLine.usedump = true;
+         },
+         species + "[trelvik]\ndump = d/\nstatonly = yes\n", false, refused, nullptr},
+        {"blank-free IDs with a dump", nullptr, "[trelvik]\ndump = d/\n[species]\n1\tok\ta\tb\tc d\n", true, "",
+         nullptr},
+    });
+}
+
+}  // namespace
+}  // namespace trelvik
