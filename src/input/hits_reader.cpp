@@ -1,4 +1,250 @@
 #include "input/hits_reader.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "driver/run_clock.h"
+#include "input/hit_line.h"
+#include "input/hit_staging.h"
+#include "input/line_reader.h"
+#include "settings/run_context.h"
+
 namespace trelvik {
-bool readHits() { return true; }
+
+namespace {
+
+// Counters of one hits file; 64-bit, since the power of a large file passes
+// the 32-bit range.
+struct FileCounters {
+    int64_t lines = 0;
+    int64_t hits = 0;
+    int64_t nodes = 0;
+    int64_t edges = 0;
+    int64_t power = 0;
+};
+
+// Species number to index without walking the ordered map for every hit:
+// a sorted copy, and the last answer of each side remembered.
+class SpeciesLookup {
+public:
+    struct Memo {
+        int32_t number = 0;
+        int32_t index = -1;
+        bool valid = false;
+    };
+
+    explicit SpeciesLookup(const std::map<int32_t, int32_t>& byNumber) : entries_(byNumber.begin(), byNumber.end()) {}
+
+    int32_t find(int32_t number, Memo& memo) const {
+        if (memo.valid && memo.number == number) return memo.index;
+        auto it = std::lower_bound(entries_.begin(), entries_.end(), number,
+                                   [](const std::pair<int32_t, int32_t>& e, int32_t n) { return e.first < n; });
+        memo.number = number;
+        memo.index = (it != entries_.end() && it->first == number) ? it->second : -1;
+        memo.valid = true;
+        return memo.index;
+    }
+
+private:
+    std::vector<std::pair<int32_t, int32_t>> entries_;
+};
+
+class HitsReader {
+public:
+    HitsReader();
+    bool readList(const std::string& listPath);
+    // Turns everything staged into the node maps of the owned toplevels.
+    void buildGraph();
+
+private:
+    bool readFile(const std::string& path, long listLine);
+    void processLine(std::string_view line, FileCounters& counters);
+    bool traced(const Hit& hit, int32_t sp1, int32_t tl1, int32_t sp2, int32_t tl2) const;
+    void addSide(int32_t species, int32_t toplevelIndex, Toplevel& toplevel, int32_t anchor, int32_t start,
+                 const Edge& edge, FileCounters& counters);
+
+    const int32_t minlen_ = context.minlen;
+    const float maxratio_ = context.maxratio;
+    const int32_t common_ = context.common;
+    const bool distinct_ = context.distinct;
+    const int32_t rank_ = context.processRank;
+    bool countHce_ = false;
+    SpeciesLookup species_{context.speciesByNumber};
+    SpeciesLookup::Memo memo1_;
+    SpeciesLookup::Memo memo2_;
+    std::vector<size_t> stagingBase_;  // per species: index of its first toplevel in staging_
+    std::vector<ToplevelStaging> staging_;
+};
+
+HitsReader::HitsReader() {
+    auto& table = context.speciesTable;
+    size_t total = 0;
+    for (const Species& s : table) {
+        stagingBase_.push_back(total);
+        total += s.toplevels.size();
+    }
+    staging_.resize(total);
+    // Nodes already on a toplevel are found again like any other.
+    for (size_t sp = 0; sp < table.size(); ++sp) {
+        for (size_t tl = 0; tl < table[sp].toplevels.size(); ++tl) {
+            for (const Node& node : table[sp].toplevels[tl].nodes.nodes) {
+                if (node.key != 0) staging_[stagingBase_[sp] + tl].anchors.insert(node.key);
+            }
+        }
+    }
+    // Counting needs the matrix the driver prepares; without it nothing is counted.
+    const HceMatrix& hce = context.hceCounts;
+    countHce_ = rank_ == 0 && !context.hcecount.empty() && hce.size() >= table.size() &&
+                std::all_of(hce.begin(), hce.end(), [&](const auto& row) { return row.size() >= table.size(); });
 }
+
+bool HitsReader::readList(const std::string& listPath) {
+    LineReader list;
+    if (!list.open(listPath)) {
+        std::cout << "Cannot open " << listPath << '\n';
+        return false;
+    }
+    std::string_view entry;
+    while (list.next(entry)) {
+        if (entry.size() > kMaxLineLength) {
+            std::cout << "Line longer than " << kMaxLineLength << " characters in hits list " << listPath
+                      << ", line=" << list.lineNumber() << '\n';
+            return false;
+        }
+        // The line is the path, taken whole.
+        if (!readFile(std::string(entry), list.lineNumber())) return false;
+    }
+    if (list.failed()) {
+        std::cout << "Cannot read input file " << listPath << ", line=" << list.lineNumber() + 1 << '\n';
+        return false;
+    }
+    return true;
+}
+
+bool HitsReader::readFile(const std::string& path, long listLine) {
+    LineReader reader;
+    if (!reader.open(path)) {
+        std::cout << "Cannot open " << path << " in line " << listLine << '\n';
+        return false;
+    }
+    ++context.fileCount;
+    FileCounters counters;
+    std::string_view line;
+    while (reader.next(line)) {
+        if (line.size() > kMaxLineLength) {
+            ++counters.lines;
+            std::cout << "Line longer than " << kMaxLineLength << " characters in hits file " << path
+                      << ", line=" << reader.lineNumber() << ": skipped\n";
+            continue;
+        }
+        processLine(line, counters);
+    }
+    std::cout << runMinutes() << " m: " << path << " hits=" << counters.hits << "/" << counters.lines
+              << " nodes=" << counters.nodes << " edges=" << counters.edges << " power=" << counters.power
+              << std::endl;
+    context.lineCount += counters.lines;
+    context.hitCount += counters.hits;
+    context.nodeCount += counters.nodes;
+    context.edgeCount += counters.edges;
+    context.power += counters.power;
+    if (reader.failed()) {
+        std::cout << "Cannot read input file " << path << ", line=" << reader.lineNumber() + 1 << '\n';
+        return false;
+    }
+    return true;
+}
+
+void HitsReader::processLine(std::string_view line, FileCounters& counters) {
+    Hit hit;
+    parseHitLine(line, hit);
+    ++counters.lines;
+    if (hit.length1 < minlen_ || hit.length2 < minlen_ || hit.ratio > maxratio_) return;
+
+    auto& table = context.speciesTable;
+    int32_t sp1 = species_.find(hit.speciesNo1, memo1_);
+    if (sp1 < 0) return;
+    int32_t tl1 = table[sp1].toplevelByNumber.lookup(hit.toplevelNo1);
+    if (tl1 < 0 || static_cast<size_t>(tl1) >= table[sp1].toplevels.size()) return;
+    int32_t sp2 = species_.find(hit.speciesNo2, memo2_);
+    if (sp2 < 0) return;
+    int32_t tl2 = table[sp2].toplevelByNumber.lookup(hit.toplevelNo2);
+    if (tl2 < 0 || static_cast<size_t>(tl2) >= table[sp2].toplevels.size()) return;
+    Toplevel& toplevel1 = table[sp1].toplevels[tl1];
+    Toplevel& toplevel2 = table[sp2].toplevels[tl2];
+
+    HitRegions r = hitRegions(hit, toplevel2.length, distinct_);
+    // Anchor 0 cannot be told apart from "no node" once nodes are numbered
+    // and exchanged, so such a hit is dropped like a filtered one.
+    if (r.anchor1 == 0 || r.anchor2 == 0) return;
+
+    if (countHce_) {
+        ++context.hceCounts[sp1][sp2];
+        ++context.hceCounts[sp2][sp1];
+    }
+    if (!context.debugProbes.empty() && traced(hit, sp1, tl1, sp2, tl2) && context.debugStream.is_open()) {
+        context.debugStream << "read\t" << sp1 << '\t' << tl1 << '\t' << hit.position1 << '\t' << hit.length1
+                            << '\t' << sp2 << '\t' << tl2 << '\t' << hit.position2 << '\t' << hit.length2 << '\n';
+    }
+
+    bool ownsOne = toplevel1.owner == rank_;
+    bool ownsTwo = toplevel2.owner == rank_;
+    if (!ownsOne && !ownsTwo) return;
+    ++counters.hits;
+    if (ownsOne) addSide(sp1, tl1, toplevel1, r.anchor1, r.start1, sideOneEdge(hit, r, toplevel2.owner, sp2, tl2), counters);
+    if (ownsTwo) addSide(sp2, tl2, toplevel2, r.anchor2, r.start2, sideTwoEdge(hit, r, toplevel1.owner, sp1, tl1), counters);
+}
+
+bool HitsReader::traced(const Hit& hit, int32_t sp1, int32_t tl1, int32_t sp2, int32_t tl2) const {
+    for (const DebugProbe& probe : context.debugProbes) {
+        if (probe.species == sp1 && probe.toplevel == tl1 &&
+            std::abs(int64_t{probe.position} - hit.position1) < common_)
+            return true;
+        // Side 2 is compared as read, before the strand is turned.
+        if (probe.species == sp2 && probe.toplevel == tl2 &&
+            std::abs(int64_t{probe.position} - hit.position2) < common_)
+            return true;
+    }
+    return false;
+}
+
+void HitsReader::addSide(int32_t species, int32_t toplevelIndex, Toplevel& toplevel, int32_t anchor, int32_t start,
+                         const Edge& edge, FileCounters& counters) {
+    ToplevelStaging& staging = staging_[stagingBase_[species] + static_cast<size_t>(toplevelIndex)];
+    staging.edges.push_back(StagedEdge{anchor, start, edge});
+    if (staging.anchors.insert(anchor)) {
+        ++toplevel.nodeCount;
+        ++counters.nodes;
+    }
+    ++toplevel.edgeCount;
+    ++counters.edges;
+    counters.power += edge.fromLength;
+}
+
+void HitsReader::buildGraph() {
+    // The anchor sets are done with; free them all before the maps grow.
+    for (ToplevelStaging& s : staging_) s.anchors.release();
+    auto& table = context.speciesTable;
+    for (size_t sp = 0; sp < table.size(); ++sp) {
+        for (size_t tl = 0; tl < table[sp].toplevels.size(); ++tl) {
+            buildNodeMap(table[sp].toplevels[tl], static_cast<int32_t>(sp), static_cast<int32_t>(tl),
+                         staging_[stagingBase_[sp] + tl]);
+        }
+    }
+}
+
+}  // namespace
+
+bool readHits() {
+    HitsReader reader;
+    bool complete = reader.readList(context.hits);
+    // Files read before a failure stay in the graph.
+    reader.buildGraph();
+    return complete;
+}
+
+}  // namespace trelvik

@@ -1,5 +1,57 @@
 #include "input/toplevel_reader.h"
+
+#include <iostream>
+
+#include "input/line_reader.h"
+#include "input/sequence_formats.h"
+#include "settings/run_context.h"
+
 namespace trelvik {
-bool readToplevels(bool) { return true; }
-std::string identifierFromHeading(std::string_view) { return {}; }
+
+void reportLineTooLong(const std::string& path, long lineNumber) {
+    std::cout << "Line longer than " << kMaxLineLength << " characters in input file " << path
+              << ", line=" << lineNumber << '\n';
 }
+
+void reportReadError(const std::string& path, long lineNumber) {
+    std::cout << "Cannot read input file " << path << ", line=" << lineNumber << '\n';
+}
+
+bool readToplevels(bool keepSequence) {
+    // One counter for the whole run, so owners keep turning across species.
+    OwnerCounter owners(context.processCount);
+    for (size_t i = 0; i < context.speciesTable.size(); ++i) {
+        Species& species = context.speciesTable[i];
+        const std::string& path = species.sequenceFile;
+        LineReader reader;
+        if (!reader.open(path)) {
+            std::cout << "Cannot open " << path << '\n';
+            return false;
+        }
+        std::string_view first;
+        if (!reader.next(first)) {
+            if (reader.failed()) {
+                reportReadError(path, 1);
+                return false;
+            }
+            first = {};  // an empty file: its first line is empty
+        }
+        if (first.size() > kMaxLineLength) {
+            reportLineTooLong(path, 1);
+            return false;
+        }
+        bool ok;
+        if (first.starts_with(kGenBankLocus)) {
+            ok = readGenBankRecord(reader, path, first, species, keepSequence, owners);
+        } else if (first.starts_with('>')) {
+            ok = readFastaRecords(reader, path, first, species, keepSequence, owners);
+        } else {
+            std::cout << "Invalid heading: species_no=" << i << " line=" << 1 << '\n';
+            return false;
+        }
+        if (!ok) return false;
+    }
+    return true;
+}
+
+}  // namespace trelvik

@@ -1,0 +1,22 @@
+#include "input/hit_staging.h"
+
+namespace trelvik {
+
+void AnchorSet::grow() {
+    uint32_t capacity = capacity_ == 0 ? 16 : capacity_ * 2;
+    auto slots = std::make_unique<int32_t[]>(capacity);  // zero: free
+    uint32_t shift = shift_ - (capacity_ == 0 ? 4 : 1);
+    uint32_t mask = capacity - 1;
+    for (uint32_t i = 0; i < capacity_; ++i) {
+        int32_t anchor = slots_[i];
+        if (anchor == 0) continue;
+        uint32_t j = (static_cast<uint32_t>(anchor) * 0x9E3779B1u) >> shift;
+        while (slots[j] != 0) j = (j + 1) & mask;
+        slots[j] = anchor;
+    }
+    slots_ = std::move(slots);
+    capacity_ = capacity;
+    shift_ = shift;
+}
+
+}  // namespace trelvik

@@ -1,0 +1,84 @@
+// Parsing of one hits-file line and the regions a hit covers.
+#pragma once
+
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "graph/graph.h"
+#include "input/hit_staging.h"
+#include "input/hits_reader.h"
+#include "input/stream_numbers.h"
+
+namespace trelvik {
+
+// Eleven values separated by white space. A value that cannot be read (no
+// number, a 16-bit value out of range, the end of the line) and every value
+// after it stay zero; text after the eleventh value is ignored.
+inline void parseHitLine(std::string_view line, Hit& hit) {
+    hit = Hit{};
+    const char* p = line.data();
+    const char* end = p + line.size();
+    // Short-circuit: a failed read leaves its target and all later ones at zero.
+    (void)(readStreamInteger(p, end, hit.speciesNo1) && readStreamInteger(p, end, hit.toplevelNo1) &&
+           readStreamInteger(p, end, hit.position1) && readStreamInteger(p, end, hit.length1) &&
+           readStreamInteger(p, end, hit.speciesNo2) && readStreamInteger(p, end, hit.toplevelNo2) &&
+           readStreamInteger(p, end, hit.position2) && readStreamInteger(p, end, hit.length2) &&
+           readStreamInteger(p, end, hit.hitStrand) && readStreamInteger(p, end, hit.unused) &&
+           readStreamFloat(p, end, hit.ratio));
+}
+
+// Both regions of a hit on the forward strand of their toplevels, 0-based and
+// inclusive, with their anchors (anchor2 negated for a reverse-strand side 2
+// when strands are distinct).
+struct HitRegions {
+    int32_t start1 = 0;
+    int32_t end1 = 0;
+    int32_t anchor1 = 0;
+    int32_t start2 = 0;
+    int32_t end2 = 0;
+    int32_t anchor2 = 0;
+};
+
+// Signed 32-bit arithmetic with truncating division; intermediate sums are
+// taken in 64 bits so that absurd positions wrap instead of overflowing.
+inline HitRegions hitRegions(const Hit& hit, int32_t toplevel2Length, bool distinct) {
+    HitRegions r;
+    int32_t p2 = hit.position2;
+    bool reverse = hit.hitStrand < 0;
+    if (reverse) p2 = static_cast<int32_t>(2 * int64_t{toplevel2Length} - p2 + 2);
+    r.start1 = static_cast<int32_t>((int64_t{hit.position1} - hit.length1 - 1) / 2);
+    r.end1 = regionEnd(r.start1, hit.length1);
+    r.anchor1 = static_cast<int32_t>((int64_t{r.start1} + r.end1) / 2);
+    r.start2 = static_cast<int32_t>((int64_t{p2} - hit.length2 - 1) / 2);
+    r.end2 = regionEnd(r.start2, hit.length2);
+    r.anchor2 = static_cast<int32_t>((int64_t{r.start2} + r.end2) / 2);
+    if (distinct && reverse) r.anchor2 = -r.anchor2;
+    return r;
+}
+
+// The edges of a hit as seen from each side: side 1 points at side 2, and
+// side 2 at side 1. Offsets keep their low 16 bits.
+inline Edge sideOneEdge(const Hit& hit, const HitRegions& r, int32_t owner2, int32_t sp2, int32_t tl2) {
+    return Edge{owner2,
+                sp2,
+                tl2,
+                r.anchor2,
+                hit.length1,
+                static_cast<int16_t>(int64_t{r.start1} - r.anchor1),
+                hit.length2,
+                static_cast<int16_t>(int64_t{r.start2} - std::abs(int64_t{r.anchor2}))};
+}
+
+inline Edge sideTwoEdge(const Hit& hit, const HitRegions& r, int32_t owner1, int32_t sp1, int32_t tl1) {
+    return Edge{owner1,
+                sp1,
+                tl1,
+                r.anchor1,
+                hit.length2,
+                static_cast<int16_t>(int64_t{r.start2} - std::abs(int64_t{r.anchor2})),
+                hit.length1,
+                static_cast<int16_t>(int64_t{r.start1} - r.anchor1)};
+}
+
+}  // namespace trelvik

@@ -1,0 +1,75 @@
+// What the hits reader gathers per owned toplevel before the node map is
+// built in one go: every edge with its node's anchor and the start of its
+// region, and the set of anchors seen so far.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "graph/graph.h"
+
+namespace trelvik {
+
+// Last letter of a region; wraps like signed 32-bit arithmetic on absurd input.
+inline int32_t regionEnd(int32_t start, int32_t length) {
+    return static_cast<int32_t>(int64_t{start} + length - 1);
+}
+
+// One edge waiting for its node. The region's end is start + fromLength - 1,
+// fromLength being the exact hit length.
+struct StagedEdge {
+    int32_t anchor = 0;
+    int32_t start = 0;
+    Edge edge;
+};
+static_assert(sizeof(StagedEdge) == 32);
+
+// Open-addressing set of anchors. 0 marks a free slot, so 0 is never stored:
+// the hits reader drops hits whose anchor would be 0.
+class AnchorSet {
+public:
+    // True when `anchor` was not in the set yet.
+    bool insert(int32_t anchor) {
+        if ((size_ + 1) * 2 > capacity_) grow();
+        uint32_t mask = capacity_ - 1;
+        for (uint32_t i = slotOf(anchor);; i = (i + 1) & mask) {
+            if (slots_[i] == anchor) return false;
+            if (slots_[i] == 0) {
+                slots_[i] = anchor;
+                ++size_;
+                return true;
+            }
+        }
+    }
+    size_t size() const { return size_; }
+    void release() {
+        slots_.reset();
+        capacity_ = 0;
+        size_ = 0;
+        shift_ = 32;
+    }
+
+private:
+    uint32_t slotOf(int32_t anchor) const {
+        return (static_cast<uint32_t>(anchor) * 0x9E3779B1u) >> shift_;
+    }
+    void grow();
+
+    std::unique_ptr<int32_t[]> slots_;
+    uint32_t capacity_ = 0;  // a power of two
+    uint32_t shift_ = 32;    // 32 - log2(capacity_)
+    size_t size_ = 0;
+};
+
+struct ToplevelStaging {
+    std::vector<StagedEdge> edges;
+    AnchorSet anchors;
+};
+
+// Turns the staged edges of one toplevel into its NodeMap: nodes in key order,
+// each with its edges in the order they were staged after any it already had,
+// spans as adding the edges one by one gives. Frees the staging.
+void buildNodeMap(Toplevel& toplevel, int32_t species, int32_t toplevelIndex, ToplevelStaging& staging);
+
+}  // namespace trelvik

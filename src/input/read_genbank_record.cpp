@@ -1,0 +1,75 @@
+#include <cstdint>
+#include <iostream>
+
+#include "input/sequence_formats.h"
+#include "input/stream_numbers.h"
+#include "settings/run_context.h"
+
+namespace trelvik {
+
+namespace {
+
+// The next white-space delimited word at p (empty when none is left).
+std::string_view nextWord(const char*& p, const char* end) {
+    p = skipStreamSpace(p, end);
+    const char* start = p;
+    while (p != end && !isStreamSpace(*p)) ++p;
+    return {start, static_cast<size_t>(p - start)};
+}
+
+// A letter line: a position number, then at most six words of letters.
+void appendLetterLine(std::string& sequence, std::string_view line) {
+    const char* p = line.data();
+    const char* end = p + line.size();
+    int64_t position = 0;
+    if (!readStreamInteger(p, end, position)) return;
+    for (int word = 0; word < 6; ++word) {
+        std::string_view letters = nextWord(p, end);
+        if (letters.empty()) return;
+        appendUpperCase(sequence, letters);
+    }
+}
+
+}  // namespace
+
+bool readGenBankRecord(LineReader& reader, const std::string& path, std::string_view locus, Species& species,
+                       bool keepSequence, OwnerCounter& owners) {
+    Toplevel toplevel;
+    toplevel.number = 1;
+    locus.remove_prefix(std::string_view(kGenBankLocus).size());
+    const char* p = locus.data();
+    const char* end = p + locus.size();
+    toplevel.id = std::string(nextWord(p, end));
+    int32_t length = 0;
+    if (!toplevel.id.empty() && readStreamInteger(p, end, length)) toplevel.length = length;
+
+    if (keepSequence) {
+        std::string_view line;
+        bool inLetters = false;
+        while (reader.next(line)) {
+            if (line.size() > kMaxLineLength) {
+                reportLineTooLong(path, reader.lineNumber());
+                return false;
+            }
+            if (!inLetters) {
+                inLetters = line.starts_with(kGenBankOrigin);
+                continue;
+            }
+            if (line.starts_with(kCommentMark)) break;
+            appendLetterLine(toplevel.sequence, line);
+        }
+        if (reader.failed()) {
+            reportReadError(path, reader.lineNumber() + 1);
+            return false;
+        }
+        auto letters = static_cast<int64_t>(toplevel.sequence.size());
+        if (letters != toplevel.length) {
+            std::cout << "Sequence length mismatch in " << path << ": " << letters << " vs " << toplevel.length
+                      << '\n';
+        }
+    }
+    addToplevel(species, std::move(toplevel), owners);
+    return true;
+}
+
+}  // namespace trelvik

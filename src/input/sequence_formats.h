@@ -1,0 +1,34 @@
+// The two sequence file formats behind readToplevels.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "graph/graph.h"
+#include "input/line_reader.h"
+
+namespace trelvik {
+
+// Reads the FASTA records of a file whose first line `heading` has been read,
+// adding one toplevel per record. False after printing a message.
+bool readFastaRecords(LineReader& reader, const std::string& path, std::string_view heading, Species& species,
+                      bool keepSequence, OwnerCounter& owners);
+
+// Reads the one record of a GenBank file whose first line `locus` has been
+// read and adds its toplevel. False after printing a message.
+bool readGenBankRecord(LineReader& reader, const std::string& path, std::string_view locus, Species& species,
+                       bool keepSequence, OwnerCounter& owners);
+
+// Appends `piece` to `sequence` with a to z made upper case.
+inline void appendUpperCase(std::string& sequence, std::string_view piece) {
+    size_t at = sequence.size();
+    sequence.resize(at + piece.size());
+    char* out = sequence.data() + at;
+    for (char c : piece) *out++ = (c >= 'a' && c <= 'z') ? static_cast<char>(c - ('a' - 'A')) : c;
+}
+
+// Messages shared by both formats.
+void reportLineTooLong(const std::string& path, long lineNumber);
+void reportReadError(const std::string& path, long lineNumber);
+
+}  // namespace trelvik

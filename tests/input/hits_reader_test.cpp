@@ -1,0 +1,374 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "input/hit_line.h"
+#include "input/hits_reader.h"
+#include "input/input_test_support.h"
+
+namespace trelvik {
+namespace {
+
+using testing::CoutCapture;
+using testing::TempDir;
+
+auto fields(const Edge& e) {
+    return std::make_tuple(e.toProcess, e.toSpecies, e.toToplevel, e.toAnchor, e.fromLength, e.fromOffset,
+                           e.toLength, e.toOffset);
+}
+
+auto spans(const Node& n) { return std::make_tuple(n.left, n.right, n.begin, n.end); }
+
+class HitsReader : public ::testing::Test {
+protected:
+    void SetUp() override { testing::resetContext(); }
+    void TearDown() override { testing::resetContext(); }
+
+    // Species with the given toplevel lengths; owners turn across species.
+    void setUpSpecies(const std::vector<std::pair<int32_t, std::vector<int32_t>>>& species) {
+        OwnerCounter owners(context.processCount);
+        for (const auto& [number, lengths] : species) {
+            Species s;
+            s.number = number;
+            for (size_t i = 0; i < lengths.size(); ++i) {
+                Toplevel t;
+                t.number = static_cast<int32_t>(i) + 1;
+                t.length = lengths[i];
+                addToplevel(s, std::move(t), owners);
+            }
+            context.speciesByNumber[number] = static_cast<int32_t>(context.speciesTable.size());
+            context.speciesTable.push_back(std::move(s));
+        }
+        context.speciesCount = static_cast<int32_t>(context.speciesTable.size());
+    }
+
+    // Writes the hits files and a list naming them; the list becomes `hits`.
+    std::vector<std::string> writeHits(const std::vector<std::string>& files) {
+        std::vector<std::string> paths;
+        std::string list;
+        for (size_t i = 0; i < files.size(); ++i) {
+            paths.push_back(dir.write("hits" + std::to_string(i) + ".txt", files[i]));
+            list += paths.back() + "\n";
+        }
+        context.hits = dir.write("list.lst", list);
+        return paths;
+    }
+
+    static std::string progress(const std::string& path, int hits, int lines, int nodes, int edges, int power) {
+        std::ostringstream out;
+        out << "0 m: " << path << " hits=" << hits << "/" << lines << " nodes=" << nodes << " edges=" << edges
+            << " power=" << power << "\n";
+        return out.str();
+    }
+
+    const NodeMap& map(int sp, int tl) const { return context.speciesTable.at(sp).toplevels.at(tl).nodes; }
+    const Toplevel& toplevel(int sp, int tl) const { return context.speciesTable.at(sp).toplevels.at(tl); }
+
+    TempDir dir;
+};
+
+TEST_F(HitsReader, WorkedExampleBuildsOneNodeAndEdgeOnEachSide) {
+    setUpSpecies({{10, {5000}}, {20, {1000}}});
+    auto paths = writeHits({"10 1 221 100 20 1 301 100 -1 0 1.0\n"});
+    CoutCapture out;
+    ASSERT_TRUE(readHits());
+    EXPECT_EQ(out.text(), progress(paths[0], 1, 1, 2, 2, 200));
+
+    ASSERT_EQ(map(0, 0).size(), 1u);
+    const Node& one = map(0, 0).nodes[0];
+    EXPECT_EQ(std::make_tuple(one.key, one.species, one.toplevel, one.anchor, one.edgeCount),
+              std::make_tuple(109, 0, 0, 109, 1));
+    EXPECT_EQ(spans(one), std::make_tuple(60, 159, 60, 159));
+    ASSERT_EQ(map(0, 0).edgesOf(one).size(), 1u);
+    EXPECT_EQ(fields(map(0, 0).edgesOf(one)[0]), fields(Edge{0, 1, 0, -849, 100, -49, 100, -49}));
+
+    ASSERT_EQ(map(1, 0).size(), 1u);
+    const Node& two = map(1, 0).nodes[0];
+    EXPECT_EQ(std::make_tuple(two.key, two.species, two.toplevel, two.anchor, two.edgeCount),
+              std::make_tuple(-849, 1, 0, -849, 1));
+    EXPECT_EQ(spans(two), std::make_tuple(800, 899, 800, 899));
+    EXPECT_EQ(fields(map(1, 0).edgesOf(two)[0]), fields(Edge{0, 0, 0, 109, 100, -49, 100, -49}));
+
+    EXPECT_EQ(std::make_tuple(context.fileCount, context.lineCount, context.hitCount, context.nodeCount,
+                              context.edgeCount, context.power),
+              std::make_tuple(1, int64_t{1}, int64_t{1}, int64_t{2}, int64_t{2}, int64_t{200}));
+    EXPECT_EQ(toplevel(0, 0).nodeCount, 1);
+    EXPECT_EQ(toplevel(0, 0).edgeCount, 1);
+}
+
+TEST_F(HitsReader, FiltersLookupsAndOverlongLinesDropHitsButCountLines) {
+    context.minlen = 50;
+    context.hcecount = "counts.txt";
+    setUpSpecies({{10, {5000}}, {20, {1000}}});
+    context.hceCounts.assign(3, std::vector<int64_t>(2, 0));
+    std::string file =
+        "10 1 221 80 20 1 301 49 0 0 1.0\n"     // length2 below minlen
+        "10 1 221 80 20 1 301 80 0 0 2.2\n"     // ratio equal to maxratio: used
+        "10 1 221 80 20 1 301 80 0 0 2.21\n"    // ratio above
+        "99 1 221 80 20 1 301 80 0 0 1.0\n"     // unknown species
+        "10 0 221 80 20 1 301 80 0 0 1.0\n"     // toplevel number 0
+        "10 1 221 80 20 2 301 80 0 0 1.0\n"     // toplevel number above the count
+        "\n"
+        "# comment\n"
+        "10 1 1 80 20 1 301 80 0 0 1.0\n"       // anchor 1 would be 0
+        "10 1 221 80 20 1 1 80 0 0 1.0\n"       // anchor 2 would be 0
+        + std::string(5000, '1') + "\n"         // too long: skipped
+        + "10 1 221 80 10 1 421 80 0 0 1.0";    // no line end: still read
+    auto paths = writeHits({file});
+    CoutCapture out;
+    ASSERT_TRUE(readHits());
+    EXPECT_EQ(out.text(), "Line longer than 4095 characters in hits file " + paths[0] + ", line=11: skipped\n" +
+                              progress(paths[0], 2, 12, 3, 4, 320));
+    EXPECT_EQ(context.lineCount, 12);
+    EXPECT_EQ(context.hitCount, 2);
+    EXPECT_EQ(context.hceCounts, (HceMatrix{{2, 1}, {1, 0}, {0, 0}}));
+}
+
+TEST_F(HitsReader, SharedAnchorsGatherEdgesInReadingOrder) {
+    setUpSpecies({{10, {5000}}, {20, {1000}}});
+    writeHits({
+        "10 1 221 100 20 1 301 100 0 0 1\n"     // side 1 anchor 109 (60..159), side 2 anchor 149
+        "10 1 221 80 20 1 1701 100 -1 0 1\n",   // side 1 anchor 109 (70..149), side 2 anchor -149
+        "10 1 221 100 10 1 221 100 0 0 1\n",    // both sides at anchor 109 of the same toplevel
+    });
+    CoutCapture out;
+    ASSERT_TRUE(readHits());
+    ASSERT_EQ(map(0, 0).size(), 1u);
+    const Node& shared = map(0, 0).nodes[0];
+    EXPECT_EQ(shared.key, 109);
+    EXPECT_EQ(shared.edgeCount, 4);
+    EXPECT_EQ(spans(shared), std::make_tuple(60, 159, 70, 149));
+    auto edges = map(0, 0).edgesOf(shared);
+    ASSERT_EQ(edges.size(), 4u);
+    EXPECT_EQ(fields(edges[0]), fields(Edge{0, 1, 0, 149, 100, -49, 100, -49}));
+    EXPECT_EQ(fields(edges[1]), fields(Edge{0, 1, 0, -149, 80, -39, 100, -49}));
+    EXPECT_EQ(fields(edges[2]), fields(Edge{0, 0, 0, 109, 100, -49, 100, -49}));
+    EXPECT_EQ(fields(edges[3]), fields(Edge{0, 0, 0, 109, 100, -49, 100, -49}));
+    // Forward and reverse nodes at the same place are two nodes, reverse first.
+    ASSERT_EQ(map(1, 0).size(), 2u);
+    EXPECT_EQ(map(1, 0).nodes[0].key, -149);
+    EXPECT_EQ(map(1, 0).nodes[1].key, 149);
+    EXPECT_EQ(map(1, 0).nodes[0].edgeFirst, 0u);
+    EXPECT_EQ(map(1, 0).nodes[1].edgeFirst, 1u);
+    EXPECT_EQ(toplevel(0, 0).nodeCount, 1);
+    EXPECT_EQ(toplevel(0, 0).edgeCount, 4);
+    EXPECT_EQ(toplevel(1, 0).nodeCount, 2);
+    EXPECT_EQ(context.nodeCount, 3);
+    EXPECT_EQ(context.edgeCount, 6);
+}
+
+TEST_F(HitsReader, EachProcessBuildsOnlyTheSidesItOwns) {
+    // Owners in reading order: A1 0, A2 1, B1 0, B2 1.
+    const std::string file =
+        "1 1 221 100 2 1 301 100 0 0 1\n"   // A1-B1: both on process 0
+        "1 2 221 100 2 2 301 100 0 0 1\n"   // A2-B2: both on process 1
+        "1 1 421 100 2 2 501 100 0 0 1\n";  // A1-B2: one side each
+    struct Expected {
+        int32_t hits, edges;
+        size_t a1, a2, b1, b2;  // nodes per toplevel
+    };
+    const Expected expected[] = {{2, 3, 2, 0, 1, 0}, {2, 3, 0, 1, 0, 2}};
+    for (int32_t rank = 0; rank < 2; ++rank) {
+        SCOPED_TRACE(rank);
+        testing::resetContext();
+        context.processCount = 2;
+        context.processRank = rank;
+        context.hcecount = "counts.txt";
+        setUpSpecies({{1, {5000, 5000}}, {2, {5000, 5000}}});
+        context.hceCounts.assign(3, std::vector<int64_t>(2, 0));
+        writeHits({file});
+        CoutCapture out;
+        ASSERT_TRUE(readHits());
+        const Expected& e = expected[rank];
+        EXPECT_EQ(context.hitCount, e.hits);
+        EXPECT_EQ(context.edgeCount, e.edges);
+        EXPECT_EQ(map(0, 0).size(), e.a1);
+        EXPECT_EQ(map(0, 1).size(), e.a2);
+        EXPECT_EQ(map(1, 0).size(), e.b1);
+        EXPECT_EQ(map(1, 1).size(), e.b2);
+        // Edges name the owner of their target.
+        const NodeMap& own = rank == 0 ? map(0, 0) : map(1, 1);
+        for (const Edge& edge : own.edges)
+            EXPECT_EQ(edge.toProcess, context.speciesTable[edge.toSpecies].toplevels[edge.toToplevel].owner);
+        // Only process 0 counts, and it counts every hit, owned or not.
+        HceMatrix counted = rank == 0 ? HceMatrix{{0, 3}, {3, 0}, {0, 0}} : HceMatrix{{0, 0}, {0, 0}, {0, 0}};
+        EXPECT_EQ(context.hceCounts, counted);
+    }
+}
+
+TEST_F(HitsReader, ProbesTraceNearbyHitsIntoTheDebugFile) {
+    setUpSpecies({{10, {5000}}, {20, {1000}}});
+    context.debugProbes = {DebugProbe{230, 0, 0}, DebugProbe{1690, 1, 0}};
+    std::string trace = dir.file("debug.txt");
+    context.debugStream.open(trace);
+    writeHits({
+        "10 1 221 100 20 1 301 100 0 0 1\n"     // near the first probe
+        "10 1 2000 100 20 1 1701 100 -1 0 1\n"  // side 2 near the second probe as read
+        "10 1 2000 100 20 1 301 100 0 0 1\n"    // near neither
+        "10 1 221 100 20 1 1701 100 -1 0 1\n"   // near both: one line
+        "10 1 221 10 20 1 301 100 0 0 1\n",     // filtered out before tracing
+    });
+    CoutCapture out;
+    ASSERT_TRUE(readHits());
+    context.debugStream.close();
+    std::ifstream in(trace);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(),
+              "read\t0\t0\t221\t100\t1\t0\t301\t100\n"
+              "read\t0\t0\t2000\t100\t1\t0\t1701\t100\n"
+              "read\t0\t0\t221\t100\t1\t0\t1701\t100\n");
+}
+
+TEST_F(HitsReader, OpenFailuresStopTheStageAndKeepWhatWasRead) {
+    setUpSpecies({{10, {5000}}, {20, {1000}}});
+    std::string good = dir.write("good.txt", "10 1 221 100 20 1 301 100 0 0 1\n");
+    std::string missing = dir.file("missing.txt");
+    std::string longLine(4096, 'x');
+    struct Case {
+        const char* what;
+        bool listExists;
+        std::string list;
+        bool result;
+        std::string message;
+        int32_t files;
+    };
+    const Case cases[] = {
+        {"missing list", false, "", false, "Cannot open " + dir.file("case0.lst") + "\n", 0},
+        {"missing hits file", true, good + "\n" + missing + "\n", false,
+         progress(good, 1, 1, 2, 2, 200) + "Cannot open " + missing + " in line 2\n", 1},
+        {"empty line names no file", true, "\n", false, "Cannot open  in line 1\n", 0},
+        {"overlong list line", true, good + "\n" + longLine + "\n", false,
+         progress(good, 1, 1, 2, 2, 200) + "Line longer than 4095 characters in hits list " +
+             dir.file("case3.lst") + ", line=2\n",
+         1},
+        {"empty list", true, "", true, "", 0},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.what);
+        testing::resetContext();
+        setUpSpecies({{10, {5000}}, {20, {1000}}});
+        std::string name = "case" + std::to_string(i) + ".lst";
+        context.hits = c.listExists ? dir.write(name, c.list) : dir.file(name);
+        CoutCapture out;
+        EXPECT_EQ(readHits(), c.result);
+        EXPECT_EQ(out.text(), c.message);
+        EXPECT_EQ(context.fileCount, c.files);
+        EXPECT_EQ(map(0, 0).size(), static_cast<size_t>(c.files));
+    }
+}
+
+// The straightforward reading of the rules, one hit at a time, to hold the
+// bulk build against.
+struct ReferenceNode {
+    Node node;
+    std::vector<Edge> edges;
+};
+using ReferenceGraph = std::map<std::pair<int, int>, std::map<int32_t, ReferenceNode>>;
+
+void addReferenceHit(ReferenceGraph& graph, const Hit& hit) {
+    auto& table = context.speciesTable;
+    if (hit.length1 < context.minlen || hit.length2 < context.minlen || hit.ratio > context.maxratio) return;
+    auto s1 = context.speciesByNumber.find(hit.speciesNo1);
+    auto s2 = context.speciesByNumber.find(hit.speciesNo2);
+    if (s1 == context.speciesByNumber.end() || s2 == context.speciesByNumber.end()) return;
+    int sp1 = s1->second, sp2 = s2->second;
+    int tl1 = table[sp1].toplevelByNumber.lookup(hit.toplevelNo1);
+    int tl2 = table[sp2].toplevelByNumber.lookup(hit.toplevelNo2);
+    if (tl1 < 0 || tl2 < 0) return;
+    const Toplevel& t1 = table[sp1].toplevels[tl1];
+    const Toplevel& t2 = table[sp2].toplevels[tl2];
+    HitRegions r = hitRegions(hit, t2.length, context.distinct);
+    if (r.anchor1 == 0 || r.anchor2 == 0) return;
+    auto add = [&](int sp, int tl, int32_t anchor, int32_t start, int32_t end, const Edge& edge) {
+        auto& nodes = graph[{sp, tl}];
+        auto [it, fresh] = nodes.try_emplace(anchor);
+        Node& n = it->second.node;
+        if (fresh) {
+            n = Node{anchor, sp, tl, anchor, start, end, start, end, 0, 0, 0};
+        } else {
+            n.begin = std::max(n.begin, start);
+            n.end = std::min(n.end, end);
+            n.left = std::min(n.left, start);
+            n.right = std::max(n.right, end);
+        }
+        ++n.edgeCount;
+        it->second.edges.push_back(edge);
+    };
+    if (t1.owner == context.processRank) add(sp1, tl1, r.anchor1, r.start1, r.end1, sideOneEdge(hit, r, t2.owner, sp2, tl2));
+    if (t2.owner == context.processRank) add(sp2, tl2, r.anchor2, r.start2, r.end2, sideTwoEdge(hit, r, t1.owner, sp1, tl1));
+}
+
+TEST_F(HitsReader, BulkBuildMatchesAddingHitsOneByOne) {
+    context.processCount = 2;
+    context.minlen = 20;
+    setUpSpecies({{3, {900, 1200, 700}}, {7, {1500, 800}}});
+    // A small linear congruential generator keeps the data fixed.
+    uint32_t state = 12345;
+    auto next = [&](uint32_t bound) {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % bound;
+    };
+    ReferenceGraph reference;
+    std::vector<std::string> lists;
+    for (int round = 0; round < 2; ++round) {  // the second round adds to the nodes of the first
+        std::string file;
+        for (int i = 0; i < 3000; ++i) {
+            int sp1 = next(2) ? 7 : 3, sp2 = next(2) ? 7 : 3;
+            int tl1 = 1 + static_cast<int>(next(sp1 == 3 ? 3 : 2)), tl2 = 1 + static_cast<int>(next(sp2 == 3 ? 3 : 2));
+            int len1 = 15 + static_cast<int>(next(40)), len2 = 15 + static_cast<int>(next(40));
+            // Few distinct places, so anchors repeat often.
+            int pos1 = 2 * (10 + 10 * static_cast<int>(next(60))) + len1 + 1 + static_cast<int>(next(3));
+            int pos2 = 2 * (10 + 10 * static_cast<int>(next(60))) + len2 + 1 + static_cast<int>(next(3));
+            std::ostringstream line;
+            line << sp1 << ' ' << tl1 << ' ' << pos1 << ' ' << len1 << ' ' << sp2 << ' ' << tl2 << ' ' << pos2 << ' '
+                 << len2 << ' ' << (next(2) ? -1 : 1) << " 0 " << (next(10) == 0 ? "3.5" : "1.25") << '\n';
+            file += line.str();
+            Hit hit;
+            parseHitLine(line.str(), hit);
+            addReferenceHit(reference, hit);
+        }
+        writeHits({file});
+        CoutCapture out;
+        ASSERT_TRUE(readHits());
+    }
+    int64_t edges = 0;
+    for (int sp = 0; sp < 2; ++sp) {
+        for (int tl = 0; tl < static_cast<int>(context.speciesTable[sp].toplevels.size()); ++tl) {
+            SCOPED_TRACE(::testing::Message() << sp << "/" << tl);
+            const NodeMap& built = map(sp, tl);
+            const auto& expected = reference[{sp, tl}];
+            ASSERT_EQ(built.size(), expected.size());
+            EXPECT_EQ(toplevel(sp, tl).nodeCount, static_cast<int32_t>(expected.size()));
+            uint32_t edgeAt = 0;
+            auto it = expected.begin();
+            for (const Node& n : built.nodes) {
+                const Node& e = it->second.node;
+                EXPECT_EQ(std::make_tuple(n.key, n.species, n.toplevel, n.anchor, n.edgeCount, n.edgeSize),
+                          std::make_tuple(e.key, e.species, e.toplevel, e.anchor, e.edgeCount,
+                                          static_cast<uint32_t>(e.edgeCount)));
+                EXPECT_EQ(spans(n), spans(e));
+                EXPECT_EQ(n.edgeFirst, edgeAt);
+                edgeAt += n.edgeSize;
+                auto got = built.edgesOf(n);
+                ASSERT_EQ(got.size(), it->second.edges.size());
+                for (size_t k = 0; k < got.size(); ++k) EXPECT_EQ(fields(got[k]), fields(it->second.edges[k]));
+                ++it;
+            }
+            EXPECT_EQ(edgeAt, built.edges.size());
+            EXPECT_EQ(toplevel(sp, tl).edgeCount, static_cast<int32_t>(built.edges.size()));
+            edges += static_cast<int64_t>(built.edges.size());
+        }
+    }
+    EXPECT_EQ(context.edgeCount, edges);
+    EXPECT_GT(edges, 1000);
+}
+
+}  // namespace
+}  // namespace trelvik

@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "input/input_test_support.h"
+#include "input/toplevel_reader.h"
+
+namespace trelvik {
+namespace {
+
+using testing::CoutCapture;
+using testing::fixture;
+using testing::TempDir;
+
+class ToplevelReader : public ::testing::Test {
+protected:
+    void SetUp() override { testing::resetContext(); }
+    void TearDown() override { testing::resetContext(); }
+
+    void addSpecies(const std::string& sequenceFile) {
+        Species s;
+        s.number = static_cast<int32_t>(context.speciesTable.size()) + 1;
+        s.sequenceFile = sequenceFile;
+        context.speciesByNumber[s.number] = static_cast<int32_t>(context.speciesTable.size());
+        context.speciesTable.push_back(std::move(s));
+        context.speciesCount = static_cast<int32_t>(context.speciesTable.size());
+    }
+    const Toplevel& toplevel(size_t species, size_t index) const {
+        return context.speciesTable.at(species).toplevels.at(index);
+    }
+};
+
+TEST_F(ToplevelReader, FastaRecordsGetNumbersIdsLengthsAndUpperCaseLetters) {
+    addSpecies(fixture("three_records.fa"));
+    ASSERT_TRUE(readToplevels(true));
+    const Species& s = context.speciesTable[0];
+    ASSERT_EQ(s.toplevelCount, 3);
+    ASSERT_EQ(s.toplevels.size(), 3u);
+    struct Expected {
+        int32_t number;
+        const char* id;
+        int32_t length;
+        const char* sequence;
+    };
+    const Expected expected[] = {
+        {1, "NC_000913", 12, "ACGTACGTGGCC"},
+        {2, "chr2", 8, "NNNNNNNN"},
+        {3, "scaffold_7", 6, "AC GT1"},  // every character of a letter line counts
+    };
+    for (size_t i = 0; i < 3; ++i) {
+        const Toplevel& t = s.toplevels[i];
+        EXPECT_EQ(t.number, expected[i].number);
+        EXPECT_EQ(t.id, expected[i].id);
+        EXPECT_EQ(t.length, expected[i].length);
+        EXPECT_EQ(t.sequence, expected[i].sequence);
+        EXPECT_EQ(t.owner, 0);
+        EXPECT_EQ(t.nodeCount, 0);
+        EXPECT_EQ(s.toplevelByNumber.lookup(expected[i].number), static_cast<int32_t>(i));
+    }
+    EXPECT_EQ(s.toplevelByNumber.lookup(0), -1);
+    EXPECT_EQ(s.toplevelByNumber.lookup(4), -1);
+}
+
+TEST_F(ToplevelReader, OwnersTurnAcrossSpecies) {
+    context.processCount = 2;
+    addSpecies(fixture("three_records.fa"));
+    addSpecies(fixture("six_words.gb"));
+    ASSERT_TRUE(readToplevels(true));
+    EXPECT_EQ(toplevel(0, 0).owner, 0);
+    EXPECT_EQ(toplevel(0, 1).owner, 1);
+    EXPECT_EQ(toplevel(0, 2).owner, 0);
+    EXPECT_EQ(toplevel(1, 0).owner, 1);
+}
+
+TEST_F(ToplevelReader, CrLfAndMissingLastLineEndReadLikeLf) {
+    TempDir dir;
+    std::string longLine(10000, 'a');
+    longLine[4095] = '>';  // inside a letter line, not a heading
+    std::string lf = ">one\nacgt\n\nac\n>x\n>y\n" + longLine + "\ngg";
+    std::string crlf = ">one\r\nacgt\r\n\r\nac\r\n>x\r\n>y\r\n" + longLine + "\r\ngg";
+    addSpecies(dir.write("lf.fa", lf));
+    addSpecies(dir.write("crlf.fa", crlf));
+    ASSERT_TRUE(readToplevels(true));
+    for (size_t sp = 0; sp < 2; ++sp) {
+        SCOPED_TRACE(sp);
+        ASSERT_EQ(context.speciesTable[sp].toplevelCount, 3);
+        EXPECT_EQ(toplevel(sp, 0).id, "one");
+        EXPECT_EQ(toplevel(sp, 0).length, 6);
+        EXPECT_EQ(toplevel(sp, 0).sequence, "ACGTAC");
+        EXPECT_EQ(toplevel(sp, 1).id, "x");
+        EXPECT_EQ(toplevel(sp, 1).length, 0);
+        EXPECT_EQ(toplevel(sp, 1).sequence, "");
+        EXPECT_EQ(toplevel(sp, 2).id, "y");
+        EXPECT_EQ(toplevel(sp, 2).length, 10002);
+        ASSERT_EQ(toplevel(sp, 2).sequence.size(), 10002u);
+        EXPECT_EQ(toplevel(sp, 2).sequence[4095], '>');
+        EXPECT_EQ(toplevel(sp, 2).sequence.substr(9998), "AAGG");
+    }
+}
+
+TEST_F(ToplevelReader, HeadingWithoutLetterLinesAndWithoutLineEndStillOpensItsRecord) {
+    TempDir dir;
+    addSpecies(dir.write("only.fa", ">lonely"));
+    ASSERT_TRUE(readToplevels(true));
+    ASSERT_EQ(context.speciesTable[0].toplevelCount, 1);
+    EXPECT_EQ(toplevel(0, 0).id, "lonely");
+    EXPECT_EQ(toplevel(0, 0).length, 0);
+}
+
+TEST_F(ToplevelReader, GenBankTakesSixWordsPerLineAndOnlyTheFirstRecord) {
+    addSpecies(fixture("six_words.gb"));
+    CoutCapture out;
+    ASSERT_TRUE(readToplevels(true));
+    EXPECT_EQ(out.text(), "");
+    ASSERT_EQ(context.speciesTable[0].toplevelCount, 1);
+    const Toplevel& t = toplevel(0, 0);
+    EXPECT_EQ(t.number, 1);
+    EXPECT_EQ(t.id, "NC_TEST");
+    EXPECT_EQ(t.length, 70);
+    std::string expected;
+    for (int i = 0; i < 15; ++i) expected += "ACGT";
+    expected += "GGGGGGGGGG";
+    EXPECT_EQ(t.sequence, expected);
+}
+
+TEST_F(ToplevelReader, GenBankLengthMismatchWarnsAndKeepsTheLocusLength) {
+    TempDir dir;
+    std::string noOrigin = fixture("no_origin.gb");
+    addSpecies(noOrigin);
+    // Last letter line without a line end and no "//".
+    std::string shortOne = dir.write("short.gb", "LOCUS X 9\nORIGIN\n 1 aaa\n 4 cc");
+    addSpecies(shortOne);
+    CoutCapture out;
+    ASSERT_TRUE(readToplevels(true));
+    EXPECT_EQ(out.text(), "Sequence length mismatch in " + noOrigin + ": 0 vs 120\n" +
+                              "Sequence length mismatch in " + shortOne + ": 5 vs 9\n");
+    EXPECT_EQ(toplevel(0, 0).length, 120);
+    EXPECT_EQ(toplevel(0, 0).sequence, "");
+    EXPECT_EQ(toplevel(1, 0).length, 9);
+    EXPECT_EQ(toplevel(1, 0).sequence, "AAACC");
+}
+
+TEST_F(ToplevelReader, WithoutKeepingLettersFastaCountsAndGenBankStopsAtItsFirstLine) {
+    TempDir dir;
+    addSpecies(fixture("three_records.fa"));
+    // Anything after the LOCUS line, even an overlong line, is not looked at.
+    addSpecies(dir.write("locus.gb", "LOCUS ID7\n" + std::string(5000, 'x') + "\n"));
+    CoutCapture out;
+    ASSERT_TRUE(readToplevels(false));
+    EXPECT_EQ(out.text(), "");
+    EXPECT_EQ(toplevel(0, 0).length, 12);
+    EXPECT_EQ(toplevel(0, 0).sequence, "");
+    EXPECT_EQ(toplevel(1, 0).id, "ID7");
+    EXPECT_EQ(toplevel(1, 0).length, 0);  // no length on the LOCUS line
+}
+
+TEST_F(ToplevelReader, UnusableFilesStopTheStageWithOneMessage) {
+    TempDir dir;
+    std::string longHeading(4096, 'h');
+    longHeading[0] = '>';
+    struct Case {
+        const char* name;
+        std::string bytes;  // empty name: the file is not created
+        std::string message;
+    };
+    std::string missing = dir.file("missing.fa");
+    const Case cases[] = {
+        {"missing.fa", "", "Cannot open " + missing + "\n"},
+        {"empty.fa", "", "Invalid heading: species_no=1 line=1\n"},
+        {"text.fa", "ACGT\n>x\n", "Invalid heading: species_no=1 line=1\n"},
+        {"long_first.fa", longHeading + "\nAC\n",
+         "Line longer than 4095 characters in input file " + dir.file("long_first.fa") + ", line=1\n"},
+        {"long_heading.fa", ">a\nAC\n\n" + longHeading + "\nAC\n",
+         "Line longer than 4095 characters in input file " + dir.file("long_heading.fa") + ", line=4\n"},
+        {"long_genbank.gb", "LOCUS A 2\nORIGIN\n" + std::string(4096, ' ') + "\n",
+         "Line longer than 4095 characters in input file " + dir.file("long_genbank.gb") + ", line=3\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::resetContext();
+        addSpecies(fixture("three_records.fa"));
+        std::string path = std::string(c.name) == "missing.fa" ? missing : dir.write(c.name, c.bytes);
+        addSpecies(path);
+        CoutCapture out;
+        EXPECT_FALSE(readToplevels(true));
+        EXPECT_EQ(out.text(), c.message);
+        // Earlier species keep their toplevels.
+        EXPECT_EQ(context.speciesTable[0].toplevelCount, 3);
+    }
+}
+
+}  // namespace
+}  // namespace trelvik
