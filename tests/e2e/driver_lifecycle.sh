@@ -11,7 +11,7 @@ expect_line "$WORK/console.txt" "Abnormal completion: 1"
 grep -qF -- "-n (--nompi)" "$WORK/console.txt" && fail "the serial usage screen shows -n"
 
 # A configuration file that cannot be opened: exit code 2.
-expect_status 2 "$TRELVIK" "$WORK/missing.ini"
+expect_status 2 "$TRELVIK" -c "$WORK/missing.ini"
 expect_line "$WORK/console.txt" "Cannot open configuration file $WORK/missing.ini"
 
 # A build without a dump directory stops before any work: exit code 19.
@@ -23,9 +23,9 @@ expect_line "$dir/trvk_log.txt" "Dump directory is required."
 
 # A statonly run: banner and species listing in the log, exit 0.
 dir=$(fresh_copy tiny)
-(cd "$dir" && expect_status 0 "$TRELVIK" -e config.ini)
+(cd "$dir" && expect_status 0 "$TRELVIK" --statonly config.ini)
 log="$dir/trvk_log.txt"
-expect_line "$log" "Trelvik v.2.16 run: -e config.ini"
+expect_line "$log" "Trelvik v.2.16 run: --statonly config.ini"
 expect_line "$log" "A total of 2 organism IDs read:"
 expect_line "$log" "   1 one"
 expect_line "$log" "   7 second_species"
@@ -36,30 +36,32 @@ strip_minutes "$log" > "$WORK/serial.txt"
 
 # Log files that cannot be opened leave the output on the console.
 dir=$(fresh_copy tiny)
-(cd "$dir" && expect_status 0 "$TRELVIK" -e -o "$WORK/no/such/dir/log#.txt" config.ini)
+(cd "$dir" && expect_status 0 "$TRELVIK" --statonly -o "$WORK/no/such/dir/log#.txt" config.ini)
 expect_text "$WORK/console.txt" "A total of 2 organism IDs read:"
 
 if have_mpi; then
   # Two processes: split log names, the run suffix, a Local and a Global line.
   dir=$(fresh_copy tiny)
-  (cd "$dir" && expect_status 0 "${MPIRUN[@]}" -np 2 "$TRELVIK_MPI" -e config.ini)
-  expect_line "$dir/trvk_log0.txt" "Trelvik v.2.16 run*2: -e config.ini"
+  (cd "$dir" && expect_status 0 "${MPIRUN[@]}" -np 2 "$TRELVIK_MPI" --statonly config.ini)
+  expect_line "$dir/trvk_log0.txt" "Trelvik v.2.16 run*2: --statonly config.ini"
   expect_text "$dir/trvk_log1.txt" " m: Local read: files=1"
   [ -e "$dir/trvk_log.txt" ] && fail "a two-process run wrote an unnumbered log"
-  grep " m: Global read" "$dir/trvk_log0.txt" | sed -E 's/^[0-9]+//' > "$WORK/global2.txt"
-  grep " m: Global read" "$WORK/serial.txt" > "$WORK/global1.txt"
+  # A hit spanning toplevels of two processes is used by both, so only the
+  # hits-used figure may differ from the serial run's.
+  grep " m: Global read" "$dir/trvk_log0.txt" | sed -E 's/^[0-9]+//; s/ hits=[0-9]+/ hits=/' > "$WORK/global2.txt"
+  grep " m: Global read" "$WORK/serial.txt" | sed -E 's/ hits=[0-9]+/ hits=/' > "$WORK/global1.txt"
   cmp -s "$WORK/global1.txt" "$WORK/global2.txt" || fail "Global read lines differ between 1 and 2 processes"
 
   # One process under the launcher falls back to a run without MPI.
   dir=$(fresh_copy tiny)
-  (cd "$dir" && expect_status 0 "${MPIRUN[@]}" -np 1 "$TRELVIK_MPI" -e config.ini)
-  expect_line "$dir/trvk_log.txt" "Trelvik v.2.16 run: -e config.ini"
+  (cd "$dir" && expect_status 0 "${MPIRUN[@]}" -np 1 "$TRELVIK_MPI" --statonly config.ini)
+  expect_line "$dir/trvk_log.txt" "Trelvik v.2.16 run: --statonly config.ini"
   expect_text "$dir/trvk_log.txt" " m: Global read: files=1"
 
   # An MPI run needs a dump directory even for statistics: exit code 19 on every process.
   dir=$(fresh_copy tiny)
   sed -i '/^dump/d' "$dir/config.ini"
-  (cd "$dir" && expect_status 19 "${MPIRUN[@]}" -np 2 "$TRELVIK_MPI" -e config.ini)
+  (cd "$dir" && expect_status 19 "${MPIRUN[@]}" -np 2 "$TRELVIK_MPI" --statonly config.ini)
 
   # The MPI program's usage screen names MPI and the -n option.
   expect_status 1 "$TRELVIK_MPI" "-?"

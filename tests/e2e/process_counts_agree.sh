@@ -7,7 +7,9 @@ source "$(dirname "$0")/lib.sh"
 
 example="$TRELVIK_ROOT/examples"
 
-# run NAME COMMAND...: runs the example in a fresh folder $WORK/NAME.
+# run NAME COMMAND...: runs the example in a fresh folder $WORK/NAME. A hit
+# spanning toplevels of two processes is used by both, so the hits-used figure
+# of the read line is left out of the comparison.
 run() {
   local name=$1
   shift
@@ -18,7 +20,8 @@ run() {
   expect_line "$WORK/console.txt" "Completed OK: time = 0 m."
   local log="$dir/out/trvk_log.txt"
   [ -e "$log" ] || log="$dir/out/trvk_log0.txt"
-  grep -E '^(Graph totals|Sequences:|[A-Za-z0-9_]+: nodes=)|Global read' "$log" | sed -E 's/^[0-9]+ m:/ m:/' > "$dir/measured.txt"
+  grep -E '^(Graph totals|Sequences:|[A-Za-z0-9_]+: nodes=)|Global read' "$log" \
+    | sed -E 's/^[0-9]+ m:/ m:/; s/ hits=[0-9]+/ hits=/' > "$dir/measured.txt"
   python3 "$TRELVIK_ROOT/tests/e2e/canonical_outputs.py" "$dir/out" > "$dir/outputs.txt"
 }
 
