@@ -1,4 +1,184 @@
 #include "output/star_file.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "dump/buffered_file.h"
+#include "dump/dump_lines.h"
+#include "dump/dump_writer.h"
+#include "dump/parent_directory.h"
+#include "dump/report_line.h"
+#include "dump/section_reader.h"
+#include "output/little_endian.h"
+#include "settings/run_context.h"
+
 namespace trelvik {
-int64_t writeStarFile(int32_t) { return 0; }
+
+namespace {
+
+constexpr size_t kStarHeaderFixed = 24;
+constexpr int64_t kEmptyRecordSize = 16;
+constexpr size_t kStarEdgeSize = 12;
+
+std::string starFileName(const std::string& templ, const std::string& organismId) {
+    size_t star = templ.find('*');
+    if (star == std::string::npos) return organismId + templ;
+    return templ.substr(0, star) + organismId + templ.substr(star + 1);
 }
+
+int64_t recordSize(int64_t edgeCount) {
+    return edgeCount < 1 ? kEmptyRecordSize : kEmptyRecordSize + int64_t{kStarEdgeSize} * (edgeCount - 1);
+}
+
+bool sameNode(const NodeLine& line, int32_t key, const Node& node) {
+    return line.anchor == key && line.species == node.species && line.toplevel == node.toplevel &&
+           line.left == node.left && line.right == node.right && line.begin == node.begin && line.end == node.end &&
+           line.edgeCount == node.edgeCount;
+}
+
+// Reads one toplevel block's node and edge lines into the toplevel's edge
+// store (node ranges laid out in key order) and records the node offsets.
+class EdgeLoader {
+public:
+    EdgeLoader(int32_t species, std::vector<unsigned char>& header, int64_t nodeCount)
+        : species_(species), header_(header), nodeCount_(nodeCount), offset_(static_cast<int64_t>(header.size())) {}
+
+    bool load(LineReader& in, int32_t t, int32_t m, Toplevel& toplevel) {
+        NodeMap& map = toplevel.nodes;
+        map.edges.clear();
+        size_t filled = 0;
+        bool ok = loadNodes(in, t, m, toplevel, filled);
+        // Nodes not reached keep empty ranges at the end of the store.
+        for (size_t q = filled; q < map.nodes.size(); ++q) {
+            map.nodes[q].edgeFirst = static_cast<uint32_t>(map.edges.size());
+            map.nodes[q].edgeSize = 0;
+        }
+        return ok;
+    }
+
+    int64_t fileSize() const { return offset_; }
+
+private:
+    bool loadNodes(LineReader& in, int32_t t, int32_t m, Toplevel& toplevel, size_t& filled) {
+        NodeMap& map = toplevel.nodes;
+        std::string_view line;
+        int32_t c = 0;
+        for (Node& node : map.nodes) {
+            if (readDumpLine(in, line) != LineRead::ok) break;
+            NodeLine parsed;
+            if (!parseNodeLine(line, parsed) || node.anchor != int64_t{toplevel.firstNode} + c ||
+                !sameNode(parsed, node.key, node) || nodeIndex_ >= nodeCount_) {
+                reportLine("Node line error: sp=", parsed.species, "/", node.species, " tl=", parsed.toplevel, "/",
+                           node.toplevel, " m=", m, " #=", parsed.position, "/", c + 1);
+                return false;
+            }
+            node.edgeFirst = static_cast<uint32_t>(map.edges.size());
+            node.edgeSize = 0;
+            ++filled;
+            int32_t j = 0;
+            for (; j < node.edgeCount; ++j) {
+                if (readDumpLine(in, line) != LineRead::ok) break;
+                Edge edge;
+                int32_t position = 0;
+                if (!parseEdgeLine(line, node.key, edge, position) || position != j + 1) break;
+                map.edges.push_back(edge);
+                ++node.edgeSize;
+            }
+            if (j < node.edgeCount) {
+                reportLine("Edge ", j + 1, " error from: sp=", node.species, " tl=", node.toplevel, " anchor=", node.key,
+                           " #=", c + 1, "(", int64_t{node.anchor} + 1, ") m=", m);
+                return false;
+            }
+            auto edges = map.edgesOf(node);
+            std::sort(edges.begin(), edges.end(), outputEdgeOrder);
+            storeI64(header_.data() + kStarHeaderFixed + 8 * static_cast<size_t>(nodeIndex_), offset_);
+            offset_ += recordSize(node.edgeCount);
+            ++nodeIndex_;
+            ++c;
+        }
+        if (c < toplevel.nodeCount) {
+            reportLine("Node ", c + 1, " error: sp=", species_, " tl=", t, " m=", m);
+            return false;
+        }
+        return true;
+    }
+
+    int32_t species_;
+    std::vector<unsigned char>& header_;
+    int64_t nodeCount_;
+    int64_t offset_;
+    int64_t nodeIndex_ = 0;
+};
+
+}  // namespace
+
+int64_t writeStarFile(int32_t s) {
+    if (s < 0 || static_cast<size_t>(s) >= context.speciesTable.size()) return -1;
+    Species& species = context.speciesTable[s];
+    int64_t nodeCount = 0;
+    if (!species.toplevels.empty())
+        nodeCount = std::max<int64_t>(0, int64_t{species.toplevels.back().firstNode} + species.toplevels.back().nodeCount);
+
+    const std::string name = starFileName(context.starname, species.organismId);
+    ensureParentDirectory(name);
+    BufferedFile out;
+    if (!out.open(name)) {
+        reportLine("Can't create star file ", name);
+        return -1;
+    }
+
+    const int64_t headerSize = static_cast<int64_t>(kStarHeaderFixed) + 8 * nodeCount;
+    std::vector<unsigned char> header(static_cast<size_t>(headerSize), 0);
+    header[0] = 'S';
+    header[1] = 'T';
+    header[2] = 'F';
+    storeI32(header.data() + 4, s);
+    storeI32(header.data() + 8, static_cast<int32_t>(headerSize));
+    storeI32(header.data() + 12, static_cast<int32_t>(nodeCount));
+
+    EdgeLoader loader(s, header, nodeCount);
+    bool walked = readSpeciesSections(s, context.usedump, [&](LineReader& in, int32_t t, int32_t m, Toplevel& tl) {
+        return loader.load(in, t, m, tl);
+    });
+    if (!walked) return -1;
+    storeI64(header.data() + 16, loader.fileSize());
+    out.write(header.data(), header.size());
+    if (!out.good()) return -1;
+
+    int64_t written = 0;
+    std::vector<unsigned char> record;
+    for (size_t t = 0; t < species.toplevels.size(); ++t) {
+        const NodeMap& map = species.toplevels[t].nodes;
+        for (const Node& node : map.nodes) {
+            auto edges = map.edgesOf(node);
+            record.assign(edges.empty() ? kEmptyRecordSize : 4 + kStarEdgeSize * edges.size(), 0);
+            storeI32(record.data(), static_cast<int32_t>(edges.size()));
+            unsigned char* at = record.data() + 4;
+            for (const Edge& e : edges) {
+                const Node* target = nullptr;
+                if (e.toSpecies >= 0 && static_cast<size_t>(e.toSpecies) < context.speciesTable.size()) {
+                    const Species& targetSpecies = context.speciesTable[e.toSpecies];
+                    if (e.toToplevel >= 0 && static_cast<size_t>(e.toToplevel) < targetSpecies.toplevels.size())
+                        target = targetSpecies.toplevels[e.toToplevel].nodes.find(e.toAnchor);
+                }
+                if (target == nullptr) {
+                    reportLine("Target node not found: (", s, " ", t, " ", node.key, "=#", node.anchor, ") -> (",
+                               e.toSpecies, " ", e.toToplevel, " ", e.toAnchor, ")");
+                    return -1;
+                }
+                storeI32(at, e.toSpecies);
+                storeI32(at + 4, target->anchor);
+                storeF32(at + 8, static_cast<float>(e.fromLength));
+                at += kStarEdgeSize;
+                ++written;
+            }
+            out.write(record.data(), record.size());
+            if (!out.good()) return -1;
+        }
+    }
+    if (!out.close()) return -1;
+    return written;
+}
+
+}  // namespace trelvik

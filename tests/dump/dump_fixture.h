@@ -173,4 +173,13 @@ inline bool rebuildAll() {
     return true;
 }
 
+// The two-species graph as the output stage sees it: dumped by
+// processCount processes into prefix, then rebuilt from that dump.
+inline bool dumpAndRebuild(int32_t processCount, const std::string& prefix) {
+    buildGraph(twoSpecies(), processCount);
+    context.dump = prefix;
+    writeDumpAllRanks();
+    return rebuildAll();
+}
+
 }  // namespace trelvik::testing

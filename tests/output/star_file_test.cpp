@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include "dump/dump_fixture.h"
+#include "output/output_bytes.h"
+#include "output/star_file.h"
+
+namespace trelvik {
+namespace {
+
+using namespace trelvik::testing;
+
+// hsa: nodes -200 (no edges), 100 (three edges), 300 (one edge); mmu
+// numbers its nodes 500=0 900=1 -40=2 10=3 20=4.
+std::string hsaStarFile() {
+    Bytes b;
+    b.text("STF", 4).i32(0).i32(48).i32(3).i64(120).i64(48).i64(64).i64(104);
+    b.i32(0).i32(0).i32(0).i32(0);  // an edge-less node still takes 16 bytes
+    b.i32(3).i32(1).i32(2).f32(60).i32(1).i32(4).f32(60).i32(1).i32(0).f32(300.0f);
+    b.i32(1).i32(0).i32(1).f32(40);
+    return b.str();
+}
+
+TEST(StarFile, WritesHeaderOffsetsAndRecordsForAnyProcessCount) {
+    for (int32_t processes : {1, 3}) {
+        SCOPED_TRACE(processes);
+        ScratchDir dir;
+        ASSERT_TRUE(dumpAndRebuild(processes, dir / "d/"));
+        context.starname = dir / "stars/*_x*.stf";  // only the first "*" is replaced
+        CoutCapture out;
+        EXPECT_EQ(writeStarFile(0), 4);
+        EXPECT_EQ(out.text(), "");
+        EXPECT_EQ(readFile(dir / "stars/hsa_x*.stf"), hsaStarFile());
+        // The species' edges stay loaded, laid out in key order and sorted.
+        const NodeMap& map = context.speciesTable[0].toplevels[0].nodes;
+        ASSERT_EQ(map.edges.size(), 4u);
+        EXPECT_EQ(map.nodes[1].edgeFirst, 0u);
+        EXPECT_EQ(map.nodes[2].edgeFirst, 3u);
+        EXPECT_EQ(map.edgesOf(map.nodes[1])[2].fromLength, 300);
+        EXPECT_EQ(map.edgesOf(map.nodes[1])[2].toProcess, -1);
+        EXPECT_EQ(writeStarFile(1), 2);
+    }
+}
+
+TEST(StarFile, GivesEdgelessSpeciesSixteenBytesPerNode) {
+    ScratchDir dir;
+    buildGraph({{1, dir / "edge", "x", {{"a", 100, {{5, 0, 10, 0, 10, {}}, {50, 40, 60, 45, 55, {}}}}, {"b", 50, {{7, 0, 14, 3, 9, {}}}}}}},
+               1);
+    context.dump = dir / "";
+    writeDumpAllRanks();
+    ASSERT_TRUE(rebuildAll());
+    context.starname = "less.bin";  // no "*": the organism ID goes in front
+    EXPECT_EQ(writeStarFile(0), 0);
+    const std::string bytes = readFile(dir / "edgeless.bin");
+    ASSERT_EQ(bytes.size(), 24u + 8 * 3 + 16 * 3);
+    EXPECT_EQ(bytes.substr(0, 24), Bytes().text("STF", 4).i32(0).i32(48).i32(3).i64(96).str());
+    EXPECT_EQ(bytes.substr(24, 24), Bytes().i64(48).i64(64).i64(80).str());
+    EXPECT_EQ(bytes.substr(48), std::string(48, '\0'));
+}
+
+TEST(StarFile, FailsWithTheReadersMessages) {
+    struct Case {
+        std::string from, to;  // edit of the node file of hsa after the rebuild; no `to`: cut
+        std::string message;
+    };
+    const Case cases[] = {
+        {"\t100\t60\t1\t-1", "\t100\t60\t2\t-1", "Edge 1 error from: sp=0 tl=0 anchor=100 #=2(2) m=0\n"},
+        {"\t90\t60\t2\t1", "\t90\tsixty\t2\t1", "Edge 2 error from: sp=0 tl=0 anchor=100 #=2(2) m=0\n"},
+        {"\t1\t0\t500\t460", "", "Edge 3 error from: sp=0 tl=0 anchor=100 #=2(2) m=0\n"},
+        {"2\t0\t0\t100\t50\t101", "2\t0\t0\t100\t50\t102", "Node line error: sp=0/0 tl=0/0 m=0 #=2/2\n"},
+        {"3\t0\t0\t300", "", "Node 3 error: sp=0 tl=0 m=0\n"},  // the rest cut off
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.from);
+        ScratchDir dir;
+        ASSERT_TRUE(dumpAndRebuild(1, dir / ""));
+        std::string text = readFile(dir / "0.0.txt");
+        size_t at = text.find(c.from);
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, c.to.empty() ? std::string::npos : c.from.size(), c.to);
+        writeFile(dir / "0.0.txt", text);
+        context.starname = dir / "*.stf";
+        CoutCapture out;
+        EXPECT_EQ(writeStarFile(0), -1);
+        EXPECT_EQ(out.text(), c.message);
+    }
+}
+
+TEST(StarFile, FailsOnDroppedDuplicatesMissingTargetsAndUncreatableFiles) {
+    ScratchDir dir;
+    // A duplicate anchor leaves the map one node short of the dump.
+    ASSERT_TRUE(dumpAndRebuild(1, dir / ""));
+    ASSERT_TRUE(editFile(dir / "0.0.txt", "3\t0\t0\t300", "3\t0\t0\t100"));
+    ASSERT_TRUE(rebuildSpecies(0));
+    context.starname = dir / "*.stf";
+    {
+        CoutCapture out;
+        EXPECT_EQ(writeStarFile(0), -1);
+        EXPECT_EQ(out.text(), "Node 3 error: sp=0 tl=0 m=0\n");
+    }
+    // A target its species lost.
+    ASSERT_TRUE(dumpAndRebuild(1, dir / ""));
+    context.starname = dir / "*.stf";
+    ASSERT_TRUE(context.speciesTable[1].toplevels[1].nodes.erase(-40));
+    {
+        CoutCapture out;
+        EXPECT_EQ(writeStarFile(0), -1);
+        EXPECT_EQ(out.text(), "Target node not found: (0 0 100=#1) -> (1 1 -40)\n");
+    }
+    writeFile(dir / "blocker", "");
+    context.starname = dir / "blocker/*.stf";
+    {
+        CoutCapture out;
+        EXPECT_EQ(writeStarFile(0), -1);
+        EXPECT_EQ(out.text(), "Can't create star file " + (dir / "blocker/hsa.stf") + "\n");
+    }
+}
+
+}  // namespace
+}  // namespace trelvik
