@@ -1,4 +1,84 @@
 #include "stats/measure_graph.h"
+
+#include <algorithm>
+#include <climits>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "parallel/comm.h"
+#include "settings/run_context.h"
+
 namespace trelvik {
-void measureGraph() {}
+
+namespace {
+
+// Integer division that shows 0 where there is nothing to divide by.
+int64_t quotient(int64_t numerator, int64_t denominator) {
+    return denominator == 0 ? 0 : numerator / denominator;
 }
+
+}  // namespace
+
+void measureGraph() {
+    int64_t totals[3] = {0, 0, 0};  // nodes, edges, power
+    int32_t least[3] = {INT32_MAX, INT32_MAX, INT32_MAX};  // nodes/toplevel, edges/toplevel, edges/node
+    int32_t most[3] = {0, 0, 0};
+    const size_t speciesCount = context.speciesTable.size();
+    // Nodes of every species, then edges of every species.
+    std::vector<int32_t> perSpecies(2 * speciesCount, 0);
+    int64_t toplevelTotal = 0;
+
+    for (size_t s = 0; s < speciesCount; ++s) {
+        const Species& species = context.speciesTable[s];
+        toplevelTotal += species.toplevelCount;
+        int64_t speciesNodes = 0;
+        int64_t speciesEdges = 0;
+        for (const Toplevel& toplevel : species.toplevels) {
+            if (toplevel.owner != context.processRank || toplevel.nodeCount == 0) continue;
+            totals[0] += toplevel.nodeCount;
+            totals[1] += toplevel.edgeCount;
+            speciesNodes += toplevel.nodeCount;
+            speciesEdges += toplevel.edgeCount;
+            least[0] = std::min(least[0], toplevel.nodeCount);
+            least[1] = std::min(least[1], toplevel.edgeCount);
+            most[0] = std::max(most[0], toplevel.nodeCount);
+            most[1] = std::max(most[1], toplevel.edgeCount);
+            for (const Node& node : toplevel.nodes.nodes) {
+                least[2] = std::min(least[2], node.edgeCount);
+                most[2] = std::max(most[2], node.edgeCount);
+                for (const Edge& edge : toplevel.nodes.edgesOf(node)) totals[2] += edge.fromLength;
+            }
+        }
+        perSpecies[s] = static_cast<int32_t>(speciesNodes);
+        perSpecies[speciesCount + s] = static_cast<int32_t>(speciesEdges);
+    }
+
+    if (context.mpiEnabled && comm::mpiBuild() && context.processCount > 1) {
+        comm::reduceSum(totals, 3);
+        comm::reduceMin(least, 3);
+        comm::reduceMax(most, 3);
+        comm::reduceSum(perSpecies.data(), static_cast<int>(perSpecies.size()));
+    }
+    if (context.processRank != 0) return;
+
+    std::string line = "Graph totals: nodes=" + std::to_string(totals[0]) + " edges=" + std::to_string(totals[1]) +
+                       " power=" + std::to_string(totals[2]) +
+                       " degree=" + std::to_string(quotient(totals[1], totals[0])) + "(" +
+                       std::to_string(least[2]) + "..." + std::to_string(most[2]) + ")\n";
+    std::cout << line;
+    std::cout.flush();
+    for (size_t s = 0; s < speciesCount; ++s) {
+        std::cout << context.speciesTable[s].organismId << ": nodes=" << perSpecies[s]
+                  << " edges=" << perSpecies[speciesCount + s] << '\n';
+        std::cout.flush();
+    }
+    line = "Sequences: count=" + std::to_string(toplevelTotal) +
+           " nodes=" + std::to_string(quotient(totals[0], toplevelTotal)) + "(" + std::to_string(least[0]) + "..." +
+           std::to_string(most[0]) + ") edges=" + std::to_string(quotient(totals[1], toplevelTotal)) + "(" +
+           std::to_string(least[1]) + "..." + std::to_string(most[1]) + ")\n";
+    std::cout << line;
+    std::cout.flush();
+}
+
+}  // namespace trelvik

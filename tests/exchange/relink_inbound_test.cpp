@@ -1,0 +1,194 @@
+#include <algorithm>
+#include <random>
+
+#include "exchange_fixture.h"
+
+namespace trelvik {
+namespace {
+
+using exchange_test::ExchangeTest;
+
+// Two hits; the node at 130 is absorbed by the one at 100, so the edge that
+// pointed at 130 must end up naming 100 with the same far start.
+TEST_F(ExchangeTest, RelinksEdgesToTheMergedNode) {
+    context.debugProbes = {{160, 0, 0}};
+    addSpecies(2);
+    addHit(0, 0, 55, 145, 0, 1, 460, 540);   // anchors 100 and 500
+    addHit(0, 0, 110, 150, 0, 1, 860, 940);  // anchors 130 and 900
+    openTrace();
+    EdgeQueues queues(1);
+    queues.queueOutbound();
+    ASSERT_EQ(toplevel(0, 0).nodes.size(), 1u);
+    queues.exchange();
+    queues.relinkInbound();
+
+    auto at900 = edgesOf(0, 1, 900);
+    ASSERT_EQ(at900.size(), 1u);
+    EXPECT_EQ(at900[0].toAnchor, 100);
+    EXPECT_EQ(at900[0].toOffset, 10);
+    auto at500 = edgesOf(0, 1, 500);
+    ASSERT_EQ(at500.size(), 1u);
+    EXPECT_EQ(at500[0].toAnchor, 100);
+    EXPECT_EQ(at500[0].toOffset, -45);
+    auto at100 = edgesOf(0, 0, 100);
+    ASSERT_EQ(at100.size(), 2u);
+    EXPECT_EQ(at100[0].toAnchor, 500);
+    EXPECT_EQ(at100[1].toAnchor, 900);
+    EXPECT_EQ(at100[1].toOffset, -40);
+    EXPECT_EQ(at100[1].fromOffset, 10);
+    for (const QueuedEdge& record : queues.ownQueue()) EXPECT_EQ(record.toSpecies, -1);
+
+    // The near side of an inbound record is traced by the anchor the hit was
+    // read with (130), not by the merged node's anchor (100).
+    std::vector<std::string> expected = {
+        "out_0\t0\t1\t900\t-40\t81\t0\t0\t130\t-20\t41",
+        "in_0\t0\t0\t100\t+10\t41\t0\t1\t900\t-40\t81",
+    };
+    EXPECT_EQ(traceLines(), expected);
+}
+
+QueuedEdge recordFrom(int32_t fromAnchor, int16_t fromOffset) {
+    // Near side (0,0,100), lengths 10 near and 20 far.
+    return QueuedEdge{0, 0, 100, 0, 1, fromAnchor, 10, -5, 20, fromOffset};
+}
+
+Edge edgeTo(int32_t toAnchor, int16_t toOffset) {
+    return Edge{.toProcess = 0, .toSpecies = 0, .toToplevel = 1, .toAnchor = toAnchor, .fromLength = 10,
+                .fromOffset = -5, .toLength = 20, .toOffset = toOffset};
+}
+
+TEST_F(ExchangeTest, MissingReciprocalEdgeEndsTheRun) {
+    struct Case {
+        std::vector<Edge> edges;
+        std::vector<QueuedEdge> queue;  // already in descending order
+        const char* message;
+    } cases[] = {
+        // The third edge's record starts one letter away; the second edge's
+        // record is consumed but not at the end, so it is still counted.
+        {{edgeTo(500, -40), edgeTo(600, -40), edgeTo(550, 2)},
+         {recordFrom(600, -40), recordFrom(550, 3), recordFrom(500, -40)},
+         "ERROR: Edge 3 \\(0 1 550 \\+2 20\\)->\\(0 0 100 -5 10\\) not found in queue \\[2\\]"},
+        // Anchor 0 is on no strand and never pairs.
+        {{edgeTo(0, 5)}, {recordFrom(0, 5)},
+         "ERROR: Edge 1 \\(0 1 0 \\+5 20\\)->\\(0 0 100 -5 10\\) not found in queue \\[1\\]"},
+        {{edgeTo(-7, 5)}, {recordFrom(7, -9)}, "ERROR: Edge 1 \\(0 1 -7 \\+5 20\\)"},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        addSpecies(2);
+        Toplevel& top = toplevel(0, 0);
+        Node node;
+        node.anchor = 100;
+        top.nodes.insert(100, node);
+        for (const Edge& e : c.edges) top.nodes.appendEdgeToLast(e);
+        EdgeQueues queues(1);
+        queues.ownQueue() = c.queue;
+        EXPECT_EXIT(
+            {
+                std::cout.rdbuf(std::cerr.rdbuf());
+                queues.relinkInbound();
+            },
+            ::testing::ExitedWithCode(12), c.message);
+    }
+}
+
+TEST_F(ExchangeTest, EdgesStayWhenNothingIsInbound) {
+    addSpecies(2);
+    Toplevel& top = toplevel(0, 0);
+    top.nodes.insert(100, Node{.anchor = 100});
+    // The first edge uses the only record; the rest find an empty queue.
+    for (const Edge& e : {edgeTo(500, -40), edgeTo(0, 1), edgeTo(9, 9)}) top.nodes.appendEdgeToLast(e);
+    EdgeQueues queues(1);
+    queues.ownQueue() = {recordFrom(490, -30)};
+    queues.relinkInbound();
+    EXPECT_TRUE(queues.ownQueue().empty());
+    auto edges = edgesOf(0, 0, 100);
+    EXPECT_EQ(edges[0].toAnchor, 490);
+    EXPECT_EQ(edges[0].toOffset, -30);
+    EXPECT_EQ(edges[1].toAnchor, 0);
+    EXPECT_EQ(edges[2].toAnchor, 9);
+    EXPECT_EQ(edges[2].toOffset, 9);
+}
+
+// The pairing must take exactly the record a scan from the back of the queue,
+// skipping consumed records, would reach first: records sharing far start,
+// lengths and strand may carry different far anchors.
+TEST_F(ExchangeTest, PairsLikeTheScanFromTheBack) {
+    auto matches = [](const Edge& e, const QueuedEdge& r) {
+        return r.fromSpecies == e.toSpecies && r.fromToplevel == e.toToplevel && r.toLength == e.fromLength &&
+               r.fromLength == e.toLength && sameStrand(e.toAnchor, r.fromAnchor) &&
+               std::abs(e.toAnchor) + e.toOffset == std::abs(r.fromAnchor) + r.fromOffset;
+    };
+    for (unsigned seed = 1; seed <= 20; ++seed) {
+        SetUp();
+        addSpecies(2);
+        std::mt19937 random(seed);
+        auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+        auto anchorFor = [&](int strand) { return strand * (pick(2) ? 500 : 490); };
+        std::vector<QueuedEdge> queue;
+        for (int i = 0; i < 300; ++i) {
+            int strand = pick(2) ? 1 : -1;
+            int32_t anchor = anchorFor(strand);
+            int32_t start = 460 + pick(2);
+            queue.push_back(QueuedEdge{0, pick(2), 100 + pick(3), 0, pick(2), anchor,
+                                       static_cast<int16_t>(10 + pick(2)), static_cast<int16_t>(pick(3)),
+                                       static_cast<int16_t>(20 + pick(2)),
+                                       static_cast<int16_t>(start - std::abs(anchor))});
+        }
+        std::sort(queue.begin(), queue.end(), queuedEdgeOrder);
+        // One edge per record, visited in another order, then edges left over.
+        std::vector<Edge> edges;
+        for (const QueuedEdge& r : queue) {
+            int32_t anchor = anchorFor(r.fromAnchor < 0 ? -1 : 1);
+            int32_t start = std::abs(r.fromAnchor) + r.fromOffset;
+            edges.push_back(Edge{.toProcess = 0, .toSpecies = r.fromSpecies, .toToplevel = r.fromToplevel,
+                                 .toAnchor = anchor, .fromLength = r.toLength,
+                                 .fromOffset = static_cast<int16_t>(pick(50)), .toLength = r.fromLength,
+                                 .toOffset = static_cast<int16_t>(start - std::abs(anchor))});
+        }
+        std::shuffle(edges.begin(), edges.end(), random);
+        edges.push_back(edgeTo(0, 0));
+        edges.push_back(edgeTo(77, 0));
+
+        Toplevel& top = toplevel(0, 0);
+        for (int32_t key : {10, 20, 30}) top.nodes.insert(key, Node{.anchor = key});
+        for (size_t i = 0; i < edges.size(); ++i) {
+            top.nodes.edges.push_back(edges[i]);
+            ++top.nodes.nodes[i < 100 ? 0 : (i < 250 ? 1 : 2)].edgeSize;
+        }
+        top.nodes.nodes[1].edgeFirst = top.nodes.nodes[0].edgeSize;
+        top.nodes.nodes[2].edgeFirst = top.nodes.nodes[1].edgeFirst + top.nodes.nodes[1].edgeSize;
+
+        std::vector<QueuedEdge> expectedQueue = queue;
+        std::vector<Edge> expectedEdges = edges;
+        for (Edge& e : expectedEdges) {
+            while (!expectedQueue.empty() && expectedQueue.back().toSpecies == -1) expectedQueue.pop_back();
+            if (expectedQueue.empty()) continue;
+            size_t i = expectedQueue.size();
+            while (i-- > 0) {
+                QueuedEdge& r = expectedQueue[i];
+                if (r.toSpecies == -1 || !matches(e, r)) continue;
+                e.toAnchor = r.fromAnchor;
+                e.toOffset = r.fromOffset;
+                r.toSpecies = -1;
+                break;
+            }
+            ASSERT_NE(i, static_cast<size_t>(-1));
+        }
+
+        EdgeQueues queues(1);
+        queues.ownQueue() = queue;
+        queues.relinkInbound();
+        const auto& own = queues.ownQueue();
+        ASSERT_EQ(own.size(), expectedQueue.size()) << seed;
+        for (size_t i = 0; i < own.size(); ++i) EXPECT_EQ(own[i].toSpecies, expectedQueue[i].toSpecies) << i;
+        for (size_t i = 0; i < edges.size(); ++i) {
+            const Edge& got = top.nodes.edges[i];
+            EXPECT_EQ(got.toAnchor, expectedEdges[i].toAnchor) << seed << " " << i;
+            EXPECT_EQ(got.toOffset, expectedEdges[i].toOffset) << seed << " " << i;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace trelvik

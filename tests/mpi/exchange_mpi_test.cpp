@@ -1,0 +1,231 @@
+// Runs the queue exchange, the node broadcast and the measurements over a real
+// process group (started by mpirun) and checks every process's result against
+// what deterministic synthetic input implies. Exits non-zero on any mismatch.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "exchange/broadcast_nodes.h"
+#include "exchange/edge_queues.h"
+#include "parallel/comm.h"
+#include "settings/run_context.h"
+#include "stats/measure_graph.h"
+
+using namespace trelvik;
+
+namespace {
+
+int failures = 0;
+
+#define CHECK(condition)                                                                                    \
+    do {                                                                                                    \
+        if (!(condition)) {                                                                                 \
+            ++failures;                                                                                     \
+            std::fprintf(stderr, "rank %d: %s failed at line %d\n", context.processRank, #condition, __LINE__); \
+        }                                                                                                   \
+    } while (0)
+
+int32_t ranks() { return context.processCount; }
+
+// Records process `source` queues for `destination`. Every pair carries tens
+// of thousands, so all processes send each other full portions in the same
+// passes; one pair carries none when there are more than two processes, and
+// one carries a multiple of every tested portion.
+int recordCount(int source, int destination) {
+    if (ranks() > 2 && source == 1 && destination == 0) return 0;
+    if (source == 0 && destination == ranks() - 1) return 30000;
+    return 20000 + 113 * source + 17 * destination;
+}
+
+QueuedEdge syntheticRecord(int source, int destination, int i) {
+    QueuedEdge r;
+    r.toSpecies = destination;
+    r.toToplevel = i % 7;
+    r.toAnchor = (i * 7919) % 100003 - 50000;
+    r.fromSpecies = source;
+    r.fromToplevel = i % 5;
+    r.fromAnchor = i % 3 == 0 ? -i - 1 : i + 1;
+    r.toLength = static_cast<int16_t>(i % 2 == 0 ? 32767 - i % 1000 : i % 300 + 1);
+    r.toOffset = static_cast<int16_t>(i % 11 == 0 ? -32768 : -(i % 200));
+    r.fromLength = static_cast<int16_t>((i * 31) % 32768);
+    r.fromOffset = static_cast<int16_t>(i % 13 == 0 ? 32767 : (i % 400) - 200);
+    return r;
+}
+
+bool sameRecord(const QueuedEdge& a, const QueuedEdge& b) { return !queuedEdgeOrder(a, b) && !queuedEdgeOrder(b, a); }
+
+void checkExchange(int32_t portion) {
+    context.portion = portion;
+    const int rank = context.processRank;
+    EdgeQueues queues(ranks());
+    for (int destination = 0; destination < ranks(); ++destination)
+        for (int i = 0; i < recordCount(rank, destination); ++i)
+            queues.queues[destination].push_back(syntheticRecord(rank, destination, i));
+
+    queues.exchange();
+
+    std::vector<QueuedEdge> expected;
+    for (int source = 0; source < ranks(); ++source)
+        for (int i = 0; i < recordCount(source, rank); ++i) expected.push_back(syntheticRecord(source, rank, i));
+    std::sort(expected.begin(), expected.end(), queuedEdgeOrder);
+
+    const std::vector<QueuedEdge>& own = queues.ownQueue();
+    CHECK(own.size() == expected.size());
+    CHECK(std::is_sorted(own.begin(), own.end(), queuedEdgeOrder));
+    size_t mismatches = 0;
+    for (size_t i = 0; i < std::min(own.size(), expected.size()); ++i)
+        if (!sameRecord(own[i], expected[i])) ++mismatches;
+    CHECK(mismatches == 0);
+    for (int i = 0; i < ranks(); ++i)
+        if (i != rank) CHECK(queues.queues[i].empty());
+}
+
+// Node counts per toplevel: empty ones, exact multiples of the portions and
+// a few thousand.
+int nodeCount(int s, int t) {
+    static const int counts[] = {3, 0, 2, 4, 1000, 1, 2500, 0, 2001, 7, 1002, 5};
+    return counts[(s * 7 + t) % 12];
+}
+
+int32_t nodeKey(int j, int count) {
+    int half = count / 2;
+    return j < half ? -(100000 - 7 * j) : 7 * (j + 1);
+}
+
+void buildSpecies(int speciesCount, int toplevelsEach) {
+    context.speciesTable.clear();
+    OwnerCounter owners(ranks());
+    for (int s = 0; s < speciesCount; ++s) {
+        Species species;
+        species.organismId = "org" + std::to_string(s);
+        for (int t = 0; t < toplevelsEach; ++t) {
+            Toplevel top;
+            top.number = t + 1;
+            addToplevel(species, std::move(top), owners);
+        }
+        for (int t = 0; t < toplevelsEach; ++t) {
+            Toplevel& top = species.toplevels[t];
+            if (top.owner != context.processRank) continue;
+            int count = nodeCount(s, t);
+            for (int j = 0; j < count; ++j) {
+                int32_t key = nodeKey(j, count);
+                int32_t at = key < 0 ? -key : key;
+                Node node{.key = key, .species = s, .toplevel = t, .anchor = key, .left = at - j % 13,
+                          .right = at + 20, .begin = at - 1, .end = at + 3, .edgeCount = 1};
+                top.nodes.insert(key, node);
+                top.nodes.appendEdgeToLast(Edge{.toProcess = 0, .toSpecies = s, .toToplevel = t, .toAnchor = j + 1,
+                                                .fromLength = 10});
+                ++top.nodeCount;
+                ++top.edgeCount;
+            }
+        }
+        context.speciesTable.push_back(std::move(species));
+    }
+    context.speciesCount = speciesCount;
+}
+
+void checkBroadcast(int32_t portion) {
+    context.portion = portion;
+    buildSpecies(2, 9);
+    broadcastNodes();
+    for (int s = 0; s < 2; ++s) {
+        int32_t number = 0;
+        for (int t = 0; t < 9; ++t) {
+            const Toplevel& top = context.speciesTable[s].toplevels[t];
+            const int count = nodeCount(s, t);
+            const bool owned = top.owner == context.processRank;
+            CHECK(top.firstNode == number);
+            CHECK(top.nodeCount == count);
+            CHECK(static_cast<int>(top.nodes.size()) == count);
+            if (static_cast<int>(top.nodes.size()) != count) return;
+            for (int j = 0; j < count; ++j) {
+                const Node& node = top.nodes.nodes[j];
+                int32_t key = nodeKey(j, count);
+                int32_t at = key < 0 ? -key : key;
+                bool same = node.key == key && node.anchor == number && node.species == s && node.toplevel == t &&
+                            node.left == at - j % 13 && node.right == at + 20 && node.begin == at - 1 &&
+                            node.end == at + 3 && node.edgeCount == (owned ? 1 : 0) &&
+                            node.edgeSize == (owned ? 1u : 0u);
+                CHECK(same);
+                if (!same) return;
+                ++number;
+            }
+        }
+    }
+}
+
+// Measured after a broadcast: only owned toplevels count, on every process.
+void checkMeasurements() {
+    std::ostringstream out;
+    std::streambuf* console = std::cout.rdbuf(out.rdbuf());
+    measureGraph();
+    std::cout.rdbuf(console);
+    if (context.processRank != 0) {
+        CHECK(out.str().empty());
+        return;
+    }
+    int64_t nodes = 0;
+    int least = 2147483647, most = 0;
+    int64_t perSpecies[2] = {0, 0};
+    for (int s = 0; s < 2; ++s)
+        for (int t = 0; t < 9; ++t) {
+            int count = nodeCount(s, t);
+            nodes += count;
+            perSpecies[s] += count;
+            if (count == 0) continue;
+            least = std::min(least, count);
+            most = std::max(most, count);
+        }
+    std::string range = "(" + std::to_string(least) + "..." + std::to_string(most) + ")";
+    std::string expected = "Graph totals: nodes=" + std::to_string(nodes) + " edges=" + std::to_string(nodes) +
+                           " power=" + std::to_string(10 * nodes) + " degree=1(1...1)\n";
+    for (int s = 0; s < 2; ++s)
+        expected += "org" + std::to_string(s) + ": nodes=" + std::to_string(perSpecies[s]) +
+                    " edges=" + std::to_string(perSpecies[s]) + "\n";
+    // Every toplevel of the run counts in the averages, with nodes or not.
+    std::string average = std::to_string(nodes / 18);
+    expected += "Sequences: count=18 nodes=" + average + range + " edges=" + average + range + "\n";
+    CHECK(out.str() == expected);
+    if (out.str() != expected) std::fprintf(stderr, "got:\n%s\nexpected:\n%s\n", out.str().c_str(), expected.c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int32_t count = 1;
+    int32_t rank = 0;
+    context.mpiEnabled = comm::start(argc, argv, count, rank);
+    context.processCount = count;
+    context.processRank = rank;
+    if (!context.mpiEnabled) {
+        std::fprintf(stderr, "needs a group of at least two processes\n");
+        return 2;
+    }
+    // "invalid-queue N": process 1 slips a message of N integers in ahead of
+    // its queue; process 0 must end the run with exit code 10.
+    if (argc > 2 && std::strcmp(argv[1], "invalid-queue") == 0) {
+        context.portion = 2;
+        if (rank == 1) {
+            std::vector<int32_t> bad(static_cast<size_t>(std::atoi(argv[2])), 0);
+            comm::sendWait(comm::sendStart(bad.data(), static_cast<int>(bad.size()), 0, 1));
+        }
+        EdgeQueues queues(count);
+        queues.exchange();
+        comm::finalize();
+        return 0;
+    }
+    for (int32_t portion : {1, 2, 1000, 100000}) checkExchange(portion);
+    for (int32_t portion : {1, 2, 1000}) checkBroadcast(portion);
+    checkMeasurements();
+
+    int32_t total = failures;
+    comm::reduceSum(&total, 1);
+    comm::finalize();
+    if (rank == 0 && total > 0) std::fprintf(stderr, "%d failed checks over all processes\n", total);
+    return (rank == 0 ? total : failures) > 0 ? 1 : 0;
+}
