@@ -42,6 +42,10 @@ public:
             }
         }
     }
+    // Hint that `anchor` is about to be inserted.
+    void prefetch(int32_t anchor) const {
+        if (capacity_ != 0) __builtin_prefetch(&slots_[slotOf(anchor)], 1);
+    }
     size_t size() const { return size_; }
     void release() {
         slots_.reset();
@@ -69,7 +73,9 @@ struct ToplevelStaging {
 
 // Turns the staged edges of one toplevel into its NodeMap: nodes in key order,
 // each with its edges in the order they were staged after any it already had,
-// spans as adding the edges one by one gives. Frees the staging.
-void buildNodeMap(Toplevel& toplevel, int32_t species, int32_t toplevelIndex, ToplevelStaging& staging);
+// spans as adding the edges one by one gives. Frees the staging; `scratch`
+// is working space that may be kept from one toplevel to the next.
+void buildNodeMap(Toplevel& toplevel, int32_t species, int32_t toplevelIndex, ToplevelStaging& staging,
+                  std::vector<StagedEdge>& scratch);
 
 }  // namespace trelvik

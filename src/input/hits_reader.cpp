@@ -54,6 +54,13 @@ private:
     std::vector<std::pair<int32_t, int32_t>> entries_;
 };
 
+// What a hit needs of a toplevel, packed so that the lookups of random
+// toplevels stay in cache.
+struct ToplevelFacts {
+    int32_t owner = -1;
+    int32_t length = 0;
+};
+
 class HitsReader {
 public:
     HitsReader();
@@ -65,8 +72,19 @@ private:
     bool readFile(const std::string& path, long listLine);
     void processLine(std::string_view line, FileCounters& counters);
     bool traced(const Hit& hit, int32_t sp1, int32_t tl1, int32_t sp2, int32_t tl2) const;
-    void addSide(int32_t species, int32_t toplevelIndex, Toplevel& toplevel, int32_t anchor, int32_t start,
-                 const Edge& edge, FileCounters& counters);
+    void addSide(size_t toplevel, int32_t anchor, int32_t start, const Edge& edge);
+    void flushSides(FileCounters& counters);
+
+    // Sides of used hits wait here in small batches, so that the memory they
+    // touch (a random toplevel's staging, anchor set and staging end) is
+    // fetched ahead of use.
+    struct PendingSide {
+        ToplevelStaging* staging;
+        StagedEdge record;
+    };
+    static constexpr size_t kBatch = 64;
+    PendingSide pending_[kBatch];
+    size_t pendingCount_ = 0;
 
     const int32_t minlen_ = context.minlen;
     const float maxratio_ = context.maxratio;
@@ -77,8 +95,11 @@ private:
     SpeciesLookup species_{context.speciesByNumber};
     SpeciesLookup::Memo memo1_;
     SpeciesLookup::Memo memo2_;
-    std::vector<size_t> stagingBase_;  // per species: index of its first toplevel in staging_
+    // Toplevels of all species in one row: species sp starts at stagingBase_[sp].
+    std::vector<size_t> stagingBase_;
+    std::vector<ToplevelFacts> facts_;
     std::vector<ToplevelStaging> staging_;
+    std::vector<size_t> seeded_;  // anchors a toplevel had before this stage
 };
 
 HitsReader::HitsReader() {
@@ -88,13 +109,19 @@ HitsReader::HitsReader() {
         stagingBase_.push_back(total);
         total += s.toplevels.size();
     }
+    facts_.resize(total);
     staging_.resize(total);
-    // Nodes already on a toplevel are found again like any other.
+    seeded_.resize(total);
     for (size_t sp = 0; sp < table.size(); ++sp) {
         for (size_t tl = 0; tl < table[sp].toplevels.size(); ++tl) {
-            for (const Node& node : table[sp].toplevels[tl].nodes.nodes) {
-                if (node.key != 0) staging_[stagingBase_[sp] + tl].anchors.insert(node.key);
+            const Toplevel& toplevel = table[sp].toplevels[tl];
+            size_t at = stagingBase_[sp] + tl;
+            facts_[at] = ToplevelFacts{toplevel.owner, toplevel.length};
+            // Nodes already on a toplevel are found again like any other.
+            for (const Node& node : toplevel.nodes.nodes) {
+                if (node.key != 0) staging_[at].anchors.insert(node.key);
             }
+            seeded_[at] = staging_[at].anchors.size();
         }
     }
     // Counting needs the matrix the driver prepares; without it nothing is counted.
@@ -144,6 +171,7 @@ bool HitsReader::readFile(const std::string& path, long listLine) {
         }
         processLine(line, counters);
     }
+    flushSides(counters);
     std::cout << runMinutes() << " m: " << path << " hits=" << counters.hits << "/" << counters.lines
               << " nodes=" << counters.nodes << " edges=" << counters.edges << " power=" << counters.power
               << std::endl;
@@ -165,7 +193,7 @@ void HitsReader::processLine(std::string_view line, FileCounters& counters) {
     ++counters.lines;
     if (hit.length1 < minlen_ || hit.length2 < minlen_ || hit.ratio > maxratio_) return;
 
-    auto& table = context.speciesTable;
+    const auto& table = context.speciesTable;
     int32_t sp1 = species_.find(hit.speciesNo1, memo1_);
     if (sp1 < 0) return;
     int32_t tl1 = table[sp1].toplevelByNumber.lookup(hit.toplevelNo1);
@@ -174,10 +202,12 @@ void HitsReader::processLine(std::string_view line, FileCounters& counters) {
     if (sp2 < 0) return;
     int32_t tl2 = table[sp2].toplevelByNumber.lookup(hit.toplevelNo2);
     if (tl2 < 0 || static_cast<size_t>(tl2) >= table[sp2].toplevels.size()) return;
-    Toplevel& toplevel1 = table[sp1].toplevels[tl1];
-    Toplevel& toplevel2 = table[sp2].toplevels[tl2];
+    size_t at1 = stagingBase_[sp1] + static_cast<size_t>(tl1);
+    size_t at2 = stagingBase_[sp2] + static_cast<size_t>(tl2);
+    const ToplevelFacts one = facts_[at1];
+    const ToplevelFacts two = facts_[at2];
 
-    HitRegions r = hitRegions(hit, toplevel2.length, distinct_);
+    HitRegions r = hitRegions(hit, two.length, distinct_);
     // Anchor 0 cannot be told apart from "no node" once nodes are numbered
     // and exchanged, so such a hit is dropped like a filtered one.
     if (r.anchor1 == 0 || r.anchor2 == 0) return;
@@ -191,12 +221,13 @@ void HitsReader::processLine(std::string_view line, FileCounters& counters) {
                             << '\t' << sp2 << '\t' << tl2 << '\t' << hit.position2 << '\t' << hit.length2 << '\n';
     }
 
-    bool ownsOne = toplevel1.owner == rank_;
-    bool ownsTwo = toplevel2.owner == rank_;
+    bool ownsOne = one.owner == rank_;
+    bool ownsTwo = two.owner == rank_;
     if (!ownsOne && !ownsTwo) return;
     ++counters.hits;
-    if (ownsOne) addSide(sp1, tl1, toplevel1, r.anchor1, r.start1, sideOneEdge(hit, r, toplevel2.owner, sp2, tl2), counters);
-    if (ownsTwo) addSide(sp2, tl2, toplevel2, r.anchor2, r.start2, sideTwoEdge(hit, r, toplevel1.owner, sp1, tl1), counters);
+    if (pendingCount_ + 2 > kBatch) flushSides(counters);
+    if (ownsOne) addSide(at1, r.anchor1, r.start1, sideOneEdge(hit, r, two.owner, sp2, tl2));
+    if (ownsTwo) addSide(at2, r.anchor2, r.start2, sideTwoEdge(hit, r, one.owner, sp1, tl1));
 }
 
 bool HitsReader::traced(const Hit& hit, int32_t sp1, int32_t tl1, int32_t sp2, int32_t tl2) const {
@@ -212,27 +243,46 @@ bool HitsReader::traced(const Hit& hit, int32_t sp1, int32_t tl1, int32_t sp2, i
     return false;
 }
 
-void HitsReader::addSide(int32_t species, int32_t toplevelIndex, Toplevel& toplevel, int32_t anchor, int32_t start,
-                         const Edge& edge, FileCounters& counters) {
-    ToplevelStaging& staging = staging_[stagingBase_[species] + static_cast<size_t>(toplevelIndex)];
-    staging.edges.push_back(StagedEdge{anchor, start, edge});
-    if (staging.anchors.insert(anchor)) {
-        ++toplevel.nodeCount;
-        ++counters.nodes;
+void HitsReader::addSide(size_t toplevel, int32_t anchor, int32_t start, const Edge& edge) {
+    ToplevelStaging* staging = &staging_[toplevel];
+    __builtin_prefetch(staging, 1);
+    pending_[pendingCount_++] = PendingSide{staging, StagedEdge{anchor, start, edge}};
+}
+
+void HitsReader::flushSides(FileCounters& counters) {
+    for (size_t i = 0; i < pendingCount_; ++i) {
+        ToplevelStaging& staging = *pending_[i].staging;
+        staging.anchors.prefetch(pending_[i].record.anchor);
+        __builtin_prefetch(staging.edges.data() + staging.edges.size(), 1);
     }
-    ++toplevel.edgeCount;
-    ++counters.edges;
-    counters.power += edge.fromLength;
+    for (size_t i = 0; i < pendingCount_; ++i) {
+        const PendingSide& side = pending_[i];
+        side.staging->edges.push_back(side.record);
+        if (side.staging->anchors.insert(side.record.anchor)) ++counters.nodes;
+        ++counters.edges;
+        counters.power += side.record.edge.fromLength;
+    }
+    pendingCount_ = 0;
 }
 
 void HitsReader::buildGraph() {
-    // The anchor sets are done with; free them all before the maps grow.
-    for (ToplevelStaging& s : staging_) s.anchors.release();
     auto& table = context.speciesTable;
+    // Counts first, then the anchor sets are done with: free them all before
+    // the maps grow.
+    for (size_t sp = 0; sp < table.size(); ++sp) {
+        for (size_t tl = 0; tl < table[sp].toplevels.size(); ++tl) {
+            size_t at = stagingBase_[sp] + tl;
+            Toplevel& toplevel = table[sp].toplevels[tl];
+            toplevel.nodeCount += static_cast<int32_t>(staging_[at].anchors.size() - seeded_[at]);
+            toplevel.edgeCount += static_cast<int32_t>(staging_[at].edges.size());
+            staging_[at].anchors.release();
+        }
+    }
+    std::vector<StagedEdge> scratch;
     for (size_t sp = 0; sp < table.size(); ++sp) {
         for (size_t tl = 0; tl < table[sp].toplevels.size(); ++tl) {
             buildNodeMap(table[sp].toplevels[tl], static_cast<int32_t>(sp), static_cast<int32_t>(tl),
-                         staging_[stagingBase_[sp] + tl]);
+                         staging_[stagingBase_[sp] + tl], scratch);
         }
     }
 }

@@ -229,6 +229,7 @@ TEST_F(HitsReader, OpenFailuresStopTheStageAndKeepWhatWasRead) {
     setUpSpecies({{10, {5000}}, {20, {1000}}});
     std::string good = dir.write("good.txt", "10 1 221 100 20 1 301 100 0 0 1\n");
     std::string missing = dir.file("missing.txt");
+    std::string unreadable = dir.folder("folder.txt");
     std::string longLine(4096, 'x');
     struct Case {
         const char* what;
@@ -248,6 +249,10 @@ TEST_F(HitsReader, OpenFailuresStopTheStageAndKeepWhatWasRead) {
              dir.file("case3.lst") + ", line=2\n",
          1},
         {"empty list", true, "", true, "", 0},
+        {"unreadable hits file", true, good + "\n" + unreadable + "\n", false,
+         progress(good, 1, 1, 2, 2, 200) + progress(unreadable, 0, 0, 0, 0, 0) + "Cannot read input file " +
+             unreadable + ", line=1\n",
+         2},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
@@ -260,7 +265,7 @@ TEST_F(HitsReader, OpenFailuresStopTheStageAndKeepWhatWasRead) {
         EXPECT_EQ(readHits(), c.result);
         EXPECT_EQ(out.text(), c.message);
         EXPECT_EQ(context.fileCount, c.files);
-        EXPECT_EQ(map(0, 0).size(), static_cast<size_t>(c.files));
+        EXPECT_EQ(map(0, 0).size(), c.files > 0 ? 1u : 0u);
     }
 }
 
@@ -306,68 +311,78 @@ void addReferenceHit(ReferenceGraph& graph, const Hit& hit) {
 }
 
 TEST_F(HitsReader, BulkBuildMatchesAddingHitsOneByOne) {
-    context.processCount = 2;
-    context.minlen = 20;
-    setUpSpecies({{3, {900, 1200, 700}}, {7, {1500, 800}}});
-    // A small linear congruential generator keeps the data fixed.
-    uint32_t state = 12345;
-    auto next = [&](uint32_t bound) {
-        state = state * 1664525u + 1013904223u;
-        return (state >> 8) % bound;
+    // Spreads of anchors that need one, two and three sorting passes.
+    struct Setting {
+        bool distinct;
+        int step;
     };
-    ReferenceGraph reference;
-    std::vector<std::string> lists;
-    for (int round = 0; round < 2; ++round) {  // the second round adds to the nodes of the first
-        std::string file;
-        for (int i = 0; i < 3000; ++i) {
-            int sp1 = next(2) ? 7 : 3, sp2 = next(2) ? 7 : 3;
-            int tl1 = 1 + static_cast<int>(next(sp1 == 3 ? 3 : 2)), tl2 = 1 + static_cast<int>(next(sp2 == 3 ? 3 : 2));
-            int len1 = 15 + static_cast<int>(next(40)), len2 = 15 + static_cast<int>(next(40));
-            // Few distinct places, so anchors repeat often.
-            int pos1 = 2 * (10 + 10 * static_cast<int>(next(60))) + len1 + 1 + static_cast<int>(next(3));
-            int pos2 = 2 * (10 + 10 * static_cast<int>(next(60))) + len2 + 1 + static_cast<int>(next(3));
-            std::ostringstream line;
-            line << sp1 << ' ' << tl1 << ' ' << pos1 << ' ' << len1 << ' ' << sp2 << ' ' << tl2 << ' ' << pos2 << ' '
-                 << len2 << ' ' << (next(2) ? -1 : 1) << " 0 " << (next(10) == 0 ? "3.5" : "1.25") << '\n';
-            file += line.str();
-            Hit hit;
-            parseHitLine(line.str(), hit);
-            addReferenceHit(reference, hit);
-        }
-        writeHits({file});
-        CoutCapture out;
-        ASSERT_TRUE(readHits());
-    }
-    int64_t edges = 0;
-    for (int sp = 0; sp < 2; ++sp) {
-        for (int tl = 0; tl < static_cast<int>(context.speciesTable[sp].toplevels.size()); ++tl) {
-            SCOPED_TRACE(::testing::Message() << sp << "/" << tl);
-            const NodeMap& built = map(sp, tl);
-            const auto& expected = reference[{sp, tl}];
-            ASSERT_EQ(built.size(), expected.size());
-            EXPECT_EQ(toplevel(sp, tl).nodeCount, static_cast<int32_t>(expected.size()));
-            uint32_t edgeAt = 0;
-            auto it = expected.begin();
-            for (const Node& n : built.nodes) {
-                const Node& e = it->second.node;
-                EXPECT_EQ(std::make_tuple(n.key, n.species, n.toplevel, n.anchor, n.edgeCount, n.edgeSize),
-                          std::make_tuple(e.key, e.species, e.toplevel, e.anchor, e.edgeCount,
-                                          static_cast<uint32_t>(e.edgeCount)));
-                EXPECT_EQ(spans(n), spans(e));
-                EXPECT_EQ(n.edgeFirst, edgeAt);
-                edgeAt += n.edgeSize;
-                auto got = built.edgesOf(n);
-                ASSERT_EQ(got.size(), it->second.edges.size());
-                for (size_t k = 0; k < got.size(); ++k) EXPECT_EQ(fields(got[k]), fields(it->second.edges[k]));
-                ++it;
+    const Setting settingsToTry[] = {{true, 10}, {false, 4}, {true, 2000}};
+    for (const Setting& setting : settingsToTry) {
+        SCOPED_TRACE(::testing::Message() << "distinct=" << setting.distinct << " step=" << setting.step);
+        testing::resetContext();
+        context.processCount = 2;
+        context.minlen = 20;
+        context.distinct = setting.distinct;
+        setUpSpecies({{3, {150000, 1200, 700}}, {7, {1500, 150000}}});
+        // A small linear congruential generator keeps the data fixed.
+        uint32_t state = 12345;
+        auto next = [&](uint32_t bound) {
+            state = state * 1664525u + 1013904223u;
+            return static_cast<int>((state >> 8) % bound);
+        };
+        ReferenceGraph reference;
+        for (int round = 0; round < 2; ++round) {  // the second round adds to the nodes of the first
+            std::string file;
+            for (int i = 0; i < 3000; ++i) {
+                int sp1 = next(2) ? 7 : 3, sp2 = next(2) ? 7 : 3;
+                int tl1 = 1 + next(sp1 == 3 ? 3 : 2), tl2 = 1 + next(sp2 == 3 ? 3 : 2);
+                int len1 = 15 + next(40), len2 = 15 + next(40);
+                // Few distinct places, so anchors repeat often.
+                int pos1 = 2 * (10 + setting.step * next(60)) + len1 + 1 + next(3);
+                int pos2 = 2 * (10 + setting.step * next(60)) + len2 + 1 + next(3);
+                std::ostringstream line;
+                line << sp1 << ' ' << tl1 << ' ' << pos1 << ' ' << len1 << ' ' << sp2 << ' ' << tl2 << ' ' << pos2
+                     << ' ' << len2 << ' ' << (next(2) ? -1 : 1) << " 0 " << (next(10) == 0 ? "3.5" : "1.25") << '\n';
+                file += line.str();
+                Hit hit;
+                parseHitLine(line.str(), hit);
+                addReferenceHit(reference, hit);
             }
-            EXPECT_EQ(edgeAt, built.edges.size());
-            EXPECT_EQ(toplevel(sp, tl).edgeCount, static_cast<int32_t>(built.edges.size()));
-            edges += static_cast<int64_t>(built.edges.size());
+            writeHits({file});
+            CoutCapture out;
+            ASSERT_TRUE(readHits());
         }
+        int64_t edges = 0;
+        for (int sp = 0; sp < 2; ++sp) {
+            for (int tl = 0; tl < static_cast<int>(context.speciesTable[sp].toplevels.size()); ++tl) {
+                SCOPED_TRACE(::testing::Message() << sp << "/" << tl);
+                const NodeMap& built = map(sp, tl);
+                const auto& expected = reference[{sp, tl}];
+                ASSERT_EQ(built.size(), expected.size());
+                EXPECT_EQ(toplevel(sp, tl).nodeCount, static_cast<int32_t>(expected.size()));
+                uint32_t edgeAt = 0;
+                auto it = expected.begin();
+                for (const Node& n : built.nodes) {
+                    const Node& e = it->second.node;
+                    EXPECT_EQ(std::make_tuple(n.key, n.species, n.toplevel, n.anchor, n.edgeCount, n.edgeSize),
+                              std::make_tuple(e.key, e.species, e.toplevel, e.anchor, e.edgeCount,
+                                              static_cast<uint32_t>(e.edgeCount)));
+                    EXPECT_EQ(spans(n), spans(e));
+                    EXPECT_EQ(n.edgeFirst, edgeAt);
+                    edgeAt += n.edgeSize;
+                    auto got = built.edgesOf(n);
+                    ASSERT_EQ(got.size(), it->second.edges.size());
+                    for (size_t k = 0; k < got.size(); ++k) EXPECT_EQ(fields(got[k]), fields(it->second.edges[k]));
+                    ++it;
+                }
+                EXPECT_EQ(edgeAt, built.edges.size());
+                EXPECT_EQ(toplevel(sp, tl).edgeCount, static_cast<int32_t>(built.edges.size()));
+                edges += static_cast<int64_t>(built.edges.size());
+            }
+        }
+        EXPECT_EQ(context.edgeCount, edges);
+        EXPECT_GT(edges, 1000);
     }
-    EXPECT_EQ(context.edgeCount, edges);
-    EXPECT_GT(edges, 1000);
 }
 
 }  // namespace

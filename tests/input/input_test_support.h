@@ -34,6 +34,11 @@ public:
         return full;
     }
     std::string file(const std::string& name) const { return (path_ / name).string(); }
+    // A directory opens like a file but cannot be read.
+    std::string folder(const std::string& name) const {
+        std::filesystem::create_directories(path_ / name);
+        return file(name);
+    }
 
 private:
     std::filesystem::path path_;

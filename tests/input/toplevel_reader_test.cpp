@@ -167,6 +167,7 @@ TEST_F(ToplevelReader, UnusableFilesStopTheStageWithOneMessage) {
     const Case cases[] = {
         {"missing.fa", "", "Cannot open " + missing + "\n"},
         {"empty.fa", "", "Invalid heading: species_no=1 line=1\n"},
+        {"folder.fa", "", "Cannot read input file " + dir.file("folder.fa") + ", line=1\n"},
         {"text.fa", "ACGT\n>x\n", "Invalid heading: species_no=1 line=1\n"},
         {"long_first.fa", longHeading + "\nAC\n",
          "Line longer than 4095 characters in input file " + dir.file("long_first.fa") + ", line=1\n"},
@@ -179,7 +180,8 @@ TEST_F(ToplevelReader, UnusableFilesStopTheStageWithOneMessage) {
         SCOPED_TRACE(c.name);
         testing::resetContext();
         addSpecies(fixture("three_records.fa"));
-        std::string path = std::string(c.name) == "missing.fa" ? missing : dir.write(c.name, c.bytes);
+        std::string name = c.name;
+        std::string path = name == "missing.fa" ? missing : name == "folder.fa" ? dir.folder(name) : dir.write(name, c.bytes);
         addSpecies(path);
         CoutCapture out;
         EXPECT_FALSE(readToplevels(true));
