@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <iostream>
+#include <map>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -29,7 +30,8 @@ struct FileCounters {
 };
 
 // Species number to index without walking the ordered map for every hit:
-// a sorted copy, and the last answer of each side remembered.
+// a sorted copy, and the last answer of each side remembered. Numbers whose
+// index lies outside the species table are treated as absent.
 class SpeciesLookup {
 public:
     struct Memo {
@@ -38,7 +40,11 @@ public:
         bool valid = false;
     };
 
-    explicit SpeciesLookup(const std::map<int32_t, int32_t>& byNumber) : entries_(byNumber.begin(), byNumber.end()) {}
+    SpeciesLookup(const std::map<int32_t, int32_t>& byNumber, size_t speciesCount) {
+        for (const auto& entry : byNumber) {
+            if (entry.second >= 0 && static_cast<size_t>(entry.second) < speciesCount) entries_.push_back(entry);
+        }
+    }
 
     int32_t find(int32_t number, Memo& memo) const {
         if (memo.valid && memo.number == number) return memo.index;
@@ -92,7 +98,7 @@ private:
     const bool distinct_ = context.distinct;
     const int32_t rank_ = context.processRank;
     bool countHce_ = false;
-    SpeciesLookup species_{context.speciesByNumber};
+    SpeciesLookup species_{context.speciesByNumber, context.speciesTable.size()};
     SpeciesLookup::Memo memo1_;
     SpeciesLookup::Memo memo2_;
     // Toplevels of all species in one row: species sp starts at stagingBase_[sp].
