@@ -12,9 +12,7 @@
 
 namespace trelvik {
 
-inline bool isStreamSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
+inline bool isStreamSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 inline const char* skipStreamSpace(const char* p, const char* end) {
     while (p != end && isStreamSpace(*p)) ++p;
@@ -23,32 +21,21 @@ inline const char* skipStreamSpace(const char* p, const char* end) {
 
 // Reads an integer of type T at p (after white space). On success stores it,
 // advances p past the digits and returns true. On failure (no digits, out of
-// range) returns false; p is then past the white space only.
+// range) returns false and leaves `out` unchanged.
 template <typename T>
-bool readStreamInteger(const char*& p, const char* end, T& out) {
+[[gnu::always_inline]] inline bool readStreamInteger(const char*& p, const char* end, T& out) {
     static_assert(std::is_integral_v<T>);
-    p = skipStreamSpace(p, end);
+    while (p != end && isStreamSpace(*p)) ++p;
     const char* q = p;
-    bool negative = false;
-    if (q != end && (*q == '+' || *q == '-')) {
-        negative = *q == '-';
+    // from_chars takes a minus sign but not a plus sign.
+    if (q != end && *q == '+') {
         ++q;
+        if (q == end || static_cast<unsigned char>(*q - '0') > 9) return false;
     }
-    if (q == end || *q < '0' || *q > '9') return false;
-    uint64_t magnitude = 0;
-    const char* digitsEnd = q;
-    auto [ptr, ec] = std::from_chars(q, end, magnitude);
-    digitsEnd = ptr;
-    if (ec != std::errc()) return false;  // beyond 64 bits
-    constexpr uint64_t maxPositive = static_cast<uint64_t>(std::numeric_limits<T>::max());
-    constexpr uint64_t maxNegative = std::is_signed_v<T> ? maxPositive + 1 : 0;
-    if (negative ? magnitude > maxNegative : magnitude > maxPositive) {
-        p = digitsEnd;
-        return false;
-    }
-    out = negative ? static_cast<T>(0 - magnitude) : static_cast<T>(magnitude);
-    p = digitsEnd;
-    return true;
+    auto [ptr, ec] = std::from_chars(q, end, out);
+    if (ec == std::errc::invalid_argument) return false;
+    p = ptr;
+    return ec == std::errc();
 }
 
 // Reads a decimal floating-point number as a stream does: sign, digits,
