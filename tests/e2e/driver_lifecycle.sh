@@ -39,6 +39,21 @@ dir=$(fresh_copy tiny)
 (cd "$dir" && expect_status 0 "$TRELVIK" --statonly -o "$WORK/no/such/dir/log#.txt" config.ini)
 expect_text "$WORK/console.txt" "A total of 2 organism IDs read:"
 
+# Debug probes and HCE counts: the trace holds "read", "out_" and "in_" lines
+# near the probes; a statonly run writes block 1 of the counts only.
+dir=$(fresh_copy tiny)
+printf '[trelvik]\ndebug = "0 1 300 0 1 150"\nhcecount = out/hce.txt\n' >> "$dir/config.ini"
+(cd "$dir" && mkdir -p out && expect_status 0 "$TRELVIK" config.ini)
+trace="$dir/out/dump/debug.txt"
+[ "$(grep -c $'^read\t' "$trace")" -eq 2 ] || fail "expected two read lines in $trace"
+expect_line "$trace" $'read\t0\t1\t301\t100\t1\t0\t501\t100'
+grep -q $'^out_0\t0\t1\t149\t' "$trace" || fail "no out_ line in $trace"
+grep -q $'^in_0\t0\t1\t149\t' "$trace" || fail "no in_ line in $trace"
+[ "$(grep -c TOTAL "$dir/out/hce.txt")" -eq 2 ] || fail "the counts file lacks a block"
+expect_line "$dir/out/hce.txt" $'1\tOrganism_one\t0\t2'
+(cd "$dir" && expect_status 0 "$TRELVIK" --statonly config.ini)
+[ "$(grep -c TOTAL "$dir/out/hce.txt")" -eq 1 ] || fail "a statonly run wrote more than block 1"
+
 if have_mpi; then
   # Two processes: split log names, the run suffix, a Local and a Global line.
   dir=$(fresh_copy tiny)
