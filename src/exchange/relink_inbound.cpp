@@ -41,51 +41,55 @@ MatchKey keyOfEdge(const Edge& e) {
             e.toLength};
 }
 
-// The records grouped by match key, each group in ascending queue position.
+// Live records grouped by match key, each group in ascending queue position.
 // An edge takes the live record of its group nearest the end of the queue,
 // the one a scan from the back that skips consumed records would reach
-// first. Every consumption goes through here, so a group is always used
-// up from its highest position downwards and its live records are a prefix:
-// the count taken per group is all the state needed, and no edge ever walks
-// over consumed or foreign records.
+// first. While every consumption among the indexed records goes through
+// here, a group is used up from its highest position downwards, so the count
+// taken per group is all the state needed and no edge walks over consumed or
+// foreign records.
 class RecordIndex {
 public:
-    explicit RecordIndex(const std::vector<QueuedEdge>& queue) : queue_(queue) {
-        order_.reserve(queue.size());
-        for (size_t i = 0; i < queue.size(); ++i) {
+    // Indexes the live records at queue positions [first, last).
+    void build(const std::vector<QueuedEdge>& queue, size_t first, size_t last) {
+        entries_.clear();
+        for (size_t i = first; i < last; ++i) {
             // A record on no strand can never be paired.
-            if (!consumed(queue[i]) && queue[i].fromAnchor != 0) order_.push_back(static_cast<uint32_t>(i));
+            if (!consumed(queue[i]) && queue[i].fromAnchor != 0)
+                entries_.push_back({keyOfRecord(queue[i]), static_cast<uint32_t>(i), 0});
         }
-        std::sort(order_.begin(), order_.end(), [&](uint32_t a, uint32_t b) {
-            auto ka = keyOfRecord(queue_[a]);
-            auto kb = keyOfRecord(queue_[b]);
-            return ka != kb ? ka < kb : a < b;
+        std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
+            return a.key != b.key ? a.key < b.key : a.position < b.position;
         });
-        taken_.assign(order_.size(), 0);
+        takenTotal_ = 0;
     }
 
     // Queue position of the record to pair with, or -1.
     int64_t take(const Edge& edge) {
-        if (edge.toAnchor == 0) return -1;
+        if (edge.toAnchor == 0 || entries_.empty()) return -1;
         const MatchKey key = keyOfEdge(edge);
-        auto [lo, hi] = std::equal_range(order_.begin(), order_.end(), key, Less{queue_});
-        if (lo == hi) return -1;
-        uint32_t& taken = taken_[static_cast<size_t>(lo - order_.begin())];
+        auto lo = std::lower_bound(entries_.begin(), entries_.end(), key,
+                                   [](const Entry& e, const MatchKey& k) { return e.key < k; });
+        if (lo == entries_.end() || lo->key != key) return -1;
+        auto hi = std::upper_bound(lo, entries_.end(), key, [](const MatchKey& k, const Entry& e) { return k < e.key; });
+        uint32_t& taken = lo->taken;
         if (taken == static_cast<size_t>(hi - lo)) return -1;
         ++taken;
-        return *(hi - taken);
+        ++takenTotal_;
+        return (hi - taken)->position;
     }
 
-private:
-    struct Less {
-        const std::vector<QueuedEdge>& queue;
-        bool operator()(uint32_t index, const MatchKey& key) const { return keyOfRecord(queue[index]) < key; }
-        bool operator()(const MatchKey& key, uint32_t index) const { return key < keyOfRecord(queue[index]); }
-    };
+    // True when every indexed record has been taken.
+    bool usedUp() const { return takenTotal_ == entries_.size(); }
 
-    const std::vector<QueuedEdge>& queue_;
-    std::vector<uint32_t> order_;
-    std::vector<uint32_t> taken_;
+private:
+    struct Entry {
+        MatchKey key;
+        uint32_t position;
+        uint32_t taken;  // meaningful on the first entry of a group
+    };
+    std::vector<Entry> entries_;
+    size_t takenTotal_ = 0;
 };
 
 [[noreturn]] void reportMissing(int64_t edgeNumber, const Edge& e, int32_t s, int32_t t, const Node& node,
@@ -120,14 +124,36 @@ private:
     abortRun(12);
 }
 
+// Where a record's near side lies, in the order the own queue is sorted by.
+bool nearSideBefore(const QueuedEdge& r, int32_t species, int32_t toplevel, int64_t anchorLimit) {
+    if (r.toSpecies != species) return r.toSpecies < species;
+    if (r.toToplevel != toplevel) return r.toToplevel < toplevel;
+    return r.toAnchor < anchorLimit;
+}
+
 }  // namespace
 
+// The own queue is sorted descending and the nodes are walked ascending, so
+// the records of the node being relinked are the live records at the back of
+// the queue: they form one block, swept in as the walk reaches each node, and
+// each node's edges are paired through an index of its block alone. Should a
+// record be left over from an earlier block, or an edge find no partner in
+// its block, the scan from the back could reach other records first; from
+// then on one index over every live record of the queue decides instead.
 void EdgeQueues::relinkInbound() {
     std::vector<QueuedEdge>& queue = ownQueue();
-    RecordIndex index(queue);
     const int32_t rank = context.processRank;
     const bool tracing = !context.debugProbes.empty();
     int64_t relinked = 0;
+    RecordIndex block;
+    RecordIndex whole;
+    bool wholeQueue = false;
+    size_t swept = queue.size();  // records at positions >= swept have been swept into a block
+
+    auto useWholeQueue = [&] {
+        if (!wholeQueue) whole.build(queue, 0, queue.size());
+        wholeQueue = true;
+    };
 
     for (size_t s = 0; s < context.speciesTable.size(); ++s) {
         Species& species = context.speciesTable[s];
@@ -136,12 +162,35 @@ void EdgeQueues::relinkInbound() {
             if (toplevel.owner != rank) continue;
             const auto speciesIndex = static_cast<int32_t>(s);
             const auto toplevelIndex = static_cast<int32_t>(t);
-            for (const Node& node : toplevel.nodes.nodes) {
+            const std::vector<Node>& nodes = toplevel.nodes.nodes;
+            for (size_t n = 0; n < nodes.size(); ++n) {
+                const Node& node = nodes[n];
+                if (!wholeQueue) {
+                    // Sweep in the records whose near anchor lies before the next node.
+                    const int64_t limit = n + 1 < nodes.size() ? nodes[n + 1].key : int64_t{INT32_MAX} + 1;
+                    swept = std::min(swept, queue.size());
+                    const size_t blockEnd = swept;
+                    size_t leftover = 0;
+                    while (swept > 0 && nearSideBefore(queue[swept - 1], speciesIndex, toplevelIndex, limit)) {
+                        --swept;
+                        const QueuedEdge& r = queue[swept];
+                        if (!consumed(r) && nearSideBefore(r, speciesIndex, toplevelIndex, node.key)) ++leftover;
+                    }
+                    if (leftover > 0) {
+                        useWholeQueue();
+                    } else {
+                        block.build(queue, swept, blockEnd);
+                    }
+                }
                 for (Edge& edge : toplevel.nodes.edgesOf(node)) {
                     while (!queue.empty() && consumed(queue.back())) queue.pop_back();
                     if (queue.empty()) continue;  // nothing inbound: edges stay as they are
 
-                    int64_t position = index.take(edge);
+                    int64_t position = wholeQueue ? whole.take(edge) : block.take(edge);
+                    if (position < 0 && !wholeQueue) {
+                        useWholeQueue();
+                        position = whole.take(edge);
+                    }
                     if (position < 0) reportMissing(relinked + 1, edge, speciesIndex, toplevelIndex, node, queue.size());
                     QueuedEdge& record = queue[static_cast<size_t>(position)];
                     edge.toAnchor = record.fromAnchor;
@@ -154,6 +203,8 @@ void EdgeQueues::relinkInbound() {
                         writeTraceLine("in_", speciesIndex, toplevelIndex, node.anchor, edge);
                     ++relinked;
                 }
+                // Records of this block left live would be reached first by later edges.
+                if (!wholeQueue && !block.usedUp()) useWholeQueue();
             }
         }
     }

@@ -110,6 +110,87 @@ TEST_F(ExchangeTest, EdgesStayWhenNothingIsInbound) {
     EXPECT_EQ(edges[2].toOffset, 9);
 }
 
+// The reference: every edge in walk order takes the first live matching record
+// scanning from the back, after consumed records at the end are dropped.
+void relinkByScan(std::vector<QueuedEdge>& queue, std::vector<Edge>& edges) {
+    auto matches = [](const Edge& e, const QueuedEdge& r) {
+        return r.fromSpecies == e.toSpecies && r.fromToplevel == e.toToplevel && r.toLength == e.fromLength &&
+               r.fromLength == e.toLength && sameStrand(e.toAnchor, r.fromAnchor) &&
+               std::abs(e.toAnchor) + e.toOffset == std::abs(r.fromAnchor) + r.fromOffset;
+    };
+    for (Edge& e : edges) {
+        while (!queue.empty() && queue.back().toSpecies == -1) queue.pop_back();
+        if (queue.empty()) continue;
+        for (size_t i = queue.size(); i-- > 0;) {
+            QueuedEdge& r = queue[i];
+            if (r.toSpecies == -1 || !matches(e, r)) continue;
+            e.toAnchor = r.fromAnchor;
+            e.toOffset = r.fromOffset;
+            r.toSpecies = -1;
+            break;
+        }
+    }
+}
+
+// Records whose near anchors fall into the ranges of the walked nodes, as
+// after merging, so that each node pairs within its own block of the queue;
+// some seeds add records without an edge, which the scan from the back
+// reaches before the blocks of later nodes.
+TEST_F(ExchangeTest, PairsWithinNodeBlocksLikeTheScanFromTheBack) {
+    for (unsigned seed = 1; seed <= 30; ++seed) {
+        SetUp();
+        addSpecies(2);
+        std::mt19937 random(seed);
+        auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+        const std::vector<int32_t> keys = {-40, -20, 10, 20, 30};
+        const size_t n = keys.size();
+        std::vector<QueuedEdge> queue;
+        std::vector<std::vector<Edge>> perNode(n);
+        for (int i = 0; i < 400; ++i) {
+            size_t node = static_cast<size_t>(pick(static_cast<int>(n)));
+            int32_t nearAnchor = keys[node] + pick(node + 1 < n ? keys[node + 1] - keys[node] : 7);
+            int32_t farAnchor = (pick(2) ? 1 : -1) * (300 + 10 * pick(2));
+            int32_t farStart = 280 + pick(3);
+            QueuedEdge r{0, 0, nearAnchor, 0, 1, farAnchor, static_cast<int16_t>(10 + pick(2)),
+                         static_cast<int16_t>(pick(5)), static_cast<int16_t>(20 + pick(2)),
+                         static_cast<int16_t>(farStart - std::abs(farAnchor))};
+            queue.push_back(r);
+            bool orphan = seed % 3 == 0 && pick(40) == 0;
+            if (!orphan) {
+                int32_t oldFar = (farAnchor < 0 ? -1 : 1) * (290 + pick(20));
+                perNode[node].push_back(Edge{.toProcess = 0, .toSpecies = 0, .toToplevel = 1, .toAnchor = oldFar,
+                                             .fromLength = r.toLength, .fromOffset = 0, .toLength = r.fromLength,
+                                             .toOffset = static_cast<int16_t>(farStart - std::abs(oldFar))});
+            }
+        }
+        std::sort(queue.begin(), queue.end(), queuedEdgeOrder);
+
+        Toplevel& top = toplevel(0, 0);
+        std::vector<Edge> walked;
+        for (size_t i = 0; i < n; ++i) {
+            top.nodes.insert(keys[i], Node{.anchor = keys[i]});
+            std::shuffle(perNode[i].begin(), perNode[i].end(), random);
+            for (const Edge& e : perNode[i]) {
+                top.nodes.appendEdgeToLast(e);
+                walked.push_back(e);
+            }
+        }
+        std::vector<QueuedEdge> expectedQueue = queue;
+        relinkByScan(expectedQueue, walked);
+
+        EdgeQueues queues(1);
+        queues.ownQueue() = queue;
+        queues.relinkInbound();
+        const auto& own = queues.ownQueue();
+        ASSERT_EQ(own.size(), expectedQueue.size()) << seed;
+        for (size_t i = 0; i < own.size(); ++i) EXPECT_EQ(own[i].toSpecies, expectedQueue[i].toSpecies) << i;
+        for (size_t i = 0; i < walked.size(); ++i) {
+            EXPECT_EQ(top.nodes.edges[i].toAnchor, walked[i].toAnchor) << seed << " " << i;
+            EXPECT_EQ(top.nodes.edges[i].toOffset, walked[i].toOffset) << seed << " " << i;
+        }
+    }
+}
+
 // The pairing must take exactly the record a scan from the back of the queue,
 // skipping consumed records, would reach first: records sharing far start,
 // lengths and strand may carry different far anchors.
