@@ -24,11 +24,48 @@ struct QueuedEdge {
 // Both values negative or both positive; 0 is on no strand.
 bool sameStrand(int32_t a, int32_t b);
 
-// Order of a node's edges after aggregation (ascending).
-bool edgeOrder(const Edge& a, const Edge& b);
+namespace order_keys {
+// Signed fields packed into unsigned words that compare in the same order,
+// so that the sorts, which run over every edge, compare a few words per pair.
+inline uint64_t pair32(int32_t high, int32_t low) {
+    return (uint64_t{static_cast<uint32_t>(high) ^ 0x80000000u} << 32) | (static_cast<uint32_t>(low) ^ 0x80000000u);
+}
+inline uint32_t pair16(int16_t high, int16_t low) {
+    return (uint32_t{static_cast<uint16_t>(high) ^ 0x8000u} << 16) | (static_cast<uint16_t>(low) ^ 0x8000u);
+}
+inline uint64_t anchorOffsetLength(int32_t anchor, int16_t offset, int16_t length) {
+    return (uint64_t{static_cast<uint32_t>(anchor) ^ 0x80000000u} << 32) | pair16(offset, length);
+}
+}  // namespace order_keys
 
-// Order of the own queue: true when a comes before b (descending records).
-bool queuedEdgeOrder(const QueuedEdge& a, const QueuedEdge& b);
+// Order of a node's edges after aggregation: ascending by toSpecies,
+// toToplevel, toAnchor, toOffset, toLength, fromOffset, fromLength.
+inline bool edgeOrder(const Edge& a, const Edge& b) {
+    using namespace order_keys;
+    const uint64_t a1 = pair32(a.toSpecies, a.toToplevel), b1 = pair32(b.toSpecies, b.toToplevel);
+    if (a1 != b1) return a1 < b1;
+    const uint64_t a2 = anchorOffsetLength(a.toAnchor, a.toOffset, a.toLength);
+    const uint64_t b2 = anchorOffsetLength(b.toAnchor, b.toOffset, b.toLength);
+    if (a2 != b2) return a2 < b2;
+    return pair16(a.fromOffset, a.fromLength) < pair16(b.fromOffset, b.fromLength);
+}
+
+// Order of the own queue: true when a comes before b. Records compare on
+// toSpecies, toToplevel, toAnchor, toOffset, toLength, fromSpecies,
+// fromToplevel, fromAnchor, fromOffset, fromLength, the greater first, so
+// the smallest record ends up last, where relinking looks first.
+inline bool queuedEdgeOrder(const QueuedEdge& a, const QueuedEdge& b) {
+    using namespace order_keys;
+    const uint64_t a1 = pair32(a.toSpecies, a.toToplevel), b1 = pair32(b.toSpecies, b.toToplevel);
+    if (a1 != b1) return a1 > b1;
+    const uint64_t a2 = anchorOffsetLength(a.toAnchor, a.toOffset, a.toLength);
+    const uint64_t b2 = anchorOffsetLength(b.toAnchor, b.toOffset, b.toLength);
+    if (a2 != b2) return a2 > b2;
+    const uint64_t a3 = pair32(a.fromSpecies, a.fromToplevel), b3 = pair32(b.fromSpecies, b.fromToplevel);
+    if (a3 != b3) return a3 > b3;
+    return anchorOffsetLength(a.fromAnchor, a.fromOffset, a.fromLength) >
+           anchorOffsetLength(b.fromAnchor, b.fromOffset, b.fromLength);
+}
 
 // One queue per process of records for the edges whose targets it owns.
 class EdgeQueues {

@@ -87,6 +87,81 @@ void exchangeOverGroup(std::vector<std::vector<QueuedEdge>>& queues, std::vector
         if (i != rank) std::vector<QueuedEdge>().swap(queues[i]);
 }
 
+// Orders records of one near toplevel by descending near anchor: a stable
+// radix sort on the anchor's bytes, skipping bytes that all records share.
+void sortByNearAnchor(QueuedEdge* first, QueuedEdge* last, std::vector<QueuedEdge>& scratch) {
+    const size_t n = static_cast<size_t>(last - first);
+    if (n < 64) {
+        std::sort(first, last, [](const QueuedEdge& a, const QueuedEdge& b) { return a.toAnchor > b.toAnchor; });
+        return;
+    }
+    // Descending signed anchors as ascending unsigned keys.
+    auto key = [](const QueuedEdge& r) { return ~(static_cast<uint32_t>(r.toAnchor) ^ 0x80000000u); };
+    if (scratch.size() < n) scratch.resize(n);
+    QueuedEdge* from = first;
+    QueuedEdge* to = scratch.data();
+    for (int shift = 0; shift < 32; shift += 8) {
+        size_t counts[257] = {};
+        for (const QueuedEdge* r = from; r != from + n; ++r) ++counts[((key(*r) >> shift) & 0xffu) + 1];
+        if (std::any_of(std::begin(counts) + 1, std::end(counts), [n](size_t c) { return c == n; })) continue;
+        for (size_t i = 1; i < 257; ++i) counts[i] += counts[i - 1];
+        for (const QueuedEdge* r = from; r != from + n; ++r) to[counts[(key(*r) >> shift) & 0xffu]++] = *r;
+        std::swap(from, to);
+    }
+    if (from != first) std::copy(from, from + n, first);
+}
+
+// Sorts the own queue into queuedEdgeOrder. Records are first distributed in
+// place over their near toplevels (the first keys of the order), then each
+// toplevel's records are sorted: far fewer comparisons than one sort of the
+// whole queue, and each sort works within the cache.
+void sortOwnQueue(std::vector<QueuedEdge>& own) {
+    auto byOrder = [](const QueuedEdge& a, const QueuedEdge& b) { return queuedEdgeOrder(a, b); };
+    const auto& table = context.speciesTable;
+    std::vector<size_t> firstToplevel(table.size() + 1, 0);
+    for (size_t s = 0; s < table.size(); ++s) firstToplevel[s + 1] = firstToplevel[s] + table[s].toplevels.size();
+    const size_t buckets = firstToplevel.back();
+    const bool known = std::all_of(own.begin(), own.end(), [&](const QueuedEdge& r) {
+        return r.toSpecies >= 0 && static_cast<size_t>(r.toSpecies) < table.size() && r.toToplevel >= 0 &&
+               static_cast<size_t>(r.toToplevel) < table[static_cast<size_t>(r.toSpecies)].toplevels.size();
+    });
+    if (!known || buckets == 0) {
+        std::sort(own.begin(), own.end(), byOrder);
+        return;
+    }
+    // The greatest near toplevel comes first.
+    auto bucketOf = [&](const QueuedEdge& r) {
+        return buckets - 1 - (firstToplevel[static_cast<size_t>(r.toSpecies)] + static_cast<size_t>(r.toToplevel));
+    };
+    std::vector<size_t> next(buckets + 1, 0);
+    for (const QueuedEdge& r : own) ++next[bucketOf(r) + 1];
+    for (size_t b = 0; b < buckets; ++b) next[b + 1] += next[b];
+    std::vector<size_t> end(next.begin() + 1, next.end());
+    for (size_t b = 0; b < buckets; ++b) {
+        while (next[b] < end[b]) {
+            const size_t home = bucketOf(own[next[b]]);
+            if (home == b) {
+                ++next[b];
+            } else {
+                std::swap(own[next[b]], own[next[home]++]);
+            }
+        }
+    }
+    std::vector<QueuedEdge> scratch;
+    size_t first = 0;
+    for (size_t b = 0; b < buckets; ++b) {
+        sortByNearAnchor(own.data() + first, own.data() + end[b], scratch);
+        // Records of one near anchor are few; the full order settles them.
+        for (QueuedEdge* run = own.data() + first; run != own.data() + end[b];) {
+            QueuedEdge* runEnd = run + 1;
+            while (runEnd != own.data() + end[b] && runEnd->toAnchor == run->toAnchor) ++runEnd;
+            if (runEnd - run > 1) std::sort(run, runEnd, byOrder);
+            run = runEnd;
+        }
+        first = end[b];
+    }
+}
+
 }  // namespace
 
 void EdgeQueues::exchange() {
@@ -95,7 +170,7 @@ void EdgeQueues::exchange() {
         queues.resize(static_cast<size_t>(context.processCount));
     std::vector<QueuedEdge>& own = ownQueue();
     if (group) exchangeOverGroup(queues, own);
-    std::sort(own.begin(), own.end(), queuedEdgeOrder);
+    sortOwnQueue(own);
 }
 
 }  // namespace trelvik

@@ -41,6 +41,15 @@ void EdgeQueues::queueOutbound() {
     const bool tracing = !context.debugProbes.empty();
     ownQueue();  // every rank has a queue before references are taken
 
+    // Merging neither adds nor drops edges, so the queues can be sized
+    // up front instead of growing (and copying) through the walk.
+    std::vector<size_t> counts(queues.size(), 0);
+    for (const Species& species : context.speciesTable)
+        for (const Toplevel& toplevel : species.toplevels)
+            if (toplevel.owner == rank)
+                for (const Edge& edge : toplevel.nodes.edges) ++counts[static_cast<size_t>(&queueFor(*this, edge) - queues.data())];
+    for (size_t i = 0; i < queues.size(); ++i) queues[i].reserve(queues[i].size() + counts[i]);
+
     for (size_t s = 0; s < context.speciesTable.size(); ++s) {
         Species& species = context.speciesTable[s];
         for (size_t t = 0; t < species.toplevels.size(); ++t) {
@@ -88,7 +97,7 @@ void EdgeQueues::queueOutbound() {
                 a.edgeFirst = static_cast<uint32_t>(first);
                 a.edgeSize = static_cast<uint32_t>(edgeEnd - first);
                 auto range = edges.begin() + static_cast<std::ptrdiff_t>(first);
-                std::sort(range, range + a.edgeSize, edgeOrder);
+                std::sort(range, range + a.edgeSize, [](const Edge& x, const Edge& y) { return edgeOrder(x, y); });
 
                 for (const Edge& edge : toplevel.nodes.edgesOf(a)) {
                     queueFor(*this, edge).push_back(QueuedEdge{

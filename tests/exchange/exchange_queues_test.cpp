@@ -58,6 +58,32 @@ TEST(QueuedEdgeOrder, GreaterRecordFirstFieldByField) {
     EXPECT_FALSE(queuedEdgeOrder(base, base));
 }
 
+// Records of known toplevels take the bucketed path: many per toplevel, with
+// anchors of both signs spread over several bytes and many ties.
+TEST_F(ExchangeTest, SortsLargeQueuesOfKnownToplevelsLikeOneSort) {
+    addSpecies(3);
+    addSpecies(2);
+    EdgeQueues queues(1);
+    std::mt19937 random(11);
+    auto pick = [&](uint32_t n) { return static_cast<int32_t>(random() % n); };
+    std::vector<QueuedEdge> records;
+    for (int i = 0; i < 20000; ++i) {
+        int32_t species = pick(2);
+        int32_t anchor = pick(4) == 0 ? pick(20) - 10 : (pick(2) ? 1 : -1) * pick(3000000);
+        records.push_back(QueuedEdge{species, pick(species == 0 ? 3 : 2), anchor, pick(2), pick(2), pick(9) - 4,
+                                     static_cast<int16_t>(pick(3)), static_cast<int16_t>(pick(3) - 1),
+                                     static_cast<int16_t>(pick(3)), static_cast<int16_t>(pick(3) - 1)});
+    }
+    queues.ownQueue() = records;
+    queues.exchange();
+    const auto& own = queues.ownQueue();
+    std::sort(records.begin(), records.end(), queuedEdgeOrder);
+    ASSERT_EQ(own.size(), records.size());
+    for (size_t i = 0; i < own.size(); ++i) {
+        ASSERT_FALSE(queuedEdgeOrder(own[i], records[i]) || queuedEdgeOrder(records[i], own[i])) << i;
+    }
+}
+
 TEST_F(ExchangeTest, WithoutMpiExchangeOnlySortsTheOwnQueue) {
     context.processCount = 3;  // not in force without MPI
     EdgeQueues queues(1);
@@ -78,6 +104,38 @@ TEST_F(ExchangeTest, WithoutMpiExchangeOnlySortsTheOwnQueue) {
     for (size_t i = 0; i < own.size(); ++i) {
         EXPECT_FALSE(queuedEdgeOrder(own[i], records[i]) || queuedEdgeOrder(records[i], own[i])) << i;
     }
+}
+
+}  // namespace
+}  // namespace trelvik
+
+namespace trelvik {
+namespace {
+
+// Fields of a node's edge order in priority; a smaller field puts the edge
+// first whatever the later fields say, with signed comparisons throughout.
+TEST(EdgeOrder, SmallerEdgeFirstFieldByField) {
+    using Lower = void (*)(Edge&);
+    const Lower fields[] = {
+        [](Edge& e) { e.toSpecies = -e.toSpecies; }, [](Edge& e) { e.toToplevel = -e.toToplevel; },
+        [](Edge& e) { e.toAnchor = -e.toAnchor; },   [](Edge& e) { e.toOffset = -e.toOffset; },
+        [](Edge& e) { e.toLength = -e.toLength; },   [](Edge& e) { e.fromOffset = -e.fromOffset; },
+        [](Edge& e) { e.fromLength = -e.fromLength; },
+    };
+    const Edge base{.toProcess = 3, .toSpecies = 5, .toToplevel = 5, .toAnchor = 5, .fromLength = 5,
+                    .fromOffset = 5, .toLength = 5, .toOffset = 5};
+    for (size_t i = 0; i < std::size(fields); ++i) {
+        Edge smaller = base;
+        Edge greater = base;
+        fields[i](smaller);
+        for (size_t later = i + 1; later < std::size(fields); ++later) fields[later](greater);
+        EXPECT_TRUE(edgeOrder(smaller, greater)) << i;
+        EXPECT_FALSE(edgeOrder(greater, smaller)) << i;
+    }
+    Edge otherProcess = base;
+    otherProcess.toProcess = 0;
+    EXPECT_FALSE(edgeOrder(base, otherProcess));
+    EXPECT_FALSE(edgeOrder(otherProcess, base));
 }
 
 }  // namespace
