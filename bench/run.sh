@@ -92,3 +92,30 @@ if [ -x "$build/trelvik" ]; then
     echo "  trelvik --statonly:     did not complete (see $data/trelvik.out)"
   fi
 fi
+
+# The complete run (build, dump, star and hub files), serial and with two MPI
+# processes, timed stage by stage from the log, with the whole run's hit lines
+# per second next to the read stage's.
+if [ -x "$build/trelvik" ] && [ "${BENCH_FULL:-1}" = 1 ]; then
+  full="$data/full.ini"
+  sed '/^statonly/d' "$data/config.ini" > "$full"
+  printf '[trelvik]\ndump = out/dump/\nhubname = out/bench.hub\nstarname = out/stars/*.stf\nlogname = out/trvk_log\n' >> "$full"
+  runs=("serial|$build/trelvik|out/trvk_log.txt")
+  if [ -x "$build/trelvik-mpi" ] && command -v mpirun >/dev/null; then
+    runs+=("mpi-2|mpirun --allow-run-as-root --oversubscribe -np 2 $build/trelvik-mpi|out/trvk_log0.txt")
+  fi
+  for entry in "${runs[@]}"; do
+    IFS='|' read -r name command log <<< "$entry"
+    dir="$data/run-$name"
+    rm -rf "$dir"
+    mkdir -p "$dir/out"
+    echo
+    echo "Complete run, $name:"
+    # shellcheck disable=SC2086
+    (cd "$dir" && python3 "$root/bench/stage_times.py" "$log" -- $command ../full.ini) | tee "$dir/stages.txt" |
+      sed 's/^/  /'
+    wall=$(sed -n 's/.*wall \([0-9.]*\) s.*/\1/p' "$dir/stages.txt")
+    awk -v l="$lines" -v w="$wall" 'BEGIN { printf "  whole run: %.0f hit lines per second\n", l / w }'
+    rm -rf "$dir/out/dump" "$dir/out/stars"
+  done
+fi
