@@ -15,30 +15,37 @@ namespace {
 bool consumed(const QueuedEdge& record) { return record.toSpecies < 0; }
 
 // What pairs an edge with the record of its reciprocal edge: the far node's
-// toplevel and strand, the start of the far region and both lengths.
+// toplevel and strand, the start of the far region and both lengths, packed
+// into words so that the index compares a few integers.
 struct MatchKey {
-    int32_t species;
-    int32_t toplevel;
-    int32_t strand;
-    int64_t farStart;
-    int16_t nearLength;
-    int16_t farLength;
+    uint64_t toplevel;  // far species and toplevel
+    uint64_t region;    // far start, near length, far length
+    uint32_t strand;
 
-    auto operator<=>(const MatchKey&) const = default;
+    bool operator==(const MatchKey&) const = default;
+    bool operator<(const MatchKey& o) const {
+        if (toplevel != o.toplevel) return toplevel < o.toplevel;
+        if (region != o.region) return region < o.region;
+        return strand < o.strand;
+    }
 };
 
-int32_t strandOf(int32_t anchor) { return anchor < 0 ? -1 : (anchor > 0 ? 1 : 0); }
+uint32_t strandOf(int32_t anchor) { return anchor < 0 ? 0 : (anchor > 0 ? 2 : 1); }
 
-int64_t startOf(int32_t anchor, int16_t offset) { return std::llabs(static_cast<int64_t>(anchor)) + offset; }
+MatchKey makeKey(int32_t species, int32_t toplevel, int32_t anchor, int16_t offset, int16_t nearLength,
+                 int16_t farLength) {
+    // |anchor| + offset lies in [-32768, 2^31 + 32767]; shifted it fits 32 bits.
+    const int64_t farStart = std::llabs(static_cast<int64_t>(anchor)) + offset + 32768;
+    return {order_keys::pair32(species, toplevel),
+            (static_cast<uint64_t>(farStart) << 32) | order_keys::pair16(nearLength, farLength), strandOf(anchor)};
+}
 
 MatchKey keyOfRecord(const QueuedEdge& r) {
-    return {r.fromSpecies, r.fromToplevel, strandOf(r.fromAnchor), startOf(r.fromAnchor, r.fromOffset), r.toLength,
-            r.fromLength};
+    return makeKey(r.fromSpecies, r.fromToplevel, r.fromAnchor, r.fromOffset, r.toLength, r.fromLength);
 }
 
 MatchKey keyOfEdge(const Edge& e) {
-    return {e.toSpecies, e.toToplevel, strandOf(e.toAnchor), startOf(e.toAnchor, e.toOffset), e.fromLength,
-            e.toLength};
+    return makeKey(e.toSpecies, e.toToplevel, e.toAnchor, e.toOffset, e.fromLength, e.toLength);
 }
 
 // Live records grouped by match key, each group in ascending queue position.
@@ -56,11 +63,17 @@ public:
         for (size_t i = first; i < last; ++i) {
             // A record on no strand can never be paired.
             if (!consumed(queue[i]) && queue[i].fromAnchor != 0)
-                entries_.push_back({keyOfRecord(queue[i]), static_cast<uint32_t>(i), 0});
+                entries_.push_back({keyOfRecord(queue[i]), static_cast<uint32_t>(i), 0, 0});
         }
         std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
-            return a.key != b.key ? a.key < b.key : a.position < b.position;
+            return a.key == b.key ? a.position < b.position : a.key < b.key;
         });
+        for (size_t group = 0; group < entries_.size();) {
+            size_t next = group + 1;
+            while (next < entries_.size() && entries_[next].key == entries_[group].key) ++next;
+            entries_[group].groupSize = static_cast<uint32_t>(next - group);
+            group = next;
+        }
         takenTotal_ = 0;
     }
 
@@ -70,13 +83,10 @@ public:
         const MatchKey key = keyOfEdge(edge);
         auto lo = std::lower_bound(entries_.begin(), entries_.end(), key,
                                    [](const Entry& e, const MatchKey& k) { return e.key < k; });
-        if (lo == entries_.end() || lo->key != key) return -1;
-        auto hi = std::upper_bound(lo, entries_.end(), key, [](const MatchKey& k, const Entry& e) { return k < e.key; });
-        uint32_t& taken = lo->taken;
-        if (taken == static_cast<size_t>(hi - lo)) return -1;
-        ++taken;
+        if (lo == entries_.end() || !(lo->key == key) || lo->taken == lo->groupSize) return -1;
+        ++lo->taken;
         ++takenTotal_;
-        return (hi - taken)->position;
+        return (lo + lo->groupSize - lo->taken)->position;
     }
 
     // True when every indexed record has been taken.
@@ -86,7 +96,8 @@ private:
     struct Entry {
         MatchKey key;
         uint32_t position;
-        uint32_t taken;  // meaningful on the first entry of a group
+        uint32_t groupSize;  // on the first entry of a group
+        uint32_t taken;      // on the first entry of a group
     };
     std::vector<Entry> entries_;
     size_t takenTotal_ = 0;
