@@ -43,6 +43,16 @@ public:
         if (used_ == kBufferSize) flush();
         buffer_[used_++] = c;
     }
+    // Room for up to `size` bytes to be written in place, of which commit
+    // keeps the given count; nullptr when `size` exceeds the buffer.
+    char* reserve(size_t size) {
+        if (size > kBufferSize - used_) {
+            flush();
+            if (size > kBufferSize) return nullptr;
+        }
+        return buffer_.get() + used_;
+    }
+    void commit(size_t size) { used_ += size; }
     // Plain decimal, "-" for negatives.
     void number(int64_t value) {
         if (kBufferSize - used_ < 24) flush();

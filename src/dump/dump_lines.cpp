@@ -54,6 +54,17 @@ bool parseNodeLine(std::string_view line, NodeLine& out) {
     const char* end = p + line.size();
     int32_t unionLength = 0;
     int32_t elementLength = 0;
+    int32_t plain[9];
+    if (readPlainFields(p, line.size(), plain, 9)) {
+        out.position = plain[0];
+        out.species = plain[1];
+        out.toplevel = plain[2];
+        out.anchor = plain[3];
+        out.left = plain[4];
+        out.begin = plain[6];
+        out.edgeCount = plain[8];
+        return out.edgeCount >= 0 && rangeEnd(out.left, plain[5], out.right) && rangeEnd(out.begin, plain[7], out.end);
+    }
     return readStreamInteger(p, end, out.position) && readStreamInteger(p, end, out.species) &&
            readStreamInteger(p, end, out.toplevel) && readStreamInteger(p, end, out.anchor) &&
            readStreamInteger(p, end, out.left) && readStreamInteger(p, end, unionLength) &&
@@ -69,11 +80,24 @@ bool parseEdgeLine(std::string_view line, int32_t nodeAnchor, Edge& edge, int32_
     int32_t ownStart = 0;
     edge = Edge{};
     edge.toProcess = -1;
-    if (!(readStreamInteger(p, end, edge.toSpecies) && readStreamInteger(p, end, edge.toToplevel) &&
-          readStreamInteger(p, end, edge.toAnchor) && readStreamInteger(p, end, targetStart) &&
-          readStreamInteger(p, end, edge.toLength) && readStreamInteger(p, end, ownStart) &&
-          readStreamInteger(p, end, edge.fromLength) && readStreamInteger(p, end, position)))
+    // The written form has an empty first field.
+    int32_t plain[8];
+    if (!line.empty() && line.front() == '\t' && readPlainFields(p + 1, line.size() - 1, plain, 8) &&
+        fitsIn<int16_t>(plain[4]) && fitsIn<int16_t>(plain[6])) {
+        edge.toSpecies = plain[0];
+        edge.toToplevel = plain[1];
+        edge.toAnchor = plain[2];
+        targetStart = plain[3];
+        edge.toLength = static_cast<int16_t>(plain[4]);
+        ownStart = plain[5];
+        edge.fromLength = static_cast<int16_t>(plain[6]);
+        position = plain[7];
+    } else if (!(readStreamInteger(p, end, edge.toSpecies) && readStreamInteger(p, end, edge.toToplevel) &&
+                 readStreamInteger(p, end, edge.toAnchor) && readStreamInteger(p, end, targetStart) &&
+                 readStreamInteger(p, end, edge.toLength) && readStreamInteger(p, end, ownStart) &&
+                 readStreamInteger(p, end, edge.fromLength) && readStreamInteger(p, end, position))) {
         return false;
+    }
     int64_t toOffset = targetStart - magnitude(edge.toAnchor);
     int64_t fromOffset = ownStart - magnitude(nodeAnchor);
     if (!fitsIn<int16_t>(toOffset) || !fitsIn<int16_t>(fromOffset)) return false;

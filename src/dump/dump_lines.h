@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "dump/plain_fields.h"
 #include "graph/graph.h"
 #include "input/line_reader.h"
 
@@ -19,6 +20,11 @@ LineRead readDumpLine(LineReader& in, std::string_view& line);
 inline constexpr std::string_view kSpeciesHeading = "#\tCode\tID\tOrganism\tnToplevels";
 inline constexpr std::string_view kToplevelHeading = "#\tCode\tID\tLength\tnNodes\tnEdges";
 inline constexpr std::string_view kNodeHeading = "no.\tSpecies\tToplvl\tAnchor\tLeft/To\tLen\tBegin/F\tLen\tnEdges/e";
+
+// Bytes that must be readable from the start of a line handed to the node
+// and edge line parsers, whatever its length: lines of the written form are
+// read a cache line at a time (see plain_fields.h). DumpReader provides them.
+inline constexpr size_t kParseLookAhead = kPlainReadSpan + 1;
 
 // One white-space-free token after white space; false when there is none.
 bool readDumpToken(const char*& p, const char* end, std::string_view& token);
@@ -48,11 +54,12 @@ struct NodeLine {
 };
 // False on a missing or non-numeric field, a negative edge count, or a range
 // whose end does not fit 32 bits.
+// Needs kParseLookAhead readable bytes.
 bool parseNodeLine(std::string_view line, NodeLine& out);
 
 // Parses an edge line of the node whose anchor (map key) is nodeAnchor; the
 // edge's toProcess is -1. False on a missing or non-numeric field or an
-// offset outside 16 bits.
+// offset outside 16 bits. Needs kParseLookAhead readable bytes.
 bool parseEdgeLine(std::string_view line, int32_t nodeAnchor, Edge& edge, int32_t& position);
 
 }  // namespace trelvik

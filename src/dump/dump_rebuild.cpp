@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dump/dump_lines.h"
+#include "dump/dump_reader.h"
 #include "dump/report_line.h"
 #include "dump/section_reader.h"
 #include "input/stream_numbers.h"
@@ -71,7 +72,7 @@ namespace {
 
 // Reads the toplevel files of species s, section by section in turn, into
 // the species' toplevel list. False after a message.
-bool readToplevels(int32_t s, Species& species, std::vector<LineReader>& files) {
+bool readToplevels(int32_t s, Species& species, std::vector<DumpReader>& files) {
     const int32_t n = static_cast<int32_t>(files.size());
     auto readError = [s](int32_t k) {
         reportLine("Error reading t", s, ".", k, ".txt");
@@ -79,14 +80,14 @@ bool readToplevels(int32_t s, Species& species, std::vector<LineReader>& files) 
     };
     std::string_view line;
     for (int32_t k = 0; k < n; ++k)
-        if (readDumpLine(files[k], line) != LineRead::ok) return readError(k);  // heading
+        if (files[k].next(line) != LineRead::ok) return readError(k);  // heading
 
     int32_t expected = 0;
     int64_t nodeBase = 0;
     int32_t stoppedAt = 0;
     for (bool more = true; more;) {
         for (int32_t k = 0; k < n; ++k) {
-            LineRead got = readDumpLine(files[k], line);
+            LineRead got = files[k].next(line);
             if (got != LineRead::ok) {
                 if (got == LineRead::bad) return readError(k);
                 stoppedAt = k;
@@ -119,7 +120,7 @@ bool readToplevels(int32_t s, Species& species, std::vector<LineReader>& files) 
     // section may hold any further line.
     for (int32_t k = 0; k < n; ++k) {
         if (k == stoppedAt) continue;
-        LineRead got = readDumpLine(files[k], line);
+        LineRead got = files[k].next(line);
         if (got == LineRead::end) continue;
         ToplevelLine parsed;
         if (got == LineRead::bad || !parseToplevelLine(line, parsed)) return readError(k);
@@ -154,12 +155,12 @@ private:
     bool sorted_ = true;
 };
 
-bool readNodeBlock(int32_t s, LineReader& in, int32_t t, int32_t m, Toplevel& toplevel) {
+bool readNodeBlock(int32_t s, DumpReader& in, int32_t t, int32_t m, Toplevel& toplevel) {
     std::string_view line;
     int32_t i = 0;
     NodeCollector collector(toplevel.nodes.nodes);
     for (; i < toplevel.nodeCount; ++i) {
-        if (readDumpLine(in, line) != LineRead::ok) break;
+        if (in.next(line) != LineRead::ok) break;
         NodeLine parsed;
         if (!parseNodeLine(line, parsed) || parsed.position != i + 1 || parsed.species != s || parsed.toplevel != t) {
             reportLine("Node line error: sp=", parsed.species, "/", s, " tl=", parsed.toplevel, "/", t, " m=", m,
@@ -177,12 +178,11 @@ bool readNodeBlock(int32_t s, LineReader& in, int32_t t, int32_t m, Toplevel& to
         node.end = parsed.end;
         node.edgeCount = parsed.edgeCount;
         collector.add(node);
-        for (int32_t j = 0; j < parsed.edgeCount; ++j) {
-            if (readDumpLine(in, line) != LineRead::ok) {
-                reportLine("Edge ", j + 1, " error: sp=", s, " tl=", t, " anchor=", parsed.anchor, " #=", i + 1, "(",
-                           int64_t{node.anchor} + 1, ") m=", m);
-                return false;
-            }
+        int64_t skipped = 0;
+        if (in.skip(parsed.edgeCount, skipped) != LineRead::ok) {
+            reportLine("Edge ", skipped + 1, " error: sp=", s, " tl=", t, " anchor=", parsed.anchor, " #=", i + 1, "(",
+                       int64_t{node.anchor} + 1, ") m=", m);
+            return false;
         }
     }
     if (i < toplevel.nodeCount) {
@@ -200,7 +200,7 @@ bool rebuildSpecies(int32_t s) {
     clearSpeciesGraph(species);
     const int32_t n = std::max(context.usedump, 1);
     {
-        std::vector<LineReader> files(static_cast<size_t>(n));
+        std::vector<DumpReader> files(static_cast<size_t>(n));
         for (int32_t k = 0; k < n; ++k) {
             std::string name = context.dump + "t" + std::to_string(s) + "." + std::to_string(k) + ".txt";
             if (!files[k].open(name)) {
@@ -210,7 +210,7 @@ bool rebuildSpecies(int32_t s) {
         }
         if (!readToplevels(s, species, files)) return false;
     }
-    return readSpeciesSections(s, n, [s](LineReader& in, int32_t t, int32_t m, Toplevel& toplevel) {
+    return readSpeciesSections(s, n, [s](DumpReader& in, int32_t t, int32_t m, Toplevel& toplevel) {
         return readNodeBlock(s, in, t, m, toplevel);
     });
 }

@@ -6,6 +6,7 @@
 
 #include "dump/buffered_file.h"
 #include "dump/dump_lines.h"
+#include "dump/edge_order.h"
 #include "dump/parent_directory.h"
 #include "dump/report_line.h"
 #include "settings/run_context.h"
@@ -13,12 +14,6 @@
 namespace trelvik {
 
 namespace {
-
-int64_t targetPosition(const Edge& e) { return std::llabs(int64_t{e.toAnchor}) + e.toOffset; }
-
-// Zero counts with the forward strand, as the edge orientation does; letting
-// it compare by position against both strands would make the order cyclic.
-int strandRank(const Edge& e) { return e.toAnchor < 0 ? 0 : 1; }
 
 void writeSpeciesFile(const std::string& name, BufferedFile& out) {
     if (!out.open(name)) {
@@ -86,7 +81,8 @@ void writeToplevelBlock(BufferedFile& out, int32_t s, size_t t, Toplevel& tl, bo
         out.number(node.edgeCount);
         out.put('\n');
         auto edges = tl.nodes.edgesOf(node);
-        std::sort(edges.begin(), edges.end(), outputEdgeOrder);
+        if (!std::is_sorted(edges.begin(), edges.end(), edgeOrderLess))
+            std::sort(edges.begin(), edges.end(), edgeOrderLess);
         int64_t position = 1;
         for (const Edge& e : edges) {
             out.put('\t');
@@ -96,7 +92,7 @@ void writeToplevelBlock(BufferedFile& out, int32_t s, size_t t, Toplevel& tl, bo
             out.put('\t');
             out.number(e.toAnchor);
             out.put('\t');
-            out.number(targetPosition(e));
+            out.number(edgeTargetPosition(e));
             out.put('\t');
             out.number(e.toLength);
             out.put('\t');
@@ -114,18 +110,7 @@ void writeToplevelBlock(BufferedFile& out, int32_t s, size_t t, Toplevel& tl, bo
 
 }  // namespace
 
-bool outputEdgeOrder(const Edge& a, const Edge& b) {
-    if (a.fromLength != b.fromLength) return a.fromLength < b.fromLength;
-    if (a.toSpecies != b.toSpecies) return a.toSpecies < b.toSpecies;
-    if (a.toToplevel != b.toToplevel) return a.toToplevel < b.toToplevel;
-    if (strandRank(a) != strandRank(b)) return strandRank(a) < strandRank(b);
-    if (targetPosition(a) != targetPosition(b)) return targetPosition(a) < targetPosition(b);
-    // Ties broken on the remaining stored fields, so that the listing does not
-    // depend on the order in which edges arrived (and so on the process count).
-    if (a.toAnchor != b.toAnchor) return a.toAnchor < b.toAnchor;
-    if (a.toLength != b.toLength) return a.toLength < b.toLength;
-    return a.fromOffset < b.fromOffset;
-}
+bool outputEdgeOrder(const Edge& a, const Edge& b) { return edgeOrderLess(a, b); }
 
 void writeDump() {
     const std::string& prefix = context.dump;

@@ -26,7 +26,7 @@ bool readSpeciesSections(int32_t s, int32_t sectionCount, const ToplevelBlockHan
     const int32_t toplevelTotal = std::min<int32_t>(std::max(species.toplevelCount, 0),
                                                     static_cast<int32_t>(species.toplevels.size()));
 
-    std::vector<LineReader> files(static_cast<size_t>(n));
+    std::vector<DumpReader> files(static_cast<size_t>(n));
     for (int32_t m = 0; m < n; ++m) {
         std::string name = context.dump + std::to_string(s) + "." + std::to_string(m) + ".txt";
         if (!files[m].open(name)) {
@@ -41,19 +41,19 @@ bool readSpeciesSections(int32_t s, int32_t sectionCount, const ToplevelBlockHan
         int32_t m = 0;
         LineRead last = LineRead::ok;
         while (m < n && t < toplevelTotal) {
-            LineReader& in = files[m];
-            if ((last = readDumpLine(in, line)) != LineRead::ok) break;
+            DumpReader& in = files[m];
+            if ((last = in.next(line)) != LineRead::ok) break;
             if (line.empty() || line.front() != '#') {
                 reportLine("Toplevel heading error: sp=", s, " tl=", t, " m=", m);
                 return false;
             }
-            if ((last = readDumpLine(in, line)) != LineRead::ok) break;
+            if ((last = in.next(line)) != LineRead::ok) break;
             ToplevelLine parsed;
             if (!parseToplevelLine(line, parsed) || !sameToplevel(parsed, t, species.toplevels[t])) {
                 reportLine("Toplevel line error: sp=", s, " tl=", t, " m=", m);
                 return false;
             }
-            if ((last = readDumpLine(in, line)) != LineRead::ok) break;
+            if ((last = in.next(line)) != LineRead::ok) break;
             if (!handler(in, t, m, species.toplevels[t])) return false;
             ++t;
             ++m;
@@ -71,7 +71,7 @@ bool readSpeciesSections(int32_t s, int32_t sectionCount, const ToplevelBlockHan
     // Every section must be used up: lines left over belong to no toplevel
     // of the species and would otherwise be dropped without a word.
     for (int32_t m = 0; m < n; ++m) {
-        if (readDumpLine(files[m], line) != LineRead::end) {
+        if (files[m].next(line) != LineRead::end) {
             reportLine("Error reading ", s, ".", m, ".txt");
             return false;
         }

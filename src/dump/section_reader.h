@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "graph/graph.h"
-#include "input/line_reader.h"
+#include "dump/dump_reader.h"
 
 namespace trelvik {
 
@@ -12,7 +12,7 @@ namespace trelvik {
 // consumes the block's node and edge lines. False (after printing its own
 // message) ends the walk with failure.
 using ToplevelBlockHandler =
-    std::function<bool(LineReader& section, int32_t toplevel, int32_t sectionNumber, Toplevel& inMemory)>;
+    std::function<bool(DumpReader& section, int32_t toplevel, int32_t sectionNumber, Toplevel& inMemory)>;
 
 // Walks the node files of species s over sectionCount sections, checking each
 // block's toplevel line against the in-memory toplevel. False after a message.

@@ -40,11 +40,11 @@ public:
     BlockFiller(int32_t species, std::vector<unsigned char>& block, int64_t nodeCount, bool distinct)
         : species_(species), block_(block), nodeCount_(nodeCount), distinct_(distinct) {}
 
-    bool fill(LineReader& in, int32_t t, int32_t m, const Toplevel& toplevel) {
+    bool fill(DumpReader& in, int32_t t, int32_t m, const Toplevel& toplevel) {
         std::string_view line;
         for (const Node& node : toplevel.nodes.nodes) {
             const int32_t a = node.key;
-            if (readDumpLine(in, line) != LineRead::ok) {
+            if (in.next(line) != LineRead::ok) {
                 reportLine("Node ", a, " error: sp=", species_, " tl=", t, " m=", m);
                 return false;
             }
@@ -62,12 +62,11 @@ public:
             storeI32(record + 12, static_cast<int32_t>(int64_t{parsed.begin} + 1));
             storeI32(record + 16, static_cast<int32_t>(int64_t{parsed.end} - parsed.begin + 1));
             storeI32(record + 20, distinct_ ? (a < 0 ? -1 : 1) : 0);
-            for (int32_t j = 0; j < node.edgeCount; ++j) {
-                if (readDumpLine(in, line) != LineRead::ok) {
-                    reportLine("Edge ", j + 1, " error from: sp=", node.species, " tl=", node.toplevel, " anchor=", a,
-                               " (#", int64_t{node.anchor} + 1, ") m=", m);
-                    return false;
-                }
+            int64_t skipped = 0;
+            if (in.skip(node.edgeCount, skipped) != LineRead::ok) {
+                reportLine("Edge ", skipped + 1, " error from: sp=", node.species, " tl=", node.toplevel, " anchor=", a,
+                           " (#", int64_t{node.anchor} + 1, ") m=", m);
+                return false;
             }
             ++next_;
         }
@@ -114,7 +113,7 @@ bool writeHubFile() {
         storeI32(block.data() + kOrganismIdRoom, static_cast<int32_t>(nodeCount));
         BlockFiller filler(static_cast<int32_t>(s), block, nodeCount, context.distinct);
         bool walked = readSpeciesSections(static_cast<int32_t>(s), context.usedump,
-                                          [&](LineReader& in, int32_t t, int32_t m, Toplevel& toplevel) {
+                                          [&](DumpReader& in, int32_t t, int32_t m, Toplevel& toplevel) {
                                               return filler.fill(in, t, m, toplevel);
                                           });
         if (!walked) return false;

@@ -1,16 +1,19 @@
 #include "output/star_file.h"
 
 #include <algorithm>
+#include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "dump/buffered_file.h"
 #include "dump/dump_lines.h"
-#include "dump/dump_writer.h"
+#include "dump/edge_order.h"
 #include "dump/parent_directory.h"
 #include "dump/report_line.h"
 #include "dump/section_reader.h"
 #include "output/little_endian.h"
+#include "output/target_index.h"
 #include "settings/run_context.h"
 
 namespace trelvik {
@@ -44,7 +47,7 @@ public:
     EdgeLoader(int32_t species, std::vector<unsigned char>& header, int64_t nodeCount)
         : species_(species), header_(header), nodeCount_(nodeCount), offset_(static_cast<int64_t>(header.size())) {}
 
-    bool load(LineReader& in, int32_t t, int32_t m, Toplevel& toplevel) {
+    bool load(DumpReader& in, int32_t t, int32_t m, Toplevel& toplevel) {
         NodeMap& map = toplevel.nodes;
         map.edges.clear();
         size_t filled = 0;
@@ -60,12 +63,12 @@ public:
     int64_t fileSize() const { return offset_; }
 
 private:
-    bool loadNodes(LineReader& in, int32_t t, int32_t m, Toplevel& toplevel, size_t& filled) {
+    bool loadNodes(DumpReader& in, int32_t t, int32_t m, Toplevel& toplevel, size_t& filled) {
         NodeMap& map = toplevel.nodes;
         std::string_view line;
         int32_t c = 0;
         for (Node& node : map.nodes) {
-            if (readDumpLine(in, line) != LineRead::ok) break;
+            if (in.next(line) != LineRead::ok) break;
             NodeLine parsed;
             if (!parseNodeLine(line, parsed) || node.anchor != int64_t{toplevel.firstNode} + c ||
                 !sameNode(parsed, node.key, node) || nodeIndex_ >= nodeCount_) {
@@ -78,7 +81,7 @@ private:
             ++filled;
             int32_t j = 0;
             for (; j < node.edgeCount; ++j) {
-                if (readDumpLine(in, line) != LineRead::ok) break;
+                if (in.next(line) != LineRead::ok) break;
                 Edge edge;
                 int32_t position = 0;
                 if (!parseEdgeLine(line, node.key, edge, position) || position != j + 1) break;
@@ -90,8 +93,11 @@ private:
                            " #=", c + 1, "(", int64_t{node.anchor} + 1, ") m=", m);
                 return false;
             }
+            // The writer lists edges in this order already; only a dump
+            // written otherwise needs the sort.
             auto edges = map.edgesOf(node);
-            std::sort(edges.begin(), edges.end(), outputEdgeOrder);
+            if (!std::is_sorted(edges.begin(), edges.end(), edgeOrderLess))
+                std::sort(edges.begin(), edges.end(), edgeOrderLess);
             storeI64(header_.data() + kStarHeaderFixed + 8 * static_cast<size_t>(nodeIndex_), offset_);
             offset_ += recordSize(node.edgeCount);
             ++nodeIndex_;
@@ -110,6 +116,32 @@ private:
     int64_t offset_;
     int64_t nodeIndex_ = 0;
 };
+
+// Builds the star record of one node at `at`, which has room for it, from
+// the targets of its edges. False after the message on an edge whose target
+// is not a node.
+bool fillRecord(unsigned char* at, int32_t s, size_t t, const Node& node, std::span<const Edge> edges,
+                const TargetIndex::Target* targets) {
+    storeI32(at, static_cast<int32_t>(edges.size()));
+    at += 4;
+    if (edges.empty()) {
+        std::memset(at, 0, kEmptyRecordSize - 4);
+        return true;
+    }
+    for (size_t k = 0; k < edges.size(); ++k) {
+        const Edge& e = edges[k];
+        if (!targets[k].found) {
+            reportLine("Target node not found: (", s, " ", t, " ", node.key, "=#", node.anchor, ") -> (", e.toSpecies,
+                       " ", e.toToplevel, " ", e.toAnchor, ")");
+            return false;
+        }
+        storeI32(at, e.toSpecies);
+        storeI32(at + 4, targets[k].number);
+        storeF32(at + 8, static_cast<float>(e.fromLength));
+        at += kStarEdgeSize;
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -138,7 +170,7 @@ int64_t writeStarFile(int32_t s) {
     storeI32(header.data() + 12, static_cast<int32_t>(nodeCount));
 
     EdgeLoader loader(s, header, nodeCount);
-    bool walked = readSpeciesSections(s, context.usedump, [&](LineReader& in, int32_t t, int32_t m, Toplevel& tl) {
+    bool walked = readSpeciesSections(s, context.usedump, [&](DumpReader& in, int32_t t, int32_t m, Toplevel& tl) {
         return loader.load(in, t, m, tl);
     });
     if (!walked) return -1;
@@ -146,35 +178,29 @@ int64_t writeStarFile(int32_t s) {
     out.write(header.data(), header.size());
     if (!out.good()) return -1;
 
+    const TargetIndex targets(context.speciesTable);
     int64_t written = 0;
-    std::vector<unsigned char> record;
+    std::vector<TargetIndex::Target> found;
+    std::vector<unsigned char> large;  // a record too big for the output buffer
     for (size_t t = 0; t < species.toplevels.size(); ++t) {
         const NodeMap& map = species.toplevels[t].nodes;
+        targets.findAll(map.edges, found);
         for (const Node& node : map.nodes) {
             auto edges = map.edgesOf(node);
-            record.assign(edges.empty() ? kEmptyRecordSize : 4 + kStarEdgeSize * edges.size(), 0);
-            storeI32(record.data(), static_cast<int32_t>(edges.size()));
-            unsigned char* at = record.data() + 4;
-            for (const Edge& e : edges) {
-                const Node* target = nullptr;
-                if (e.toSpecies >= 0 && static_cast<size_t>(e.toSpecies) < context.speciesTable.size()) {
-                    const Species& targetSpecies = context.speciesTable[e.toSpecies];
-                    if (e.toToplevel >= 0 && static_cast<size_t>(e.toToplevel) < targetSpecies.toplevels.size())
-                        target = targetSpecies.toplevels[e.toToplevel].nodes.find(e.toAnchor);
-                }
-                if (target == nullptr) {
-                    reportLine("Target node not found: (", s, " ", t, " ", node.key, "=#", node.anchor, ") -> (",
-                               e.toSpecies, " ", e.toToplevel, " ", e.toAnchor, ")");
-                    return -1;
-                }
-                storeI32(at, e.toSpecies);
-                storeI32(at + 4, target->anchor);
-                storeF32(at + 8, static_cast<float>(e.fromLength));
-                at += kStarEdgeSize;
-                ++written;
+            const auto size = static_cast<size_t>(recordSize(static_cast<int64_t>(edges.size())));
+            auto* at = reinterpret_cast<unsigned char*>(out.reserve(size));
+            const bool inPlace = at != nullptr;
+            if (!inPlace) {
+                large.resize(size);
+                at = large.data();
             }
-            out.write(record.data(), record.size());
+            if (!fillRecord(at, s, t, node, edges, found.data() + node.edgeFirst)) return -1;
+            if (inPlace)
+                out.commit(size);
+            else
+                out.write(at, size);
             if (!out.good()) return -1;
+            written += static_cast<int64_t>(edges.size());
         }
     }
     if (!out.close()) return -1;

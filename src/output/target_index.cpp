@@ -1,0 +1,97 @@
+#include "output/target_index.h"
+
+#include <bit>
+
+namespace trelvik {
+
+namespace {
+
+// Slots for a toplevel: a power of two at least twice its node count, so
+// that most searches end at their first slot.
+size_t slotsFor(size_t nodes) { return nodes == 0 ? 0 : std::bit_ceil(nodes * 2); }
+
+}  // namespace
+
+TargetIndex::TargetIndex(const std::vector<Species>& table) {
+    size_t total = 0;
+    size_t toplevels = 0;
+    for (const Species& species : table) {
+        toplevels += species.toplevels.size();
+        for (const Toplevel& toplevel : species.toplevels) total += slotsFor(toplevel.nodes.size());
+    }
+    slots_.assign(total, Slot{0, kEmpty});
+    ranges_.reserve(toplevels);
+    speciesFirst_.reserve(table.size() + 1);
+    size_t nextSlot = 0;
+    for (const Species& species : table) {
+        speciesFirst_.push_back(ranges_.size());
+        for (const Toplevel& toplevel : species.toplevels) {
+            const std::vector<Node>& nodes = toplevel.nodes.nodes;
+            const size_t size = slotsFor(nodes.size());
+            Range range{nextSlot, size == 0 ? 0 : static_cast<uint32_t>(size - 1),
+                        nodes.empty() ? 0 : nodes.front().anchor, nullptr};
+            Slot* const slots = slots_.data() + nextSlot;
+            for (size_t i = 0; i < nodes.size(); ++i) {
+                // Keys are unique within a map, so each goes into the first free slot.
+                uint32_t at = firstSlot(range, nodes[i].key);
+                while (slots[at].place != kEmpty) at = (at + 1) & range.mask;
+                slots[at] = Slot{nodes[i].key, static_cast<uint32_t>(i)};
+                if (int64_t{nodes[i].anchor} != int64_t{range.firstNumber} + static_cast<int64_t>(i))
+                    range.nodes = nodes.data();
+            }
+            nextSlot += size;
+            ranges_.push_back(range);
+        }
+    }
+    speciesFirst_.push_back(ranges_.size());
+}
+
+TargetIndex::Pending TargetIndex::locate(const Edge& edge) const {
+    Pending pending;
+    pending.anchor = edge.toAnchor;
+    const int32_t species = edge.toSpecies;
+    const int32_t toplevel = edge.toToplevel;
+    if (species < 0 || static_cast<size_t>(species) + 1 >= speciesFirst_.size()) return pending;
+    const size_t first = speciesFirst_[static_cast<size_t>(species)];
+    if (toplevel < 0 || static_cast<size_t>(toplevel) >= speciesFirst_[static_cast<size_t>(species) + 1] - first)
+        return pending;
+    const Range& range = ranges_[first + static_cast<size_t>(toplevel)];
+    if (range.mask == 0) return pending;  // no nodes
+    pending.range = &range;
+    pending.slot = firstSlot(range, edge.toAnchor);
+    return pending;
+}
+
+TargetIndex::Target TargetIndex::finish(const Pending& pending) const {
+    Target target;
+    if (pending.range == nullptr) return target;
+    const Range& range = *pending.range;
+    const Slot* const slots = slots_.data() + range.firstSlot;
+    for (uint32_t at = pending.slot;; at = (at + 1) & range.mask) {
+        const Slot& slot = slots[at];
+        if (slot.place == kEmpty) return target;
+        if (slot.key == pending.anchor) {
+            target.number = range.nodes == nullptr ? range.firstNumber + static_cast<int32_t>(slot.place)
+                                                   : range.nodes[slot.place].anchor;
+            target.found = true;
+            return target;
+        }
+    }
+}
+
+void TargetIndex::findAll(std::span<const Edge> edges, std::vector<Target>& targets) const {
+    targets.resize(edges.size());
+    // Each edge's slot is requested this many edges before it is read.
+    constexpr size_t kAhead = 16;
+    Pending pending[kAhead];
+    for (size_t i = 0; i < edges.size() + kAhead; ++i) {
+        Pending& next = pending[i % kAhead];
+        if (i >= kAhead) targets[i - kAhead] = finish(next);
+        if (i < edges.size()) {
+            next = locate(edges[i]);
+            if (next.range != nullptr) __builtin_prefetch(slots_.data() + next.range->firstSlot + next.slot);
+        }
+    }
+}
+
+}  // namespace trelvik
