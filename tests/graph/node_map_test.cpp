@@ -44,8 +44,13 @@ TEST(NodeMap, KeepsEdgeRangesInKeyOrderOnInsertAndErase) {
 TEST(Ownership, CounterRunsOverAllSpecies) {
     OwnerCounter owners(3);
     Species a, b;
-    for (int i = 1; i <= 2; ++i) addToplevel(a, Toplevel{.number = i}, owners);
-    for (int i = 1; i <= 3; ++i) addToplevel(b, Toplevel{.number = i}, owners);
+    auto numbered = [](int32_t number) {
+        Toplevel t;
+        t.number = number;
+        return t;
+    };
+    for (int i = 1; i <= 2; ++i) addToplevel(a, numbered(i), owners);
+    for (int i = 1; i <= 3; ++i) addToplevel(b, numbered(i), owners);
     EXPECT_EQ(a.toplevels[0].owner, 0);
     EXPECT_EQ(a.toplevels[1].owner, 1);
     EXPECT_EQ(b.toplevels[0].owner, 2);
