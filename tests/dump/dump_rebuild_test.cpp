@@ -141,6 +141,8 @@ TEST(DumpRebuild, FailsCleanlyOnDamagedToplevelFiles) {
 TEST(DumpRebuild, FailsCleanlyOnDamagedNodeFiles) {
     const std::string heading = "#\tCode\tID\tLength\tnNodes\tnEdges\n";
     const std::string nodeHeading = "no.\tSpecies\tToplvl\tAnchor\tLeft/To\tLen\tBegin/F\tLen\tnEdges/e";
+    std::string badHeading = heading;
+    badHeading[0] = 'X';
     const Damage cases[] = {
         {{"0.0.txt"}, "", "", false, "Can't open dump file @0.0.txt\n"},
         {{"0.0.txt"}, "\t1\t2\t20", "", true, "Edge 2 error: sp=0 tl=0 anchor=100 #=2(2) m=0\n"},
@@ -149,7 +151,7 @@ TEST(DumpRebuild, FailsCleanlyOnDamagedNodeFiles) {
         {{"0.0.txt"}, "3\t0\t0\t300", "4\t0\t0\t300", false, "Node line error: sp=0/0 tl=0/0 m=0 #=4/3\n"},
         {{"0.0.txt"}, "3\t0\t0\t300", "3\t1\t0\t300", false, "Node line error: sp=1/0 tl=0/0 m=0 #=3/3\n"},
         {{"0.0.txt"}, heading + "1\t2", "", true, "Error reading toplevel: sp=0 tl=1\n"},
-        {{"0.0.txt"}, heading + "1\t2", "X" + heading.substr(1) + "1\t2", false,
+        {{"0.0.txt"}, heading + "1\t2", badHeading + "1\t2", false,
          "Toplevel heading error: sp=0 tl=1 m=0\n"},
         {{"0.0.txt"}, "chr2", "chrX", false, "Toplevel line error: sp=0 tl=1 m=0\n"},
         {{"0.0.txt"}, "1\t2\tchr2\t3000", "1\t2\tchr2\t3e3", false, "Toplevel line error: sp=0 tl=1 m=0\n"},
