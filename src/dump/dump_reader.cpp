@@ -1,21 +1,56 @@
 #include "dump/dump_reader.h"
 
 #include <cstring>
-#include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace trelvik {
 
 namespace {
-constexpr size_t kBufferSize = size_t{1} << 20;
+
+// Room after the data for the parsers' look-ahead and for a block that
+// reaches past the data.
+constexpr size_t kTail = kParseLookAhead > 64 ? kParseLookAhead : 64;
+
+// Bit i set when byte i of the 64 bytes at `at` is a newline.
+uint64_t newlineBits(const char* at) {
+#if defined(__SSE2__)
+    const __m128i newline = _mm_set1_epi8('\n');
+    uint64_t bits = 0;
+    for (unsigned part = 0; part < 4; ++part) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * part));
+        bits |= uint64_t{static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, newline)))} << (16 * part);
+    }
+    return bits;
+#else
+    uint64_t bits = 0;
+    for (unsigned i = 0; i < 64; ++i) bits |= uint64_t{at[i] == '\n'} << i;
+    return bits;
+#endif
 }
+
+// Set bits of a word, without relying on a population count instruction.
+int bitCount(uint64_t x) {
+    x = x - ((x >> 1) & 0x5555555555555555u);
+    x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+    return static_cast<int>((x * 0x0101010101010101u) >> 56);
+}
+
+}  // namespace
 
 DumpReader& DumpReader::operator=(DumpReader&& other) noexcept {
     if (this != &other) {
         close();
+        bufferSize_ = other.bufferSize_;
         file_ = std::exchange(other.file_, nullptr);
         buffer_ = std::move(other.buffer_);
         start_ = std::exchange(other.start_, 0);
+        scanned_ = std::exchange(other.scanned_, 0);
         filled_ = std::exchange(other.filled_, 0);
+        newlines_ = std::exchange(other.newlines_, 0);
         eof_ = other.eof_;
         error_ = other.error_;
     }
@@ -24,12 +59,13 @@ DumpReader& DumpReader::operator=(DumpReader&& other) noexcept {
 
 bool DumpReader::open(const std::string& path) {
     close();
-    start_ = filled_ = 0;
+    start_ = scanned_ = filled_ = 0;
+    newlines_ = 0;
     eof_ = error_ = false;
     file_ = std::fopen(path.c_str(), "rb");
     if (file_ == nullptr) return false;
-    // Zeroed once, so the look-ahead past the data never meets unset bytes.
-    if (!buffer_) buffer_ = std::make_unique<char[]>(kBufferSize + kParseLookAhead);
+    // Zeroed once, so nothing read past the data is ever unset.
+    if (!buffer_) buffer_ = std::make_unique<char[]>(bufferSize_ + kTail);
     return true;
 }
 
@@ -38,50 +74,56 @@ void DumpReader::close() {
     file_ = nullptr;
 }
 
-// Keeps at least one line of the longest allowed length in the buffer, so
-// next finds any valid line whole.
-void DumpReader::refill() {
-    if (eof_ || error_ || file_ == nullptr) return;
-    if (start_ > 0) {
+bool DumpReader::scanBlock() {
+    if (scanned_ >= filled_) {
+        // Everything read has been scanned: keep the unfinished line, read on.
+        if (eof_ || error_ || file_ == nullptr) return false;
         std::memmove(buffer_.get(), buffer_.get() + start_, filled_ - start_);
         filled_ -= start_;
+        scanned_ = filled_;
         start_ = 0;
-    }
-    while (filled_ <= kMaxLineLength) {
-        const size_t got = std::fread(buffer_.get() + filled_, 1, kBufferSize - filled_, file_);
-        filled_ += got;
+        const size_t got = std::fread(buffer_.get() + filled_, 1, bufferSize_ - filled_, file_);
         if (got == 0) {
             if (std::ferror(file_)) error_ = true;
             eof_ = true;
-            return;
+            return false;
         }
+        filled_ += got;
     }
+    uint64_t bits = newlineBits(buffer_.get() + scanned_);
+    const size_t left = filled_ - scanned_;
+    if (left < kBlock) bits &= (uint64_t{1} << left) - 1;
+    newlines_ = bits;
+    scanned_ += kBlock;
+    return true;
+}
+
+LineRead DumpReader::atEnd() const {
+    if (error_) return LineRead::bad;
+    return start_ == filled_ ? LineRead::end : LineRead::bad;
 }
 
 LineRead DumpReader::skip(int64_t count, int64_t& skipped) {
     skipped = 0;
     while (skipped < count) {
-        if (filled_ - start_ <= kMaxLineLength) refill();
-        if (error_) return LineRead::bad;
-        // Every line up to the last newline of the buffer is whole; only the
-        // distance between newlines needs checking.
-        const char* at = buffer_.get() + start_;
-        const char* const end = buffer_.get() + filled_;
-        const char* lineStart = at;
-        while (skipped < count) {
-            const size_t rest = static_cast<size_t>(end - lineStart);
-            const size_t window = rest < kMaxLineLength + 1 ? rest : kMaxLineLength + 1;
-            const void* newline = window == 0 ? nullptr : std::memchr(lineStart, '\n', window);
-            if (newline == nullptr) break;
-            lineStart = static_cast<const char*>(newline) + 1;
-            ++skipped;
-            // Near the end of the buffer a line might be cut; refill first.
-            if (static_cast<size_t>(end - lineStart) <= kMaxLineLength && !eof_) break;
+        if (newlines_ == 0) {
+            if (lineTooLong()) return LineRead::bad;
+            if (!scanBlock()) return atEnd();
+            continue;
         }
-        start_ = static_cast<size_t>(lineStart - buffer_.get());
-        if (skipped < count && (filled_ - start_ > kMaxLineLength || eof_)) {
-            std::string_view line;
-            return next(line);  // not ok: says why
+        const size_t blockStart = scanned_ - kBlock;
+        const size_t first = blockStart + static_cast<size_t>(std::countr_zero(newlines_));
+        if (first - start_ > kMaxLineLength) return LineRead::bad;
+        // Lines after the first one of a block are shorter than the block.
+        const int inBlock = bitCount(newlines_);
+        if (inBlock <= count - skipped) {
+            skipped += inBlock;
+            start_ = blockStart + static_cast<size_t>(63 - std::countl_zero(newlines_)) + 1;
+            newlines_ = 0;
+        } else {
+            newlines_ &= newlines_ - 1;
+            start_ = first + 1;
+            ++skipped;
         }
     }
     return LineRead::ok;

@@ -1,12 +1,13 @@
 // Line reading for the dump files, which the output phase reads three times
-// over: one large buffer, lines handed out in place, edge lines skipped in
-// bulk, and a tail of readable bytes after every line so field decoding may
-// look a few bytes ahead.
+// over: one large buffer, lines handed out in place, and newlines found a
+// cache line at a time, so that most lines cost a few instructions and a run
+// of lines (the edge lines of a node that a reader passes over) is skipped
+// by counting.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -18,7 +19,11 @@ namespace trelvik {
 
 class DumpReader {
 public:
-    DumpReader() = default;
+    // The buffer holds bufferSize bytes of the file at a time; at least
+    // kMinBufferSize, so that a line of the longest length fits in it.
+    static constexpr size_t kMinBufferSize = kMaxLineLength + 65;
+    explicit DumpReader(size_t bufferSize = size_t{1} << 20)
+        : bufferSize_(bufferSize < kMinBufferSize ? kMinBufferSize : bufferSize) {}
     ~DumpReader() { close(); }
     DumpReader(const DumpReader&) = delete;
     DumpReader& operator=(const DumpReader&) = delete;
@@ -29,20 +34,21 @@ public:
     bool isOpen() const { return file_ != nullptr; }
     void close();
 
-    // The next line without its newline, valid until the next call, with at
-    // least kParseLookAhead readable bytes after its end. end: nothing more to
+    // The next line without its newline, valid until the next call, with
+    // kParseLookAhead readable bytes from its start. end: nothing more to
     // read; bad: a read error, a line longer than kMaxLineLength, or a last
     // line without a newline.
     LineRead next(std::string_view& line) {
-        if (filled_ - start_ <= kMaxLineLength) refill();
-        const char* at = buffer_.get() + start_;
-        const size_t available = filled_ - start_;
-        const size_t window = available < kMaxLineLength + 1 ? available : kMaxLineLength + 1;
-        const void* newline = window == 0 ? nullptr : std::memchr(at, '\n', window);
-        if (newline == nullptr || error_) return available == 0 && !error_ ? LineRead::end : LineRead::bad;
-        const auto length = static_cast<size_t>(static_cast<const char*>(newline) - at);
-        line = std::string_view(at, length);
-        start_ += length + 1;
+        while (newlines_ == 0) {
+            if (lineTooLong()) return LineRead::bad;
+            if (!scanBlock()) return atEnd();
+        }
+        const size_t newline = scanned_ - kBlock + static_cast<size_t>(std::countr_zero(newlines_));
+        newlines_ &= newlines_ - 1;
+        const size_t length = newline - start_;
+        if (length > kMaxLineLength) return LineRead::bad;
+        line = std::string_view(buffer_.get() + start_, length);
+        start_ = newline + 1;
         return LineRead::ok;
     }
 
@@ -52,12 +58,23 @@ public:
     LineRead skip(int64_t count, int64_t& skipped);
 
 private:
-    void refill();
+    static constexpr size_t kBlock = 64;
 
+    // Finds the newlines of the next block of the buffer, reading more of
+    // the file first when the buffer is used up; false at the end of the file.
+    bool scanBlock();
+    LineRead atEnd() const;
+    // True when the line begun at start_ already has more than
+    // kMaxLineLength bytes without a newline.
+    bool lineTooLong() const { return (scanned_ < filled_ ? scanned_ : filled_) - start_ > kMaxLineLength; }
+
+    size_t bufferSize_;
     std::FILE* file_ = nullptr;
     std::unique_ptr<char[]> buffer_;
-    size_t start_ = 0;
-    size_t filled_ = 0;
+    size_t start_ = 0;     // start of the next line
+    size_t scanned_ = 0;   // end of the block whose newlines are in newlines_
+    size_t filled_ = 0;    // end of the data
+    uint64_t newlines_ = 0;  // newlines of that block after start_, bit i for scanned_ - 64 + i
     bool eof_ = false;
     bool error_ = false;
 };

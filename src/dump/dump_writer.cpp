@@ -5,6 +5,7 @@
 #include <string>
 
 #include "dump/buffered_file.h"
+#include "dump/decimal_text.h"
 #include "dump/dump_lines.h"
 #include "dump/edge_order.h"
 #include "dump/parent_directory.h"
@@ -53,6 +54,9 @@ void writeToplevelLine(BufferedFile& out, size_t t, const Toplevel& tl) {
     out.put('\n');
 }
 
+// Longest node or edge line: ten numbers with their separators.
+constexpr size_t kLineRoom = 10 * (kDecimalRoom + 1);
+
 void writeToplevelBlock(BufferedFile& out, int32_t s, size_t t, Toplevel& tl, bool distinct) {
     out.put(kToplevelHeading);
     out.put('\n');
@@ -61,49 +65,54 @@ void writeToplevelBlock(BufferedFile& out, int32_t s, size_t t, Toplevel& tl, bo
     out.put('\n');
     int64_t counter = 1;
     for (Node& node : tl.nodes.nodes) {
-        int64_t ownAnchor = std::llabs(int64_t{node.key});
-        out.number(counter++);
-        out.put('\t');
-        out.number(s);
-        out.put('\t');
-        out.number(static_cast<int64_t>(t));
-        out.put('\t');
-        out.number(node.key);
-        out.put('\t');
-        out.number(node.left);
-        out.put('\t');
-        out.number(int64_t{node.right} - node.left + 1);
-        out.put('\t');
-        out.number(node.begin);
-        out.put('\t');
-        out.number(int64_t{node.end} - node.begin + 1);
-        out.put('\t');
-        out.number(node.edgeCount);
-        out.put('\n');
+        const int64_t ownAnchor = std::llabs(int64_t{node.key});
+        char* const start = out.reserve(kLineRoom);
+        char* at = putDecimal(start, counter++);
+        *at++ = '\t';
+        at = putDecimal(at, s);
+        *at++ = '\t';
+        at = putDecimal(at, static_cast<int64_t>(t));
+        *at++ = '\t';
+        at = putDecimal(at, node.key);
+        *at++ = '\t';
+        at = putDecimal(at, node.left);
+        *at++ = '\t';
+        at = putDecimal(at, int64_t{node.right} - node.left + 1);
+        *at++ = '\t';
+        at = putDecimal(at, node.begin);
+        *at++ = '\t';
+        at = putDecimal(at, int64_t{node.end} - node.begin + 1);
+        *at++ = '\t';
+        at = putDecimal(at, node.edgeCount);
+        *at++ = '\n';
+        out.commit(static_cast<size_t>(at - start));
         auto edges = tl.nodes.edgesOf(node);
         if (!std::is_sorted(edges.begin(), edges.end(), edgeOrderLess))
             std::sort(edges.begin(), edges.end(), edgeOrderLess);
         int64_t position = 1;
         for (const Edge& e : edges) {
-            out.put('\t');
-            out.number(e.toSpecies);
-            out.put('\t');
-            out.number(e.toToplevel);
-            out.put('\t');
-            out.number(e.toAnchor);
-            out.put('\t');
-            out.number(edgeTargetPosition(e));
-            out.put('\t');
-            out.number(e.toLength);
-            out.put('\t');
-            out.number(ownAnchor + e.fromOffset);
-            out.put('\t');
-            out.number(e.fromLength);
-            out.put('\t');
-            out.number(position++);
-            out.put('\t');
-            out.number(distinct ? (e.toAnchor < 0 ? -1 : 1) : 0);
-            out.put('\n');
+            char* const line = out.reserve(kLineRoom);
+            at = line;
+            *at++ = '\t';
+            at = putDecimal(at, e.toSpecies);
+            *at++ = '\t';
+            at = putDecimal(at, e.toToplevel);
+            *at++ = '\t';
+            at = putDecimal(at, e.toAnchor);
+            *at++ = '\t';
+            at = putDecimal(at, edgeTargetPosition(e));
+            *at++ = '\t';
+            at = putDecimal(at, e.toLength);
+            *at++ = '\t';
+            at = putDecimal(at, ownAnchor + e.fromOffset);
+            *at++ = '\t';
+            at = putDecimal(at, e.fromLength);
+            *at++ = '\t';
+            at = putDecimal(at, position++);
+            *at++ = '\t';
+            at = putDecimal(at, distinct ? (e.toAnchor < 0 ? -1 : 1) : 0);
+            *at++ = '\n';
+            out.commit(static_cast<size_t>(at - line));
         }
     }
 }
