@@ -1,6 +1,6 @@
 // Plain decimal text for the dump writer, which writes some two hundred
-// million numbers for a large graph: eight digits are made at once with a
-// few multiplications and stored with one write.
+// million numbers for a large graph: four or eight digits are made at once
+// with a few multiplications and stored with one write.
 #pragma once
 
 #include <bit>
@@ -22,6 +22,23 @@ inline uint64_t eightDigits(uint32_t n) {
     return ((quarters - 10 * tens) << 8) | tens;
 }
 
+// The four decimal digits of n (below 10^4) as bytes, as eightDigits does.
+inline uint32_t fourDigits(uint32_t n) {
+    const uint32_t hundreds = (n * 5243) >> 19;                     // n / 100
+    const uint32_t halves = ((n - 100 * hundreds) << 16) | hundreds;  // two lanes below 100
+    const uint32_t tens = ((halves * 103) >> 10) & 0x000F000Fu;       // lane / 10
+    return ((halves - 10 * tens) << 8) | tens;
+}
+
+// Writes n (below 10^4) without leading zeros; may write up to 4 bytes.
+inline char* putTiny(char* at, uint32_t n) {
+    const uint32_t digits = fourDigits(n);
+    const int leading = std::countr_zero(digits | (uint32_t{1} << 24)) / 8;
+    const uint32_t text = (digits >> (8 * leading)) + 0x30303030u;
+    std::memcpy(at, &text, 4);
+    return at + (4 - leading);
+}
+
 // Writes n (below 10^8) without leading zeros; may write up to 8 bytes.
 inline char* putShort(char* at, uint32_t n) {
     const uint64_t digits = eightDigits(n);
@@ -40,11 +57,12 @@ inline constexpr size_t kDecimalRoom = 24;
 // Writes `value` in plain decimal with a leading "-" when negative, as
 // std::to_chars does, and returns the end; may write up to kDecimalRoom
 // bytes from `at`.
-inline char* putDecimal(char* at, int64_t value) {
+[[gnu::always_inline]] inline char* putDecimal(char* at, int64_t value) {
     if constexpr (std::endian::native != std::endian::little) return std::to_chars(at, at + kDecimalRoom, value).ptr;
     *at = '-';
     at += value < 0 ? 1 : 0;
     const uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+    if (magnitude < 10000u) return decimal_detail::putTiny(at, static_cast<uint32_t>(magnitude));
     if (magnitude < 100000000u) return decimal_detail::putShort(at, static_cast<uint32_t>(magnitude));
     if (magnitude < 10000000000000000u) {
         at = decimal_detail::putShort(at, static_cast<uint32_t>(magnitude / 100000000u));

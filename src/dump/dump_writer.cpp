@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "dump/buffered_file.h"
@@ -57,6 +58,10 @@ void writeToplevelLine(BufferedFile& out, size_t t, const Toplevel& tl) {
 // Longest node or edge line: ten numbers with their separators.
 constexpr size_t kLineRoom = 10 * (kDecimalRoom + 1);
 
+// The last field of an edge line with the line end: 0 without distinct
+// strands, else 1 or -1.
+constexpr char kOrientationText[3][4] = {{'\t', '0', '\n', 0}, {'\t', '1', '\n', 0}, {'\t', '-', '1', '\n'}};
+
 void writeToplevelBlock(BufferedFile& out, int32_t s, size_t t, Toplevel& tl, bool distinct) {
     out.put(kToplevelHeading);
     out.put('\n');
@@ -87,8 +92,7 @@ void writeToplevelBlock(BufferedFile& out, int32_t s, size_t t, Toplevel& tl, bo
         *at++ = '\n';
         out.commit(static_cast<size_t>(at - start));
         auto edges = tl.nodes.edgesOf(node);
-        if (!std::is_sorted(edges.begin(), edges.end(), edgeOrderLess))
-            std::sort(edges.begin(), edges.end(), edgeOrderLess);
+        sortEdges(edges);
         int64_t position = 1;
         for (const Edge& e : edges) {
             char* const line = out.reserve(kLineRoom);
@@ -109,9 +113,9 @@ void writeToplevelBlock(BufferedFile& out, int32_t s, size_t t, Toplevel& tl, bo
             at = putDecimal(at, e.fromLength);
             *at++ = '\t';
             at = putDecimal(at, position++);
-            *at++ = '\t';
-            at = putDecimal(at, distinct ? (e.toAnchor < 0 ? -1 : 1) : 0);
-            *at++ = '\n';
+            const int orientation = distinct ? (e.toAnchor < 0 ? 2 : 1) : 0;
+            std::memcpy(at, kOrientationText[orientation], 4);
+            at += orientation == 2 ? 4 : 3;
             out.commit(static_cast<size_t>(at - line));
         }
     }

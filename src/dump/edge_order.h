@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "graph/graph.h"
 
@@ -31,5 +32,9 @@ inline bool edgeOrderLess(const Edge& a, const Edge& b) {
     if (a.toLength != b.toLength) return a.toLength < b.toLength;
     return a.fromOffset < b.fromOffset;
 }
+
+// Puts a node's edges into the edge order. Edges read back from a dump are
+// in that order already, which one pass confirms.
+void sortEdges(std::span<Edge> edges);
 
 }  // namespace trelvik

@@ -93,11 +93,7 @@ private:
                            " #=", c + 1, "(", int64_t{node.anchor} + 1, ") m=", m);
                 return false;
             }
-            // The writer lists edges in this order already; only a dump
-            // written otherwise needs the sort.
-            auto edges = map.edgesOf(node);
-            if (!std::is_sorted(edges.begin(), edges.end(), edgeOrderLess))
-                std::sort(edges.begin(), edges.end(), edgeOrderLess);
+            sortEdges(map.edgesOf(node));
             storeI64(header_.data() + kStarHeaderFixed + 8 * static_cast<size_t>(nodeIndex_), offset_);
             offset_ += recordSize(node.edgeCount);
             ++nodeIndex_;
