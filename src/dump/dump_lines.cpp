@@ -55,7 +55,7 @@ bool parseNodeLine(std::string_view line, NodeLine& out) {
     int32_t unionLength = 0;
     int32_t elementLength = 0;
     int32_t plain[9];
-    if (readPlainFields(p, line.size(), plain, 9)) {
+    if (readPlainFields<9>(p, line.size(), plain)) {
         out.position = plain[0];
         out.species = plain[1];
         out.toplevel = plain[2];
@@ -82,7 +82,7 @@ bool parseEdgeLine(std::string_view line, int32_t nodeAnchor, Edge& edge, int32_
     edge.toProcess = -1;
     // The written form has an empty first field.
     int32_t plain[8];
-    if (!line.empty() && line.front() == '\t' && readPlainFields(p + 1, line.size() - 1, plain, 8) &&
+    if (!line.empty() && line.front() == '\t' && readPlainFields<8>(p + 1, line.size() - 1, plain) &&
         fitsIn<int16_t>(plain[4]) && fitsIn<int16_t>(plain[6])) {
         edge.toSpecies = plain[0];
         edge.toToplevel = plain[1];

@@ -9,6 +9,7 @@
 #include "dump/decimal_text.h"
 #include "dump/dump_lines.h"
 #include "dump/edge_order.h"
+#include "dump/field_texts.h"
 #include "dump/parent_directory.h"
 #include "dump/report_line.h"
 #include "settings/run_context.h"
@@ -62,7 +63,15 @@ constexpr size_t kLineRoom = 10 * (kDecimalRoom + 1);
 // strands, else 1 or -1.
 constexpr char kOrientationText[3][4] = {{'\t', '0', '\n', 0}, {'\t', '1', '\n', 0}, {'\t', '-', '1', '\n'}};
 
-void writeToplevelBlock(BufferedFile& out, int32_t s, size_t t, Toplevel& tl, bool distinct) {
+// The tables of ready-made text for one dump.
+struct EdgeTexts {
+    explicit EdgeTexts(const std::vector<Species>& table) : targets(table) {}
+    TargetTexts targets;
+    TabbedNumbers<8> lengths{INT16_MIN, 65536};  // every 16-bit length
+    TabbedNumbers<8> positions{1, 4096};
+};
+
+void writeToplevelBlock(BufferedFile& out, int32_t s, size_t t, Toplevel& tl, bool distinct, const EdgeTexts& texts) {
     out.put(kToplevelHeading);
     out.put('\n');
     writeToplevelLine(out, t, tl);
@@ -96,23 +105,16 @@ void writeToplevelBlock(BufferedFile& out, int32_t s, size_t t, Toplevel& tl, bo
         int64_t position = 1;
         for (const Edge& e : edges) {
             char* const line = out.reserve(kLineRoom);
-            at = line;
-            *at++ = '\t';
-            at = putDecimal(at, e.toSpecies);
-            *at++ = '\t';
-            at = putDecimal(at, e.toToplevel);
+            at = texts.targets.put(line, e.toSpecies, e.toToplevel);
             *at++ = '\t';
             at = putDecimal(at, e.toAnchor);
             *at++ = '\t';
             at = putDecimal(at, edgeTargetPosition(e));
-            *at++ = '\t';
-            at = putDecimal(at, e.toLength);
+            at = texts.lengths.put(at, e.toLength);
             *at++ = '\t';
             at = putDecimal(at, ownAnchor + e.fromOffset);
-            *at++ = '\t';
-            at = putDecimal(at, e.fromLength);
-            *at++ = '\t';
-            at = putDecimal(at, position++);
+            at = texts.lengths.put(at, e.fromLength);
+            at = texts.positions.put(at, position++);
             const int orientation = distinct ? (e.toAnchor < 0 ? 2 : 1) : 0;
             std::memcpy(at, kOrientationText[orientation], 4);
             at += orientation == 2 ? 4 : 3;
@@ -133,6 +135,7 @@ void writeDump() {
 
     BufferedFile nodeFile;
     BufferedFile toplevelFile;
+    const EdgeTexts texts(context.speciesTable);
     if (rank == 0) writeSpeciesFile(prefix + "species.txt", nodeFile);
 
     for (size_t s = 0; s < context.speciesTable.size(); ++s) {
@@ -157,7 +160,7 @@ void writeDump() {
             Toplevel& tl = sp.toplevels[t];
             if (tl.owner != rank) continue;
             writeToplevelLine(toplevelFile, t, tl);
-            writeToplevelBlock(nodeFile, static_cast<int32_t>(s), t, tl, context.distinct);
+            writeToplevelBlock(nodeFile, static_cast<int32_t>(s), t, tl, context.distinct, texts);
         }
         // A write that fails (a full disk) leaves a short file behind; say so
         // now rather than leave it to a confusing reader message later.

@@ -23,6 +23,13 @@ uint32_t digitsValue(uint64_t chunk, size_t count) {
     return static_cast<uint32_t>(v);
 }
 
+// The same for 1 to 4 digits at the start of `chunk`.
+uint32_t shortDigitsValue(uint32_t chunk, size_t count) {
+    uint32_t v = (chunk - 0x30303030u) << (8 * (4 - count));
+    v = v * 10 + (v >> 8);
+    return ((v & 0x00FF00FFu) * (1 + (100u << 16))) >> 16;
+}
+
 }  // namespace
 
 PlainLineMasks plainLineMasksScalar(const char* at) {
@@ -59,11 +66,12 @@ PlainLineMasks plainLineMasks(const char* at) {
 #endif
 }
 
-bool readPlainFields(const char* line, size_t length, int32_t* values, int count) {
+template <int Count>
+bool readPlainFields(const char* line, size_t length, int32_t* values) {
     if constexpr (std::endian::native != std::endian::little) return false;
     if (length == 0 || length > kPlainLineMax) return false;
     const PlainLineMasks masks = plainLineMasks(line);
-    const uint64_t valid = length == 64 ? ~uint64_t{0} : (uint64_t{1} << length) - 1;
+    const uint64_t valid = (uint64_t{1} << length) - 1;
     const uint64_t tabs = masks.tabs & valid;
     const uint64_t minus = masks.minus & valid;
     const uint64_t digits = masks.digits & valid;
@@ -73,30 +81,42 @@ bool readPlainFields(const char* line, size_t length, int32_t* values, int count
     if (((tabs | minus) >> (length - 1)) & 1) return false;
     const uint64_t starts = (tabs << 1) | 1;
     if ((minus & ~starts) != 0 || (starts & ~(digits | minus)) != 0 || ((minus << 1) & ~digits) != 0) return false;
-    if (std::popcount(tabs) + 1 < count) return false;
 
-    uint64_t rest = tabs;
+    // Field ends: the tabs, and the line end as if it were one more.
+    uint64_t ends = tabs | (uint64_t{1} << length);
     size_t start = 0;
-    for (int i = 0; i < count; ++i) {
-        const size_t end = rest != 0 ? static_cast<size_t>(std::countr_zero(rest)) : length;
-        rest &= rest - 1;
+    // Unrolled, each field's branches (mostly on its length) are its own.
+#pragma GCC unroll 9
+    for (int i = 0; i < Count; ++i) {
+        const auto end = static_cast<size_t>(std::countr_zero(ends));
+        ends &= ends - 1;
+        if (i < Count - 1 && end == length) return false;  // fewer fields
         const bool negative = (minus >> start) & 1;
         const size_t first = start + (negative ? 1 : 0);
         const size_t digitCount = end - first;
-        uint64_t chunk;
-        std::memcpy(&chunk, line + first, 8);
         uint32_t value;
-        if (digitCount <= 8) {
-            value = digitsValue(chunk, digitCount);
-        } else if (digitCount == 9) {
-            value = digitsValue(chunk, 8) * 10 + static_cast<uint32_t>(line[first + 8] - '0');
+        if (digitCount <= 4) {
+            uint32_t chunk;
+            std::memcpy(&chunk, line + first, 4);
+            value = shortDigitsValue(chunk, digitCount);
         } else {
-            return false;  // may not fit; the general rules decide
+            uint64_t chunk;
+            std::memcpy(&chunk, line + first, 8);
+            if (digitCount <= 8) {
+                value = digitsValue(chunk, digitCount);
+            } else if (digitCount == 9) {
+                value = digitsValue(chunk, 8) * 10 + static_cast<uint32_t>(line[first + 8] - '0');
+            } else {
+                return false;  // may not fit; the general rules decide
+            }
         }
         values[i] = negative ? -static_cast<int32_t>(value) : static_cast<int32_t>(value);
         start = end + 1;
     }
     return true;
 }
+
+template bool readPlainFields<8>(const char* line, size_t length, int32_t* values);
+template bool readPlainFields<9>(const char* line, size_t length, int32_t* values);
 
 }  // namespace trelvik

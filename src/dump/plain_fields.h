@@ -9,8 +9,9 @@
 
 namespace trelvik {
 
-// The longest line read this way.
-inline constexpr size_t kPlainLineMax = 64;
+// The longest line read this way (one less than a cache line, so the line
+// end has a bit of its own).
+inline constexpr size_t kPlainLineMax = 63;
 
 // Bit i of each mask tells whether byte i of the 64 bytes at a place is a
 // tab, a minus sign or a decimal digit.
@@ -22,11 +23,12 @@ struct PlainLineMasks {
 PlainLineMasks plainLineMasks(const char* at);        // with vector instructions where there are any
 PlainLineMasks plainLineMasksScalar(const char* at);  // byte by byte, the same result
 
-// Reads the first `count` fields of a line of `length` bytes into `values`.
+// Reads the first Count fields of a line of `length` bytes into `values`.
 // False when the line is not of the written form, has fewer fields or is
 // longer than kPlainLineMax (`values` then undefined). Reads up to 80 bytes
 // from `line` on, whatever the length.
-bool readPlainFields(const char* line, size_t length, int32_t* values, int count);
+template <int Count>
+bool readPlainFields(const char* line, size_t length, int32_t* values);
 
 // Bytes readable from the start of a line that readPlainFields may touch.
 inline constexpr size_t kPlainReadSpan = 80;
