@@ -52,7 +52,8 @@ TEST(TargetIndex, FindsWhatTheNodeMapsFind) {
             static_cast<size_t>(edge.toToplevel) < table[edge.toSpecies].toplevels.size())
             map = &table[edge.toSpecies].toplevels[edge.toToplevel].nodes;
         if (map != nullptr && !map->empty() && random() % 4 != 0)
-            edge.toAnchor = map->nodes[random() % map->size()].key + (random() % 3 == 0 ? 1 : 0);
+            edge.toAnchor = static_cast<int32_t>(static_cast<uint32_t>(map->nodes[random() % map->size()].key) +
+                                                 (random() % 3 == 0 ? 1u : 0u));  // wraps at the top
         else
             edge.toAnchor = keys[random() % keys.size()];
         edges.push_back(edge);
