@@ -23,6 +23,7 @@ namespace {
 constexpr size_t kStarHeaderFixed = 24;
 constexpr int64_t kEmptyRecordSize = 16;
 constexpr size_t kStarEdgeSize = 12;
+constexpr int64_t kMostReserved = int64_t{1} << 22;
 
 std::string starFileName(const std::string& templ, const std::string& organismId) {
     size_t star = templ.find('*');
@@ -50,6 +51,11 @@ public:
     bool load(DumpReader& in, int32_t t, int32_t m, Toplevel& toplevel) {
         NodeMap& map = toplevel.nodes;
         map.edges.clear();
+        // Room for the edges the rebuilt nodes announce, which the rebuild
+        // found in the dump; a hint only, bounded against damaged counts.
+        int64_t announced = 0;
+        for (const Node& node : map.nodes) announced += std::max(node.edgeCount, 0);
+        map.edges.reserve(static_cast<size_t>(std::min<int64_t>(announced, kMostReserved)));
         size_t filled = 0;
         bool ok = loadNodes(in, t, m, toplevel, filled);
         // Nodes not reached keep empty ranges at the end of the store.
