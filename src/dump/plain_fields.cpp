@@ -88,7 +88,8 @@ bool readPlainFields(const char* line, size_t length, int32_t* values) {
     // Unrolled, each field's branches (mostly on its length) are its own.
 #pragma GCC unroll 9
     for (int i = 0; i < Count; ++i) {
-        const auto end = static_cast<size_t>(std::countr_zero(ends));
+        // Never zero here: the line end's bit is taken last.
+        const auto end = static_cast<size_t>(__builtin_ctzll(ends));
         ends &= ends - 1;
         if (i < Count - 1 && end == length) return false;  // fewer fields
         const bool negative = (minus >> start) & 1;
