@@ -1,6 +1,5 @@
 #include "driver/run_driver.h"
 
-#include <filesystem>
 #include <iomanip>
 #include <iostream>
 #include <string>
@@ -11,6 +10,7 @@
 #include "driver/run_clock.h"
 #include "dump/dump_rebuild.h"
 #include "dump/dump_writer.h"
+#include "dump/parent_directory.h"
 #include "exchange/broadcast_nodes.h"
 #include "exchange/edge_queues.h"
 #include "input/hits_reader.h"
@@ -65,9 +65,7 @@ void openDebugTrace() {
     if (context.mpiEnabled) path += std::to_string(context.processRank);
     path += ".txt";
     // The trace lives in the dump folder, which a first run may not have yet.
-    std::error_code ignored;
-    auto folder = std::filesystem::path(path).parent_path();
-    if (!folder.empty()) std::filesystem::create_directories(folder, ignored);
+    ensureParentDirectory(path);
     context.debugStream.open(path, std::ios::out | std::ios::trunc);
     if (context.debugStream.fail() || context.debugStream.bad()) {
         std::cout << "Cannot create file " << path << '\n';
