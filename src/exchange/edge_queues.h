@@ -83,6 +83,9 @@ public:
     std::vector<QueuedEdge>& ownQueue();
 
     std::vector<std::vector<QueuedEdge>> queues;
+    // Where each near-toplevel bucket of the own queue ends, when queueing
+    // laid the own queue out bucket by bucket; empty otherwise.
+    std::vector<size_t> ownBucketEnds;
 };
 
 }  // namespace trelvik

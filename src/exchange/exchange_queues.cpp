@@ -4,6 +4,7 @@
 
 #include "driver/lifecycle.h"
 #include "exchange/edge_queues.h"
+#include "exchange/near_toplevel_buckets.h"
 #include "exchange/queue_wire.h"
 #include "parallel/comm.h"
 #include "settings/run_context.h"
@@ -88,7 +89,8 @@ void exchangeOverGroup(std::vector<std::vector<QueuedEdge>>& queues, std::vector
 }
 
 // Orders records of one near toplevel by descending near anchor: a stable
-// radix sort on the anchor's bytes, skipping bytes that all records share.
+// radix sort on the anchor's bytes, all four counted in one pass, skipping
+// bytes that all records share.
 void sortByNearAnchor(QueuedEdge* first, QueuedEdge* last, std::vector<QueuedEdge>& scratch) {
     const size_t n = static_cast<size_t>(last - first);
     if (n < 64) {
@@ -97,47 +99,46 @@ void sortByNearAnchor(QueuedEdge* first, QueuedEdge* last, std::vector<QueuedEdg
     }
     // Descending signed anchors as ascending unsigned keys.
     auto key = [](const QueuedEdge& r) { return ~(static_cast<uint32_t>(r.toAnchor) ^ 0x80000000u); };
+    size_t counts[4][256] = {};
+    for (const QueuedEdge* r = first; r != last; ++r) {
+        const uint32_t k = key(*r);
+        ++counts[0][k & 0xffu];
+        ++counts[1][(k >> 8) & 0xffu];
+        ++counts[2][(k >> 16) & 0xffu];
+        ++counts[3][k >> 24];
+    }
     if (scratch.size() < n) scratch.resize(n);
     QueuedEdge* from = first;
     QueuedEdge* to = scratch.data();
-    for (int shift = 0; shift < 32; shift += 8) {
-        size_t counts[257] = {};
-        for (const QueuedEdge* r = from; r != from + n; ++r) ++counts[((key(*r) >> shift) & 0xffu) + 1];
-        if (std::any_of(std::begin(counts) + 1, std::end(counts), [n](size_t c) { return c == n; })) continue;
-        for (size_t i = 1; i < 257; ++i) counts[i] += counts[i - 1];
-        for (const QueuedEdge* r = from; r != from + n; ++r) to[counts[(key(*r) >> shift) & 0xffu]++] = *r;
+    for (int pass = 0; pass < 4; ++pass) {
+        size_t* count = counts[pass];
+        if (std::any_of(count, count + 256, [n](size_t c) { return c == n; })) continue;
+        size_t next[256];
+        size_t sum = 0;
+        for (size_t i = 0; i < 256; ++i) {
+            next[i] = sum;
+            sum += count[i];
+        }
+        const int shift = 8 * pass;
+        for (const QueuedEdge* r = from; r != from + n; ++r) to[next[(key(*r) >> shift) & 0xffu]++] = *r;
         std::swap(from, to);
     }
     if (from != first) std::copy(from, from + n, first);
 }
 
-// Sorts the own queue into queuedEdgeOrder. Records are first distributed in
-// place over their near toplevels (the first keys of the order), then each
-// toplevel's records are sorted: far fewer comparisons than one sort of the
-// whole queue, and each sort works within the cache.
-void sortOwnQueue(std::vector<QueuedEdge>& own) {
-    auto byOrder = [](const QueuedEdge& a, const QueuedEdge& b) { return queuedEdgeOrder(a, b); };
-    const auto& table = context.speciesTable;
-    std::vector<size_t> firstToplevel(table.size() + 1, 0);
-    for (size_t s = 0; s < table.size(); ++s) firstToplevel[s + 1] = firstToplevel[s] + table[s].toplevels.size();
-    const size_t buckets = firstToplevel.back();
-    const bool known = std::all_of(own.begin(), own.end(), [&](const QueuedEdge& r) {
-        return r.toSpecies >= 0 && static_cast<size_t>(r.toSpecies) < table.size() && r.toToplevel >= 0 &&
-               static_cast<size_t>(r.toToplevel) < table[static_cast<size_t>(r.toSpecies)].toplevels.size();
-    });
-    if (!known || buckets == 0) {
-        std::sort(own.begin(), own.end(), byOrder);
-        return;
+// Moves the records in place into their near-toplevel buckets; the ends of
+// the buckets, or an empty list when a record's toplevel is unknown.
+std::vector<size_t> distributeByNearToplevel(std::vector<QueuedEdge>& own, const NearToplevelBuckets& buckets) {
+    auto bucketOf = [&](const QueuedEdge& r) { return buckets.of(r.toSpecies, r.toToplevel); };
+    std::vector<size_t> next(buckets.count() + 1, 0);
+    for (const QueuedEdge& r : own) {
+        const size_t b = bucketOf(r);
+        if (b == buckets.count()) return {};
+        ++next[b + 1];
     }
-    // The greatest near toplevel comes first.
-    auto bucketOf = [&](const QueuedEdge& r) {
-        return buckets - 1 - (firstToplevel[static_cast<size_t>(r.toSpecies)] + static_cast<size_t>(r.toToplevel));
-    };
-    std::vector<size_t> next(buckets + 1, 0);
-    for (const QueuedEdge& r : own) ++next[bucketOf(r) + 1];
-    for (size_t b = 0; b < buckets; ++b) next[b + 1] += next[b];
+    for (size_t b = 0; b < buckets.count(); ++b) next[b + 1] += next[b];
     std::vector<size_t> end(next.begin() + 1, next.end());
-    for (size_t b = 0; b < buckets; ++b) {
+    for (size_t b = 0; b < buckets.count(); ++b) {
         while (next[b] < end[b]) {
             const size_t home = bucketOf(own[next[b]]);
             if (home == b) {
@@ -147,9 +148,25 @@ void sortOwnQueue(std::vector<QueuedEdge>& own) {
             }
         }
     }
+    return end;
+}
+
+// Sorts the own queue into queuedEdgeOrder. Records are grouped by their
+// near toplevels (the first keys of the order), unless queueing left them so,
+// then each toplevel's records are sorted: far fewer comparisons than one sort
+// of the whole queue, and each sort works within the cache.
+void sortOwnQueue(std::vector<QueuedEdge>& own, std::vector<size_t> end) {
+    auto byOrder = [](const QueuedEdge& a, const QueuedEdge& b) { return queuedEdgeOrder(a, b); };
+    const NearToplevelBuckets buckets(context.speciesTable);
+    if (end.size() != buckets.count() || end.empty() || end.back() != own.size())
+        end = distributeByNearToplevel(own, buckets);
+    if (end.empty()) {
+        std::sort(own.begin(), own.end(), byOrder);
+        return;
+    }
     std::vector<QueuedEdge> scratch;
     size_t first = 0;
-    for (size_t b = 0; b < buckets; ++b) {
+    for (size_t b = 0; b < buckets.count(); ++b) {
         sortByNearAnchor(own.data() + first, own.data() + end[b], scratch);
         // Records of one near anchor are few; the full order settles them.
         for (QueuedEdge* run = own.data() + first; run != own.data() + end[b];) {
@@ -169,8 +186,13 @@ void EdgeQueues::exchange() {
     if (group && queues.size() < static_cast<size_t>(context.processCount))
         queues.resize(static_cast<size_t>(context.processCount));
     std::vector<QueuedEdge>& own = ownQueue();
-    if (group) exchangeOverGroup(queues, own);
-    sortOwnQueue(own);
+    // Received records join the own queue wherever their buckets are.
+    if (group) {
+        exchangeOverGroup(queues, own);
+        ownBucketEnds.clear();
+    }
+    sortOwnQueue(own, std::move(ownBucketEnds));
+    ownBucketEnds.clear();
 }
 
 }  // namespace trelvik

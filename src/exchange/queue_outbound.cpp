@@ -3,6 +3,7 @@
 
 #include "exchange/debug_trace.h"
 #include "exchange/edge_queues.h"
+#include "exchange/near_toplevel_buckets.h"
 #include "settings/run_context.h"
 
 namespace trelvik {
@@ -39,16 +40,41 @@ void EdgeQueues::queueOutbound() {
     const int64_t common = context.common;
     const bool distinct = context.distinct;
     const bool tracing = !context.debugProbes.empty();
-    ownQueue();  // every rank has a queue before references are taken
 
     // Merging neither adds nor drops edges, so the queues can be sized
-    // up front instead of growing (and copying) through the walk.
+    // up front instead of growing (and copying) through the walk. The own
+    // queue is also laid out by near toplevel, which spares the exchange
+    // stage moving every record once more to sort it.
+    std::vector<QueuedEdge>& own = ownQueue();
+    const NearToplevelBuckets buckets(context.speciesTable);
+    std::vector<size_t> bucketNext(buckets.count() + 1, 0);
+    // A record of a toplevel the run does not have goes the general way.
+    bool bucketed = own.empty() && buckets.count() > 0;
     std::vector<size_t> counts(queues.size(), 0);
+    auto count = [&](const Edge& edge) {
+        std::vector<QueuedEdge>& queue = queueFor(*this, edge);
+        ++counts[static_cast<size_t>(&queue - queues.data())];
+        if (&queue != &own) return;
+        const size_t bucket = buckets.of(edge.toSpecies, edge.toToplevel);
+        if (bucket < buckets.count())
+            ++bucketNext[bucket + 1];
+        else
+            bucketed = false;
+    };
     for (const Species& species : context.speciesTable)
-        for (const Toplevel& toplevel : species.toplevels)
-            if (toplevel.owner == rank)
-                for (const Edge& edge : toplevel.nodes.edges) ++counts[static_cast<size_t>(&queueFor(*this, edge) - queues.data())];
-    for (size_t i = 0; i < queues.size(); ++i) queues[i].reserve(queues[i].size() + counts[i]);
+        for (const Toplevel& toplevel : species.toplevels) {
+            if (toplevel.owner != rank) continue;
+            for (const Node& node : toplevel.nodes.nodes)
+                for (const Edge& edge : toplevel.nodes.edgesOf(node)) count(edge);
+        }
+    for (size_t i = 0; i < queues.size(); ++i)
+        if (!bucketed || &queues[i] != &own) queues[i].reserve(queues[i].size() + counts[i]);
+    ownBucketEnds.clear();
+    if (bucketed) {
+        for (size_t b = 0; b < buckets.count(); ++b) bucketNext[b + 1] += bucketNext[b];
+        own.resize(bucketNext[buckets.count()]);
+        ownBucketEnds.assign(bucketNext.begin() + 1, bucketNext.end());
+    }
 
     for (size_t s = 0; s < context.speciesTable.size(); ++s) {
         Species& species = context.speciesTable[s];
@@ -100,9 +126,14 @@ void EdgeQueues::queueOutbound() {
                 std::sort(range, range + a.edgeSize, [](const Edge& x, const Edge& y) { return edgeOrder(x, y); });
 
                 for (const Edge& edge : toplevel.nodes.edgesOf(a)) {
-                    queueFor(*this, edge).push_back(QueuedEdge{
-                        edge.toSpecies, edge.toToplevel, edge.toAnchor, speciesIndex, toplevelIndex, a.anchor,
-                        edge.toLength, edge.toOffset, edge.fromLength, edge.fromOffset});
+                    const QueuedEdge record{edge.toSpecies,   edge.toToplevel, edge.toAnchor,   speciesIndex,
+                                            toplevelIndex,    a.anchor,        edge.toLength,   edge.toOffset,
+                                            edge.fromLength,  edge.fromOffset};
+                    std::vector<QueuedEdge>& queue = queueFor(*this, edge);
+                    if (bucketed && &queue == &own)
+                        own[bucketNext[buckets.of(edge.toSpecies, edge.toToplevel)]++] = record;
+                    else
+                        queue.push_back(record);
                     if (tracing && probeMatches(speciesIndex, toplevelIndex, a.anchor, edge.toSpecies,
                                                 edge.toToplevel, edge.toAnchor))
                         writeTraceLine("out_", speciesIndex, toplevelIndex, a.anchor, edge);

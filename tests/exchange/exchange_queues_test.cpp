@@ -84,6 +84,33 @@ TEST_F(ExchangeTest, SortsLargeQueuesOfKnownToplevelsLikeOneSort) {
     }
 }
 
+// Queueing lays the own queue out by near toplevel, greatest first, and the
+// exchange stage then sorts within those buckets; the result must be the one
+// sort of the whole queue.
+TEST_F(ExchangeTest, QueuedInBucketsSortsLikeOneSort) {
+    addSpecies(3);
+    addSpecies(2);
+    std::mt19937 random(5);
+    auto pick = [&](uint32_t n) { return static_cast<int32_t>(random() % n); };
+    for (int i = 0; i < 1500; ++i) {
+        const int32_t s1 = pick(2), s2 = pick(2);
+        const int32_t t1 = pick(s1 == 0 ? 3 : 2), t2 = pick(s2 == 0 ? 3 : 2);
+        const int32_t start1 = 1 + pick(50) * 40, start2 = 1 + pick(50) * 40;
+        addHit(s1, t1, start1, start1 + pick(30), s2, t2, start2, start2 + pick(30));
+    }
+    EdgeQueues queues(1);
+    queues.queueOutbound();
+    ASSERT_FALSE(queues.ownBucketEnds.empty());
+    std::vector<QueuedEdge> records = queues.ownQueue();
+    queues.exchange();
+    const auto& own = queues.ownQueue();
+    std::sort(records.begin(), records.end(), queuedEdgeOrder);
+    ASSERT_EQ(own.size(), records.size());
+    for (size_t i = 0; i < own.size(); ++i) {
+        ASSERT_FALSE(queuedEdgeOrder(own[i], records[i]) || queuedEdgeOrder(records[i], own[i])) << i;
+    }
+}
+
 TEST_F(ExchangeTest, WithoutMpiExchangeOnlySortsTheOwnQueue) {
     context.processCount = 3;  // not in force without MPI
     EdgeQueues queues(1);
