@@ -1,12 +1,15 @@
 #include "driver/run_driver.h"
 
+#include <algorithm>
 #include <iomanip>
 #include <iostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "driver/hce_counts.h"
 #include "driver/lifecycle.h"
+#include "driver/ordered_tasks.h"
 #include "driver/run_clock.h"
 #include "dump/dump_rebuild.h"
 #include "dump/dump_writer.h"
@@ -17,6 +20,7 @@
 #include "input/toplevel_reader.h"
 #include "output/hub_file.h"
 #include "output/star_file.h"
+#include "output/target_index.h"
 #include "parallel/comm.h"
 #include "settings/command_line.h"
 #include "settings/configuration.h"
@@ -141,27 +145,49 @@ bool buildGraph() {
 void writeOutputs() {
     if (context.mpiEnabled) comm::barrier();
     stageLine(" m: Writing the graph to output files...\n");
+    const auto speciesCount = static_cast<size_t>(std::max(context.speciesCount, 0));
     if (context.usedump != 0) {
         if (!checkDumpSpecies()) {
             std::cout << "Inconsistent species - cannot use the dump.\n";
             abortRun(20);
         }
-        for (int32_t i = 0; i < context.speciesCount; ++i) {
-            if (!rebuildSpecies(i)) {
-                std::cout << "Cannot rebuild species #" << i << " (" << context.speciesTable[i].organismId << ")\n";
-                abortRun(21);
-            }
+        size_t failed = 0;
+        const bool rebuilt = runOrderedTasks(
+            speciesCount, taskThreads(speciesCount), [](size_t) {},
+            [](size_t i) { return rebuildSpecies(static_cast<int32_t>(i)); },
+            [&](size_t i, bool ok) {
+                failed = i;
+                return ok;
+            });
+        if (!rebuilt) {
+            std::cout << "Cannot rebuild species #" << failed << " (" << context.speciesTable[failed].organismId << ")\n";
+            abortRun(21);
         }
     }
+
+    // This process's share of the star files, all resolving targets through
+    // one index of the rebuilt nodes.
+    std::vector<int32_t> mine;
+    for (int32_t i = context.processRank; i < context.speciesCount; i += context.processCount) mine.push_back(i);
+    const TargetIndex targets(context.speciesTable);
+    std::vector<int64_t> written(mine.size(), 0);
     std::cout << std::left;
-    for (int32_t i = context.processRank; i < context.speciesCount; i += context.processCount) {
-        std::cout << std::setw(context.idWidth) << context.speciesTable[i].organismId << " : " << std::flush;
-        int64_t written = writeStarFile(i);
-        if (written == -1) {
-            std::cout << '\n';
-            abortRun(6);
-        }
-        std::cout << static_cast<uint64_t>(written) << " edges written" << std::endl;
+    const bool starsWritten = runOrderedTasks(
+        mine.size(), taskThreads(mine.size()),
+        [&](size_t k) {
+            std::cout << std::setw(context.idWidth) << context.speciesTable[mine[k]].organismId << " : " << std::flush;
+        },
+        [&](size_t k) {
+            written[k] = writeStarFile(mine[k], targets);
+            return written[k] != -1;
+        },
+        [&](size_t k, bool ok) {
+            if (ok) std::cout << static_cast<uint64_t>(written[k]) << " edges written" << std::endl;
+            return ok;
+        });
+    if (!starsWritten) {
+        std::cout << '\n';
+        abortRun(6);
     }
     if (isRoot()) {
         if (!writeHubFile()) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "driver/ordered_tasks.h"
 #include "dump/buffered_file.h"
 #include "dump/decimal_text.h"
 #include "dump/dump_lines.h"
@@ -133,26 +134,30 @@ void writeDump() {
     const int32_t rank = context.processRank;
     ensureParentDirectory(prefix + "species.txt");
 
-    BufferedFile nodeFile;
-    BufferedFile toplevelFile;
     const EdgeTexts texts(context.speciesTable);
-    if (rank == 0) writeSpeciesFile(prefix + "species.txt", nodeFile);
+    if (rank == 0) {
+        BufferedFile speciesFile;
+        writeSpeciesFile(prefix + "species.txt", speciesFile);
+    }
 
-    for (size_t s = 0; s < context.speciesTable.size(); ++s) {
+    // Each species has files of its own, so they are written side by side.
+    auto writeSpecies = [&](size_t s) {
         Species& sp = context.speciesTable[s];
         const int32_t firstOwner = sp.toplevels.empty() ? 0 : sp.toplevels.front().owner;
         const int32_t section = ((processCount + rank - firstOwner) % processCount + processCount) % processCount;
         const std::string suffix = std::to_string(s) + "." + std::to_string(section) + ".txt";
         const std::string nodeName = prefix + suffix;
         const std::string toplevelName = prefix + "t" + suffix;
+        BufferedFile nodeFile;
+        BufferedFile toplevelFile;
         if (!nodeFile.open(nodeName)) {
             reportLine("Cannot dump to ", nodeName);
-            continue;
+            return true;
         }
         if (!toplevelFile.open(toplevelName)) {
             reportLine("Cannot dump to ", toplevelName);
             nodeFile.close();
-            continue;
+            return true;
         }
         toplevelFile.put(kToplevelHeading);
         toplevelFile.put('\n');
@@ -166,7 +171,10 @@ void writeDump() {
         // now rather than leave it to a confusing reader message later.
         if (!nodeFile.close()) reportLine("Cannot dump to ", nodeName);
         if (!toplevelFile.close()) reportLine("Cannot dump to ", toplevelName);
-    }
+        return true;
+    };
+    const size_t count = context.speciesTable.size();
+    runOrderedTasks(count, taskThreads(count), [](size_t) {}, writeSpecies, [](size_t, bool) { return true; });
 }
 
 }  // namespace trelvik

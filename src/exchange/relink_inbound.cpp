@@ -65,6 +65,10 @@ public:
             if (!consumed(queue[i]) && queue[i].fromAnchor != 0)
                 entries_.push_back({keyOfRecord(queue[i]), static_cast<uint32_t>(i), 0, 0});
         }
+        takenTotal_ = 0;
+        // Most blocks hold a handful of records: a scan beats sorting them.
+        scanned_ = entries_.size() <= kScanned;
+        if (scanned_) return;
         std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
             return a.key == b.key ? a.position < b.position : a.key < b.key;
         });
@@ -74,13 +78,24 @@ public:
             entries_[group].groupSize = static_cast<uint32_t>(next - group);
             group = next;
         }
-        takenTotal_ = 0;
     }
 
     // Queue position of the record to pair with, or -1.
     int64_t take(const Edge& edge) {
         if (edge.toAnchor == 0 || entries_.empty()) return -1;
         const MatchKey key = keyOfEdge(edge);
+        if (scanned_) {
+            // Entries lie in ascending queue position; `taken` marks each one.
+            for (size_t i = entries_.size(); i-- > 0;) {
+                Entry& e = entries_[i];
+                if (e.taken == 0 && e.key == key) {
+                    e.taken = 1;
+                    ++takenTotal_;
+                    return e.position;
+                }
+            }
+            return -1;
+        }
         auto lo = std::lower_bound(entries_.begin(), entries_.end(), key,
                                    [](const Entry& e, const MatchKey& k) { return e.key < k; });
         if (lo == entries_.end() || !(lo->key == key) || lo->taken == lo->groupSize) return -1;
@@ -97,10 +112,12 @@ private:
         MatchKey key;
         uint32_t position;
         uint32_t groupSize;  // on the first entry of a group
-        uint32_t taken;      // on the first entry of a group
+        uint32_t taken;      // on the first entry of a group; per entry when scanned
     };
+    static constexpr size_t kScanned = 48;
     std::vector<Entry> entries_;
     size_t takenTotal_ = 0;
+    bool scanned_ = false;
 };
 
 [[noreturn]] void reportMissing(int64_t edgeNumber, const Edge& e, int32_t s, int32_t t, const Node& node,

@@ -147,7 +147,9 @@ bool fillRecord(unsigned char* at, int32_t s, size_t t, const Node& node, std::s
 
 }  // namespace
 
-int64_t writeStarFile(int32_t s) {
+int64_t writeStarFile(int32_t s) { return writeStarFile(s, TargetIndex(context.speciesTable)); }
+
+int64_t writeStarFile(int32_t s, const TargetIndex& targets) {
     if (s < 0 || static_cast<size_t>(s) >= context.speciesTable.size()) return -1;
     Species& species = context.speciesTable[s];
     int64_t nodeCount = 0;
@@ -180,7 +182,6 @@ int64_t writeStarFile(int32_t s) {
     out.write(header.data(), header.size());
     if (!out.good()) return -1;
 
-    const TargetIndex targets(context.speciesTable);
     int64_t written = 0;
     std::vector<TargetIndex::Target> found;
     std::vector<unsigned char> large;  // a record too big for the output buffer

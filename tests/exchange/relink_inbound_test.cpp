@@ -136,8 +136,10 @@ void relinkByScan(std::vector<QueuedEdge>& queue, std::vector<Edge>& edges) {
 // after merging, so that each node pairs within its own block of the queue;
 // some seeds add records without an edge, which the scan from the back
 // reaches before the blocks of later nodes.
+// Blocks of a few records are scanned, larger ones indexed: both sizes here.
 TEST_F(ExchangeTest, PairsWithinNodeBlocksLikeTheScanFromTheBack) {
-    for (unsigned seed = 1; seed <= 30; ++seed) {
+    for (unsigned seed = 1; seed <= 60; ++seed) {
+        const int records = seed % 2 == 0 ? 400 : 40;
         SetUp();
         addSpecies(2);
         std::mt19937 random(seed);
@@ -146,7 +148,7 @@ TEST_F(ExchangeTest, PairsWithinNodeBlocksLikeTheScanFromTheBack) {
         const size_t n = keys.size();
         std::vector<QueuedEdge> queue;
         std::vector<std::vector<Edge>> perNode(n);
-        for (int i = 0; i < 400; ++i) {
+        for (int i = 0; i < records; ++i) {
             size_t node = static_cast<size_t>(pick(static_cast<int>(n)));
             int32_t nearAnchor = keys[node] + pick(node + 1 < n ? keys[node + 1] - keys[node] : 7);
             int32_t farAnchor = (pick(2) ? 1 : -1) * (300 + 10 * pick(2));

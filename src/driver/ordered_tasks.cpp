@@ -1,0 +1,96 @@
+#include "driver/ordered_tasks.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <exception>
+#include <iostream>
+#include <mutex>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "dump/report_line.h"
+#include "settings/run_context.h"
+
+namespace trelvik {
+
+unsigned taskThreads(size_t tasks) {
+    if (context.mpiEnabled || tasks < 2) return 1;
+    const unsigned cores = std::max(std::thread::hardware_concurrency(), 1u);
+    return static_cast<unsigned>(std::min<size_t>(cores, tasks));
+}
+
+bool runOrderedTasks(size_t count, unsigned threads, const std::function<void(size_t)>& begin,
+                     const std::function<bool(size_t)>& task, const std::function<bool(size_t, bool)>& finish) {
+    if (threads <= 1 || count < 2) {
+        for (size_t i = 0; i < count; ++i) {
+            begin(i);
+            if (!finish(i, task(i))) return false;
+        }
+        return true;
+    }
+
+    struct Outcome {
+        std::ostringstream lines;
+        std::exception_ptr error;
+        bool ok = false;
+        bool done = false;
+    };
+    std::vector<Outcome> outcomes(count);
+    std::mutex mutex;
+    std::condition_variable ended;
+    std::atomic<size_t> next{0};
+    std::atomic<bool> stop{false};
+
+    auto work = [&] {
+        for (size_t i = next++; i < count && !stop; i = next++) {
+            Outcome& outcome = outcomes[i];
+            reportTarget = &outcome.lines;
+            try {
+                outcome.ok = task(i);
+            } catch (...) {
+                outcome.error = std::current_exception();
+            }
+            reportTarget = nullptr;
+            std::lock_guard lock(mutex);
+            outcome.done = true;
+            ended.notify_all();
+        }
+    };
+    std::vector<std::thread> workers;
+    for (unsigned k = 0; k < threads; ++k) workers.emplace_back(work);
+
+    bool carriedOn = true;
+    std::exception_ptr error;
+    for (size_t i = 0; i < count && carriedOn; ++i) {
+        begin(i);
+        {
+            std::unique_lock lock(mutex);
+            ended.wait(lock, [&] { return outcomes[i].done; });
+        }
+        std::cout << outcomes[i].lines.str() << std::flush;
+        if (outcomes[i].error) {
+            error = outcomes[i].error;
+            carriedOn = false;
+        } else {
+            carriedOn = finish(i, outcomes[i].ok);
+        }
+    }
+    stop = true;
+    for (std::thread& worker : workers) worker.join();
+    if (error) std::rethrow_exception(error);
+    return carriedOn;
+}
+
+void runTasks(size_t count, unsigned threads, const std::function<void(size_t)>& task) {
+    runOrderedTasks(
+        count, threads, [](size_t) {},
+        [&](size_t i) {
+            task(i);
+            return true;
+        },
+        [](size_t, bool) { return true; });
+}
+
+}  // namespace trelvik

@@ -1,0 +1,29 @@
+// Independent per-organism tasks (dump files, rebuilds, star files) run side
+// by side on the machine's cores, while everything they print and everything
+// decided from their results comes out in organism order, as if they had run
+// one after another.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+
+namespace trelvik {
+
+// Threads for `tasks` such tasks: the machine's cores when this process is
+// the whole run, one when processes share the work (they already share the
+// machine, and threads then stay away from the message passing).
+unsigned taskThreads(size_t tasks);
+
+// Runs task(i) for i = 0 .. count - 1 on up to `threads` threads. For each i
+// in order, on the calling thread: begin(i), then the report lines task i
+// printed, then finish(i, ok) with what task i returned. Once a finish
+// returns false no further task starts, every running one ends, and the
+// call returns false. An exception from a task is rethrown in its place.
+bool runOrderedTasks(size_t count, unsigned threads, const std::function<void(size_t)>& begin,
+                     const std::function<bool(size_t)>& task, const std::function<bool(size_t, bool)>& finish);
+
+// Runs task(i) for i = 0 .. count - 1 on up to `threads` threads, for work
+// that prints nothing and whose order does not matter.
+void runTasks(size_t count, unsigned threads, const std::function<void(size_t)>& task);
+
+}  // namespace trelvik
