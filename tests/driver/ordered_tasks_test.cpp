@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "driver/ordered_tasks.h"
+#include "dump/report_line.h"
+
+namespace trelvik {
+namespace {
+
+// What the console shows for tasks whose report lines and durations vary,
+// the finish of task `failAt` saying stop.
+std::string consoleOf(unsigned threads, size_t count, size_t failAt, std::vector<int>* ran = nullptr) {
+    std::vector<std::atomic<int>> started(count);
+    testing::internal::CaptureStdout();
+    runOrderedTasks(
+        count, threads, [](size_t i) { std::cout << "[" << i << "] " << std::flush; },
+        [&](size_t i) {
+            ++started[i];
+            // Early tasks take longest, so later ones finish first when run side by side.
+            std::this_thread::sleep_for(std::chrono::milliseconds(2 * (count - i)));
+            reportLine("line ", i, "a");
+            if (i % 2 == 0) reportLine("line ", i, "b");
+            return i != failAt;
+        },
+        [&](size_t i, bool ok) {
+            std::cout << (ok ? "done " : "failed ") << i << '\n';
+            return ok;
+        });
+    std::string console = testing::internal::GetCapturedStdout();
+    if (ran != nullptr)
+        for (auto& s : started) ran->push_back(s.load());
+    return console;
+}
+
+TEST(OrderedTasks, ThreadsPrintWhatOneAfterAnotherPrints) {
+    const std::string serial = consoleOf(1, 7, 99);
+    EXPECT_EQ(serial.substr(0, 42), "[0] line 0a\nline 0b\ndone 0\n[1] line 1a\ndon");
+    for (unsigned threads : {2u, 3u, 8u}) EXPECT_EQ(consoleOf(threads, 7, 99), serial) << threads;
+}
+
+TEST(OrderedTasks, AFailedFinishStopsLaterTasksAndTheirLines) {
+    const std::string serial = consoleOf(1, 9, 3);
+    EXPECT_NE(serial.find("failed 3\n"), std::string::npos);
+    EXPECT_EQ(serial.find("[4]"), std::string::npos);
+    for (unsigned threads : {2u, 4u}) {
+        std::vector<int> ran;
+        EXPECT_EQ(consoleOf(threads, 9, 3, &ran), serial) << threads;
+        for (int n : ran) EXPECT_LE(n, 1);  // each task at most once
+    }
+}
+
+TEST(OrderedTasks, AnExceptionComesBackInItsPlace) {
+    for (unsigned threads : {1u, 2u}) {
+        std::vector<size_t> finished;
+        auto run = [&] {
+            runOrderedTasks(
+                5, threads, [](size_t) {},
+                [](size_t i) {
+                    if (i == 2) throw std::runtime_error("task 2");
+                    return true;
+                },
+                [&](size_t i, bool) {
+                    finished.push_back(i);
+                    return true;
+                });
+        };
+        EXPECT_THROW(run(), std::runtime_error);
+        EXPECT_EQ(finished, (std::vector<size_t>{0, 1})) << threads;
+    }
+}
+
+TEST(OrderedTasks, EveryIndexRunsOnce) {
+    std::vector<std::atomic<int>> runs(1000);
+    runTasks(runs.size(), 4, [&](size_t i) { ++runs[i]; });
+    for (auto& n : runs) ASSERT_EQ(n.load(), 1);
+}
+
+}  // namespace
+}  // namespace trelvik
