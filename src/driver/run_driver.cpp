@@ -1,6 +1,7 @@
 #include "driver/run_driver.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <iomanip>
 #include <iostream>
 #include <string>
@@ -166,36 +167,36 @@ void writeOutputs() {
     }
 
     // This process's share of the star files, all resolving targets through
-    // one index of the rebuilt nodes.
+    // one index of the rebuilt nodes, and on process 0 the hub file after them.
     std::vector<int32_t> mine;
     for (int32_t i = context.processRank; i < context.speciesCount; i += context.processCount) mine.push_back(i);
+    const size_t hub = isRoot() ? mine.size() : SIZE_MAX;
+    const size_t tasks = mine.size() + (isRoot() ? 1 : 0);
     const TargetIndex targets(context.speciesTable);
     std::vector<int64_t> written(mine.size(), 0);
+    size_t failed = 0;
     std::cout << std::left;
-    const bool starsWritten = runOrderedTasks(
-        mine.size(), taskThreads(mine.size()),
+    const bool outputsWritten = runOrderedTasks(
+        tasks, taskThreads(tasks),
         [&](size_t k) {
+            if (k == hub) return;
             std::cout << std::setw(context.idWidth) << context.speciesTable[mine[k]].organismId << " : " << std::flush;
         },
         [&](size_t k) {
+            if (k == hub) return writeHubFile();
             written[k] = writeStarFile(mine[k], targets);
             return written[k] != -1;
         },
         [&](size_t k, bool ok) {
-            if (ok) std::cout << static_cast<uint64_t>(written[k]) << " edges written" << std::endl;
+            failed = k;
+            if (ok && k != hub) std::cout << static_cast<uint64_t>(written[k]) << " edges written" << std::endl;
             return ok;
         });
-    if (!starsWritten) {
+    if (!outputsWritten) {
         std::cout << '\n';
-        abortRun(6);
+        abortRun(failed == hub ? 7 : 6);
     }
-    if (isRoot()) {
-        if (!writeHubFile()) {
-            std::cout << '\n';
-            abortRun(7);
-        }
-        plainLine(std::cerr) << " m: Initial graph built." << std::endl;
-    }
+    if (isRoot()) plainLine(std::cerr) << " m: Initial graph built." << std::endl;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "driver/lifecycle.h"
+#include "driver/ordered_tasks.h"
 #include "exchange/edge_queues.h"
 #include "exchange/near_toplevel_buckets.h"
 #include "exchange/queue_wire.h"
@@ -164,19 +165,29 @@ void sortOwnQueue(std::vector<QueuedEdge>& own, std::vector<size_t> end) {
         std::sort(own.begin(), own.end(), byOrder);
         return;
     }
-    std::vector<QueuedEdge> scratch;
-    size_t first = 0;
-    for (size_t b = 0; b < buckets.count(); ++b) {
-        sortByNearAnchor(own.data() + first, own.data() + end[b], scratch);
-        // Records of one near anchor are few; the full order settles them.
-        for (QueuedEdge* run = own.data() + first; run != own.data() + end[b];) {
-            QueuedEdge* runEnd = run + 1;
-            while (runEnd != own.data() + end[b] && runEnd->toAnchor == run->toAnchor) ++runEnd;
-            if (runEnd - run > 1) std::sort(run, runEnd, byOrder);
-            run = runEnd;
+    // Buckets are sorted independently, in a few runs of consecutive
+    // buckets holding about equal numbers of records.
+    const unsigned threads = taskThreads(buckets.count());
+    const size_t parts = threads == 1 ? 1 : 4 * size_t{threads};
+    std::vector<size_t> partEnd;
+    for (size_t b = 0; b < buckets.count(); ++b)
+        if (partEnd.size() + 1 < parts && end[b] * parts >= own.size() * (partEnd.size() + 1)) partEnd.push_back(b + 1);
+    partEnd.push_back(buckets.count());
+    runTasks(partEnd.size(), threads, [&](size_t part) {
+        std::vector<QueuedEdge> scratch;
+        for (size_t b = part == 0 ? 0 : partEnd[part - 1]; b < partEnd[part]; ++b) {
+            QueuedEdge* const first = own.data() + (b == 0 ? 0 : end[b - 1]);
+            QueuedEdge* const last = own.data() + end[b];
+            sortByNearAnchor(first, last, scratch);
+            // Records of one near anchor are few; the full order settles them.
+            for (QueuedEdge* run = first; run != last;) {
+                QueuedEdge* runEnd = run + 1;
+                while (runEnd != last && runEnd->toAnchor == run->toAnchor) ++runEnd;
+                if (runEnd - run > 1) std::sort(run, runEnd, byOrder);
+                run = runEnd;
+            }
         }
-        first = end[b];
-    }
+    });
 }
 
 }  // namespace

@@ -114,7 +114,7 @@ private:
         uint32_t groupSize;  // on the first entry of a group
         uint32_t taken;      // on the first entry of a group; per entry when scanned
     };
-    static constexpr size_t kScanned = 48;
+    static constexpr size_t kScanned = 32;
     std::vector<Entry> entries_;
     size_t takenTotal_ = 0;
     bool scanned_ = false;
