@@ -68,7 +68,11 @@ public:
         takenTotal_ = 0;
         // Most blocks hold a handful of records: a scan beats sorting them.
         scanned_ = entries_.size() <= kScanned;
-        if (scanned_) return;
+        if (scanned_) {
+            marks_.clear();
+            for (const Entry& e : entries_) marks_.push_back(mark(e.key));
+            return;
+        }
         std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
             return a.key == b.key ? a.position < b.position : a.key < b.key;
         });
@@ -85,13 +89,13 @@ public:
         if (edge.toAnchor == 0 || entries_.empty()) return -1;
         const MatchKey key = keyOfEdge(edge);
         if (scanned_) {
-            // Entries lie in ascending queue position; `taken` marks each one.
-            for (size_t i = entries_.size(); i-- > 0;) {
-                Entry& e = entries_[i];
-                if (e.taken == 0 && e.key == key) {
-                    e.taken = 1;
+            // Entries lie in ascending queue position; a taken one's mark is 0.
+            const uint64_t wanted = mark(key);
+            for (size_t i = marks_.size(); i-- > 0;) {
+                if (marks_[i] == wanted && entries_[i].key == key) {
+                    marks_[i] = 0;
                     ++takenTotal_;
-                    return e.position;
+                    return entries_[i].position;
                 }
             }
             return -1;
@@ -112,10 +116,16 @@ private:
         MatchKey key;
         uint32_t position;
         uint32_t groupSize;  // on the first entry of a group
-        uint32_t taken;      // on the first entry of a group; per entry when scanned
+        uint32_t taken;      // on the first entry of a group
     };
+    // A scanned entry's key folded into one odd word, so that the scan
+    // compares one word per entry and the full key only on a likely match.
+    static uint64_t mark(const MatchKey& key) {
+        return (key.toplevel * 0x9E3779B97F4A7C15u ^ key.region * 0xC2B2AE3D27D4EB4Fu ^ key.strand) | 1u;
+    }
     static constexpr size_t kScanned = 32;
     std::vector<Entry> entries_;
+    std::vector<uint64_t> marks_;
     size_t takenTotal_ = 0;
     bool scanned_ = false;
 };
