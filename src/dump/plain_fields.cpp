@@ -23,13 +23,6 @@ uint32_t digitsValue(uint64_t chunk, size_t count) {
     return static_cast<uint32_t>(v);
 }
 
-// The same for 1 to 4 digits at the start of `chunk`.
-uint32_t shortDigitsValue(uint32_t chunk, size_t count) {
-    uint32_t v = (chunk - 0x30303030u) << (8 * (4 - count));
-    v = v * 10 + (v >> 8);
-    return ((v & 0x00FF00FFu) * (1 + (100u << 16))) >> 16;
-}
-
 }  // namespace
 
 PlainLineMasks plainLineMasksScalar(const char* at) {
@@ -95,21 +88,17 @@ bool readPlainFields(const char* line, size_t length, int32_t* values) {
         const bool negative = (minus >> start) & 1;
         const size_t first = start + (negative ? 1 : 0);
         const size_t digitCount = end - first;
+        // One path for any length up to eight digits: field lengths vary
+        // from line to line, and a branch on them would often be mispredicted.
+        uint64_t chunk;
+        std::memcpy(&chunk, line + first, 8);
         uint32_t value;
-        if (digitCount <= 4) {
-            uint32_t chunk;
-            std::memcpy(&chunk, line + first, 4);
-            value = shortDigitsValue(chunk, digitCount);
+        if (digitCount <= 8) {
+            value = digitsValue(chunk, digitCount);
+        } else if (digitCount == 9) {
+            value = digitsValue(chunk, 8) * 10 + static_cast<uint32_t>(line[first + 8] - '0');
         } else {
-            uint64_t chunk;
-            std::memcpy(&chunk, line + first, 8);
-            if (digitCount <= 8) {
-                value = digitsValue(chunk, digitCount);
-            } else if (digitCount == 9) {
-                value = digitsValue(chunk, 8) * 10 + static_cast<uint32_t>(line[first + 8] - '0');
-            } else {
-                return false;  // may not fit; the general rules decide
-            }
+            return false;  // may not fit; the general rules decide
         }
         values[i] = negative ? -static_cast<int32_t>(value) : static_cast<int32_t>(value);
         start = end + 1;
