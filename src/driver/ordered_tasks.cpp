@@ -17,7 +17,7 @@ namespace trelvik {
 
 unsigned taskThreads(size_t tasks) {
     if (context.mpiEnabled || tasks < 2) return 1;
-    const unsigned cores = std::max(std::thread::hardware_concurrency(), 1u);
+    const unsigned cores = context.threads > 0 ? context.threads : std::max(std::thread::hardware_concurrency(), 1u);
     return static_cast<unsigned>(std::min<size_t>(cores, tasks));
 }
 

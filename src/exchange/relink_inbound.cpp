@@ -1,9 +1,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <iostream>
+#include <span>
 #include <string>
 
 #include "driver/lifecycle.h"
+#include "driver/ordered_tasks.h"
 #include "exchange/debug_trace.h"
 #include "exchange/edge_queues.h"
 #include "settings/run_context.h"
@@ -169,6 +171,127 @@ bool nearSideBefore(const QueuedEdge& r, int32_t species, int32_t toplevel, int6
     return r.toAnchor < anchorLimit;
 }
 
+// The near toplevel of a record, as the own queue's order compares it.
+uint64_t nearToplevel(const QueuedEdge& r) { return order_keys::pair32(r.toSpecies, r.toToplevel); }
+
+// One owned toplevel of the walk, with the queue position each of its edges
+// is to be paired with.
+struct WalkedToplevel {
+    Toplevel* toplevel;
+    int32_t species;
+    int32_t index;
+    std::vector<uint32_t> partner;
+};
+
+// Pairs the edges of consecutive walked toplevels through their node blocks
+// alone, within the queue positions [first, last) that hold their records.
+// False as soon as the walk from the back would have to look beyond a block:
+// a record left over, an edge without a partner in its block, a block not
+// used up, or records of the range never swept.
+bool pairWithinBlocks(const std::vector<QueuedEdge>& queue, size_t first, size_t last,
+                      std::span<WalkedToplevel> part) {
+    RecordIndex block;
+    size_t swept = last;
+    for (WalkedToplevel& walked : part) {
+        const std::vector<Node>& nodes = walked.toplevel->nodes.nodes;
+        walked.partner.resize(walked.toplevel->nodes.edges.size());
+        for (size_t n = 0; n < nodes.size(); ++n) {
+            const Node& node = nodes[n];
+            const int64_t limit = n + 1 < nodes.size() ? nodes[n + 1].key : int64_t{INT32_MAX} + 1;
+            const size_t blockEnd = swept;
+            while (swept > first && nearSideBefore(queue[swept - 1], walked.species, walked.index, limit)) {
+                --swept;
+                if (nearSideBefore(queue[swept], walked.species, walked.index, node.key)) return false;
+            }
+            block.build(queue, swept, blockEnd);
+            for (uint32_t e = node.edgeFirst; e < node.edgeFirst + node.edgeSize; ++e) {
+                const int64_t position = block.take(walked.toplevel->nodes.edges[e]);
+                if (position < 0) return false;
+                walked.partner[e] = static_cast<uint32_t>(position);
+            }
+            if (!block.usedUp()) return false;
+        }
+    }
+    return swept == first;
+}
+
+// The walk of relinkInbound split into parts run side by side: each part
+// covers consecutive toplevels and the queue positions of their records.
+// When every part pairs every edge within its node's block and takes every
+// record, the walk from the back would have done exactly the same (it never
+// leaves block mode), so the pairs are applied and true returned; otherwise
+// nothing has changed and the walk decides.
+bool relinkInParts(std::vector<QueuedEdge>& queue, int32_t rank) {
+    std::vector<WalkedToplevel> walk;
+    size_t edgeTotal = 0;
+    for (size_t s = 0; s < context.speciesTable.size(); ++s)
+        for (size_t t = 0; t < context.speciesTable[s].toplevels.size(); ++t) {
+            Toplevel& toplevel = context.speciesTable[s].toplevels[t];
+            if (toplevel.owner != rank) continue;
+            walk.push_back({&toplevel, static_cast<int32_t>(s), static_cast<int32_t>(t), {}});
+            for (const Node& node : toplevel.nodes.nodes) edgeTotal += node.edgeSize;
+        }
+    const unsigned threads = taskThreads(walk.size());
+    if (threads < 2 || queue.size() != edgeTotal || queue.size() > UINT32_MAX) return false;
+    // The parts' ranges are found by the near toplevel, which must descend.
+    for (size_t i = 1; i < queue.size(); ++i)
+        if (nearToplevel(queue[i - 1]) < nearToplevel(queue[i])) return false;
+
+    // Parts of about equal edge counts; part k covers walk[bounds[k], bounds[k + 1]).
+    std::vector<size_t> bounds{0};
+    size_t sum = 0;
+    for (size_t i = 0; i < walk.size(); ++i) {
+        sum += walk[i].toplevel->nodes.edges.size();
+        if (bounds.size() < threads && sum * threads >= edgeTotal * bounds.size()) bounds.push_back(i + 1);
+    }
+    while (bounds.size() <= threads) bounds.push_back(walk.size());
+    // Queue positions of a part: records of its toplevels, those of the first
+    // part's predecessors and of the last part's successors included.
+    auto startOf = [&](size_t k) {  // first position of records at or before walk[bounds[k] - 1]
+        if (k == 0) return queue.size();
+        const WalkedToplevel& w = walk[bounds[k] - 1];
+        const uint64_t key = order_keys::pair32(w.species, w.index);
+        return static_cast<size_t>(std::partition_point(queue.begin(), queue.end(),
+                                                        [&](const QueuedEdge& r) { return nearToplevel(r) > key; }) -
+                                   queue.begin());
+    };
+    std::vector<char> paired(threads, 0);
+    runTasks(threads, threads, [&](size_t k) {
+        const size_t last = startOf(k);
+        const size_t first = k + 1 == threads ? 0 : startOf(k + 1);
+        const std::span<WalkedToplevel> part(walk.data() + bounds[k], bounds[k + 1] - bounds[k]);
+        paired[k] = first <= last && pairWithinBlocks(queue, first, last, part);
+    });
+    if (std::find(paired.begin(), paired.end(), 0) != paired.end()) return false;
+
+    // The walk pops taken records off the back before each edge, so it
+    // leaves the queue up to the record its last edge took.
+    size_t kept = 0;
+    for (auto it = walk.rbegin(); it != walk.rend() && kept == 0; ++it) {
+        const std::vector<Node>& nodes = it->toplevel->nodes.nodes;
+        for (auto node = nodes.rbegin(); node != nodes.rend(); ++node) {
+            if (node->edgeSize == 0) continue;
+            kept = size_t{it->partner[node->edgeFirst + node->edgeSize - 1]} + 1;
+            break;
+        }
+    }
+    runTasks(threads, threads, [&](size_t k) {
+        for (size_t i = bounds[k]; i < bounds[k + 1]; ++i) {
+            NodeMap& map = walk[i].toplevel->nodes;
+            for (const Node& node : map.nodes)
+                for (uint32_t e = node.edgeFirst; e < node.edgeFirst + node.edgeSize; ++e) {
+                    QueuedEdge& record = queue[walk[i].partner[e]];
+                    map.edges[e].toAnchor = record.fromAnchor;
+                    map.edges[e].toOffset = record.fromOffset;
+                    record.toSpecies = -1;
+                }
+            std::vector<uint32_t>().swap(walk[i].partner);
+        }
+    });
+    queue.resize(kept);
+    return true;
+}
+
 }  // namespace
 
 // The own queue is sorted descending and the nodes are walked ascending, so
@@ -182,6 +305,8 @@ void EdgeQueues::relinkInbound() {
     std::vector<QueuedEdge>& queue = ownQueue();
     const int32_t rank = context.processRank;
     const bool tracing = !context.debugProbes.empty();
+    // Trace lines come in walk order, so a traced run walks in one part.
+    if (!tracing && relinkInParts(queue, rank)) return;
     int64_t relinked = 0;
     RecordIndex block;
     RecordIndex whole;

@@ -58,6 +58,8 @@ struct RunContext {
     bool statonly = false;
     HceMatrix hceCounts;
     int32_t portion = 1000;
+    // Threads for a process's side-by-side work; 0: the machine's cores.
+    unsigned threads = 0;
 };
 
 // One flag per setting group given on the command line; the configuration

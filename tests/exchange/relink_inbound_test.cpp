@@ -1,5 +1,8 @@
 #include <algorithm>
 #include <random>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "exchange_fixture.h"
 
@@ -269,6 +272,68 @@ TEST_F(ExchangeTest, PairsLikeTheScanFromTheBack) {
             const Edge& got = top.nodes.edges[i];
             EXPECT_EQ(got.toAnchor, expectedEdges[i].toAnchor) << seed << " " << i;
             EXPECT_EQ(got.toOffset, expectedEdges[i].toOffset) << seed << " " << i;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace trelvik
+
+namespace trelvik {
+namespace {
+
+using exchange_test::ExchangeTest;
+
+// Everything relinking decides: every edge's target, and the queue left.
+struct RelinkResult {
+    std::vector<std::tuple<int32_t, int32_t, int32_t, int16_t>> edges;
+    std::vector<std::pair<int32_t, int32_t>> queue;
+    bool operator==(const RelinkResult&) const = default;
+};
+
+class RelinkInParts : public ExchangeTest {
+protected:
+    // A random consistent graph over several toplevels, queued, exchanged and
+    // relinked on `threads` threads; `extra` copied records join the own queue.
+    RelinkResult relink(unsigned seed, unsigned threads, int extra) {
+        SetUp();
+        context.threads = threads;
+        addSpecies(3);
+        addSpecies(2);
+        std::mt19937 random(seed);
+        auto pick = [&](uint32_t n) { return static_cast<int32_t>(random() % n); };
+        for (int i = 0; i < 400; ++i) {
+            const int32_t s1 = pick(2), s2 = pick(2);
+            const int32_t t1 = pick(s1 == 0 ? 3 : 2), t2 = pick(s2 == 0 ? 3 : 2);
+            const int32_t start1 = 1 + pick(60) * 37, start2 = 1 + pick(60) * 37;
+            addHit(s1, t1, start1, start1 + 20 + pick(30), s2, t2, start2, start2 + 20 + pick(30));
+        }
+        EdgeQueues queues(1);
+        queues.queueOutbound();
+        queues.exchange();
+        auto& own = queues.ownQueue();
+        for (int i = 0; i < extra; ++i) own.insert(own.begin(), own[static_cast<size_t>(pick(own.size()))]);
+        queues.relinkInbound();
+        RelinkResult result;
+        for (const Species& species : context.speciesTable)
+            for (const Toplevel& toplevel : species.toplevels)
+                for (const Edge& e : toplevel.nodes.edges)
+                    result.edges.emplace_back(e.toSpecies, e.toToplevel, e.toAnchor, e.toOffset);
+        for (const QueuedEdge& r : own) result.queue.emplace_back(r.toSpecies, r.fromAnchor);
+        return result;
+    }
+};
+
+// Relinking in parts side by side must give what the one walk gives, both
+// when every edge pairs within its block and when extra records send the
+// walk to the whole queue.
+TEST_F(RelinkInParts, MatchesTheOneWalk) {
+    for (unsigned seed = 1; seed <= 6; ++seed) {
+        for (int extra : {0, 3}) {
+            const RelinkResult walked = relink(seed, 1, extra);
+            ASSERT_FALSE(walked.edges.empty());
+            for (unsigned threads : {2u, 3u})
+                EXPECT_TRUE(relink(seed, threads, extra) == walked) << seed << " " << extra << " " << threads;
         }
     }
 }
