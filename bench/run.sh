@@ -115,7 +115,10 @@ if [ -x "$build/trelvik" ] && [ "${BENCH_FULL:-1}" = 1 ]; then
     (cd "$dir" && python3 "$root/bench/stage_times.py" "$log" -- $command ../full.ini) | tee "$dir/stages.txt" |
       sed 's/^/  /'
     wall=$(sed -n 's/.*wall \([0-9.]*\) s.*/\1/p' "$dir/stages.txt")
-    awk -v l="$lines" -v w="$wall" 'BEGIN { printf "  whole run: %.0f hit lines per second\n", l / w }'
+    reading=$(awk '/start-up and reading/ { print $1 }' "$dir/stages.txt")
+    # The target: the whole run at no less than half the read stage's rate.
+    awk -v l="$lines" -v w="$wall" -v r="$reading" 'BEGIN {
+      printf "  whole run: %.0f hit lines per second; read stage: %.0f; ratio %.2f\n", l / w, l / r, r / w }'
     rm -rf "$dir/out/dump" "$dir/out/stars"
   done
 fi
