@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/ordered_tasks.h"
 #include "parallel/comm.h"
 #include "settings/run_context.h"
 
@@ -29,6 +30,31 @@ void measureGraph() {
     std::vector<int32_t> perSpecies(2 * speciesCount, 0);
     int64_t toplevelTotal = 0;
 
+    // Node degrees and edge lengths, the bulk of the work, are summed per
+    // owned toplevel side by side.
+    struct NodeFigures {
+        int64_t power = 0;
+        int32_t least = INT32_MAX;
+        int32_t most = 0;
+    };
+    std::vector<const Toplevel*> owned;
+    for (const Species& species : context.speciesTable)
+        for (const Toplevel& toplevel : species.toplevels)
+            if (toplevel.owner == context.processRank && toplevel.nodeCount != 0) owned.push_back(&toplevel);
+    std::vector<NodeFigures> figures(owned.size());
+    const unsigned threads = taskThreads(owned.size());
+    runTasks(threads, threads, [&](size_t part) {
+        for (size_t i = part; i < owned.size(); i += threads) {
+            NodeFigures& f = figures[i];
+            for (const Node& node : owned[i]->nodes.nodes) {
+                f.least = std::min(f.least, node.edgeCount);
+                f.most = std::max(f.most, node.edgeCount);
+                for (const Edge& edge : owned[i]->nodes.edgesOf(node)) f.power += edge.fromLength;
+            }
+        }
+    });
+    size_t next = 0;
+
     for (size_t s = 0; s < speciesCount; ++s) {
         const Species& species = context.speciesTable[s];
         toplevelTotal += species.toplevelCount;
@@ -44,11 +70,10 @@ void measureGraph() {
             least[1] = std::min(least[1], toplevel.edgeCount);
             most[0] = std::max(most[0], toplevel.nodeCount);
             most[1] = std::max(most[1], toplevel.edgeCount);
-            for (const Node& node : toplevel.nodes.nodes) {
-                least[2] = std::min(least[2], node.edgeCount);
-                most[2] = std::max(most[2], node.edgeCount);
-                for (const Edge& edge : toplevel.nodes.edgesOf(node)) totals[2] += edge.fromLength;
-            }
+            const NodeFigures& f = figures[next++];
+            least[2] = std::min(least[2], f.least);
+            most[2] = std::max(most[2], f.most);
+            totals[2] += f.power;
         }
         perSpecies[s] = static_cast<int32_t>(speciesNodes);
         perSpecies[speciesCount + s] = static_cast<int32_t>(speciesEdges);
