@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# A star file, the hub file or a species rebuild that fails ends the run with
+# its own exit code and message, after the lines of the species before it and
+# before any line of the species after it, although a single process writes
+# several of these files side by side.
+source "$(dirname "$0")/lib.sh"
+
+example="$TRELVIK_ROOT/examples"
+
+# setup NAME: the bundled example in a fresh folder $WORK/NAME.
+setup() {
+  local dir="$WORK/$1"
+  mkdir -p "$dir/out"
+  cp -r "$example/config.ini" "$example/sequences" "$example/hits" "$dir/"
+  echo "$dir"
+}
+
+# The second species' star file cannot be created: a folder holds its name.
+dir=$(setup star)
+mkdir -p "$dir/out/stars/mmu.stf"
+(cd "$dir" && expect_status 6 "$TRELVIK" config.ini)
+log="$dir/out/trvk_log.txt"
+expect_line "$log" "hsa : 319 edges written"
+expect_line "$log" "mmu : Can't create star file out/stars/mmu.stf"
+grep -q '^dre : ' "$log" && fail "a line for the species after the failed one"
+grep -q 'Initial graph built' "$dir/out/trvk_err.log" && fail "the hub was reported written"
+expect_line "$WORK/console.txt" "Abnormal completion: 6"
+
+# The hub file cannot be created: every star line comes first.
+dir=$(setup hub)
+mkdir -p "$dir/out/example.hub"
+(cd "$dir" && expect_status 7 "$TRELVIK" config.ini)
+log="$dir/out/trvk_log.txt"
+for line in "hsa : 319 edges written" "mmu : 218 edges written" "dre : 265 edges written" \
+            "Can't create hub file out/example.hub"; do
+  expect_line "$log" "$line"
+done
+[ "$(grep -n "Can't create hub" "$log" | cut -d: -f1)" -gt "$(grep -n '^dre : ' "$log" | cut -d: -f1)" ] ||
+  fail "the hub message came before the last star line"
+
+# A damaged node line of the second species: its rebuild fails, with the
+# reader's message before the driver's, and nothing is written after it.
+dir=$(setup rebuild)
+(cd "$dir" && expect_status 0 "$TRELVIK" config.ini)
+rm -rf "$dir/out/stars" "$dir/out/example.hub"
+sed -i '4s/^1\t1\t/1\tx\t/' "$dir/out/dump/1.0.txt"
+(cd "$dir" && expect_status 21 "$TRELVIK" -u 1 config.ini)
+log="$dir/out/trvk_log.txt"
+expect_text "$log" "Node line error: sp="
+expect_line "$log" "Cannot rebuild species #1 (mmu)"
+[ "$(grep -n 'Node line error' "$log" | cut -d: -f1)" -lt "$(grep -n 'Cannot rebuild' "$log" | cut -d: -f1)" ] ||
+  fail "the reader's message came after the driver's"
+[ -e "$dir/out/stars" ] && fail "star files written after a failed rebuild"
+echo "output failures: ok"
