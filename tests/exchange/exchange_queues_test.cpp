@@ -58,6 +58,14 @@ TEST(QueuedEdgeOrder, GreaterRecordFirstFieldByField) {
     EXPECT_FALSE(queuedEdgeOrder(base, base));
 }
 
+// The queue must hold the records in the order one sort of them gives.
+void expectOneSortOrder(const std::vector<QueuedEdge>& queue, std::vector<QueuedEdge> records) {
+    std::sort(records.begin(), records.end(), queuedEdgeOrder);
+    ASSERT_EQ(queue.size(), records.size());
+    for (size_t i = 0; i < queue.size(); ++i)
+        ASSERT_FALSE(queuedEdgeOrder(queue[i], records[i]) || queuedEdgeOrder(records[i], queue[i])) << i;
+}
+
 // Records of known toplevels take the bucketed path: many per toplevel, with
 // anchors of both signs spread over several bytes and many ties.
 TEST_F(ExchangeTest, SortsLargeQueuesOfKnownToplevelsLikeOneSort) {
@@ -76,12 +84,7 @@ TEST_F(ExchangeTest, SortsLargeQueuesOfKnownToplevelsLikeOneSort) {
     }
     queues.ownQueue() = records;
     queues.exchange();
-    const auto& own = queues.ownQueue();
-    std::sort(records.begin(), records.end(), queuedEdgeOrder);
-    ASSERT_EQ(own.size(), records.size());
-    for (size_t i = 0; i < own.size(); ++i) {
-        ASSERT_FALSE(queuedEdgeOrder(own[i], records[i]) || queuedEdgeOrder(records[i], own[i])) << i;
-    }
+    expectOneSortOrder(queues.ownQueue(), records);
 }
 
 // Queueing lays the own queue out by near toplevel, greatest first, and the
@@ -103,12 +106,7 @@ TEST_F(ExchangeTest, QueuedInBucketsSortsLikeOneSort) {
     ASSERT_FALSE(queues.ownBucketEnds.empty());
     std::vector<QueuedEdge> records = queues.ownQueue();
     queues.exchange();
-    const auto& own = queues.ownQueue();
-    std::sort(records.begin(), records.end(), queuedEdgeOrder);
-    ASSERT_EQ(own.size(), records.size());
-    for (size_t i = 0; i < own.size(); ++i) {
-        ASSERT_FALSE(queuedEdgeOrder(own[i], records[i]) || queuedEdgeOrder(records[i], own[i])) << i;
-    }
+    expectOneSortOrder(queues.ownQueue(), records);
 }
 
 TEST_F(ExchangeTest, WithoutMpiExchangeOnlySortsTheOwnQueue) {
