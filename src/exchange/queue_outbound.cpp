@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <numeric>
 #include <utility>
 
@@ -170,6 +171,15 @@ void EdgeQueues::queueOutbound() {
             for (size_t part = 0; part < parts; ++part) at += std::exchange(next[part][b], at);
             ownBucketEnds[b] = at;
         }
+        // The queue is the largest block of memory the run takes at once,
+        // and most of the cost of its first use is the system handing out
+        // its pages; the parts take them side by side before it is filled.
+        own.reserve(at);
+        const size_t bytes = at * sizeof(QueuedEdge);
+        runTasks(parts, static_cast<unsigned>(parts), [&](size_t part) {
+            std::memset(reinterpret_cast<char*>(own.data()) + bytes * part / parts, 0,
+                        bytes * (part + 1) / parts - bytes * part / parts);
+        });
         own.resize(at);
     }
 
