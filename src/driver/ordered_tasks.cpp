@@ -7,6 +7,7 @@
 #include <iostream>
 #include <mutex>
 #include <sstream>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -21,15 +22,22 @@ unsigned taskThreads(size_t tasks) {
     return static_cast<unsigned>(std::min<size_t>(cores, tasks));
 }
 
+namespace {
+
+bool runOneAfterAnother(size_t count, const std::function<void(size_t)>& begin,
+                        const std::function<bool(size_t)>& task, const std::function<bool(size_t, bool)>& finish) {
+    for (size_t i = 0; i < count; ++i) {
+        begin(i);
+        if (!finish(i, task(i))) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool runOrderedTasks(size_t count, unsigned threads, const std::function<void(size_t)>& begin,
                      const std::function<bool(size_t)>& task, const std::function<bool(size_t, bool)>& finish) {
-    if (threads <= 1 || count < 2) {
-        for (size_t i = 0; i < count; ++i) {
-            begin(i);
-            if (!finish(i, task(i))) return false;
-        }
-        return true;
-    }
+    if (threads <= 1 || count < 2) return runOneAfterAnother(count, begin, task, finish);
 
     struct Outcome {
         std::ostringstream lines;
@@ -59,28 +67,35 @@ bool runOrderedTasks(size_t count, unsigned threads, const std::function<void(si
         }
     };
     std::vector<std::thread> workers;
-    for (unsigned k = 0; k < threads; ++k) workers.emplace_back(work);
+    // However this call is left, no worker outlives what it works on.
+    struct Joiner {
+        std::atomic<bool>& stop;
+        std::vector<std::thread>& workers;
+        ~Joiner() {
+            stop = true;
+            for (std::thread& worker : workers) worker.join();
+        }
+    } joiner{stop, workers};
+    for (unsigned k = 0; k < threads; ++k) {
+        try {
+            workers.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;  // the system gives no more threads: the ones started do the work
+        }
+    }
+    if (workers.empty()) return runOneAfterAnother(count, begin, task, finish);
 
-    bool carriedOn = true;
-    std::exception_ptr error;
-    for (size_t i = 0; i < count && carriedOn; ++i) {
+    for (size_t i = 0; i < count; ++i) {
         begin(i);
         {
             std::unique_lock lock(mutex);
             ended.wait(lock, [&] { return outcomes[i].done; });
         }
         std::cout << outcomes[i].lines.str() << std::flush;
-        if (outcomes[i].error) {
-            error = outcomes[i].error;
-            carriedOn = false;
-        } else {
-            carriedOn = finish(i, outcomes[i].ok);
-        }
+        if (outcomes[i].error) std::rethrow_exception(outcomes[i].error);
+        if (!finish(i, outcomes[i].ok)) return false;
     }
-    stop = true;
-    for (std::thread& worker : workers) worker.join();
-    if (error) std::rethrow_exception(error);
-    return carriedOn;
+    return true;
 }
 
 void runTasks(size_t count, unsigned threads, const std::function<void(size_t)>& task) {

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <iomanip>
 #include <iostream>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "driver/hce_counts.h"
@@ -167,36 +169,50 @@ void writeOutputs() {
     }
 
     // This process's share of the star files, all resolving targets through
-    // one index of the rebuilt nodes, and on process 0 the hub file after them.
+    // one index of the rebuilt nodes. Written side by side, each goes to a
+    // partial file that takes its name in species order, so that a failure
+    // leaves the star files of the species after it as a one-by-one run
+    // would: unwritten.
     std::vector<int32_t> mine;
     for (int32_t i = context.processRank; i < context.speciesCount; i += context.processCount) mine.push_back(i);
-    const size_t hub = isRoot() ? mine.size() : SIZE_MAX;
-    const size_t tasks = mine.size() + (isRoot() ? 1 : 0);
+    auto partial = [&](size_t k) { return starFilePath(mine[k]) + ".partial"; };
     const TargetIndex targets(context.speciesTable);
     std::vector<int64_t> written(mine.size(), 0);
     size_t failed = 0;
     std::cout << std::left;
-    const bool outputsWritten = runOrderedTasks(
-        tasks, taskThreads(tasks),
+    const bool starsWritten = runOrderedTasks(
+        mine.size(), taskThreads(mine.size()),
         [&](size_t k) {
-            if (k == hub) return;
             std::cout << std::setw(context.idWidth) << context.speciesTable[mine[k]].organismId << " : " << std::flush;
         },
         [&](size_t k) {
-            if (k == hub) return writeHubFile();
-            written[k] = writeStarFile(mine[k], targets);
+            written[k] = writeStarFile(mine[k], targets, partial(k));
             return written[k] != -1;
         },
         [&](size_t k, bool ok) {
             failed = k;
-            if (ok && k != hub) std::cout << static_cast<uint64_t>(written[k]) << " edges written" << std::endl;
-            return ok;
+            std::error_code error;
+            if (ok) {
+                std::filesystem::rename(partial(k), starFilePath(mine[k]), error);
+                if (error) std::cout << "Can't create star file " << starFilePath(mine[k]) << '\n';
+            }
+            if (!ok || error) return false;
+            std::cout << static_cast<uint64_t>(written[k]) << " edges written" << std::endl;
+            return true;
         });
-    if (!outputsWritten) {
+    if (!starsWritten) {
+        std::error_code ignored;
+        for (size_t k = failed; k < mine.size(); ++k) std::filesystem::remove(partial(k), ignored);
         std::cout << '\n';
-        abortRun(failed == hub ? 7 : 6);
+        abortRun(6);
     }
-    if (isRoot()) plainLine(std::cerr) << " m: Initial graph built." << std::endl;
+    if (isRoot()) {
+        if (!writeHubFile()) {
+            std::cout << '\n';
+            abortRun(7);
+        }
+        plainLine(std::cerr) << " m: Initial graph built." << std::endl;
+    }
 }
 
 }  // namespace

@@ -174,12 +174,14 @@ void EdgeQueues::queueOutbound() {
         // The queue is the largest block of memory the run takes at once,
         // and most of the cost of its first use is the system handing out
         // its pages; the parts take them side by side before it is filled.
-        own.reserve(at);
-        const size_t bytes = at * sizeof(QueuedEdge);
-        runTasks(parts, static_cast<unsigned>(parts), [&](size_t part) {
-            std::memset(reinterpret_cast<char*>(own.data()) + bytes * part / parts, 0,
-                        bytes * (part + 1) / parts - bytes * part / parts);
-        });
+        if (parts > 1 && at > 0) {
+            own.reserve(at);
+            const size_t bytes = at * sizeof(QueuedEdge);
+            char* const storage = static_cast<char*>(static_cast<void*>(own.data()));
+            runTasks(parts, static_cast<unsigned>(parts), [&](size_t part) {
+                std::memset(storage + bytes * part / parts, 0, bytes * (part + 1) / parts - bytes * part / parts);
+            });
+        }
         own.resize(at);
     }
 

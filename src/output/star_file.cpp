@@ -147,9 +147,14 @@ bool fillRecord(unsigned char* at, int32_t s, size_t t, const Node& node, std::s
 
 }  // namespace
 
+std::string starFilePath(int32_t s) {
+    if (s < 0 || static_cast<size_t>(s) >= context.speciesTable.size()) return {};
+    return starFileName(context.starname, context.speciesTable[static_cast<size_t>(s)].organismId);
+}
+
 int64_t writeStarFile(int32_t s) { return writeStarFile(s, TargetIndex(context.speciesTable)); }
 
-int64_t writeStarFile(int32_t s, const TargetIndex& targets) {
+int64_t writeStarFile(int32_t s, const TargetIndex& targets, const std::string& writeTo) {
     if (s < 0 || static_cast<size_t>(s) >= context.speciesTable.size()) return -1;
     Species& species = context.speciesTable[s];
     int64_t nodeCount = 0;
@@ -157,9 +162,10 @@ int64_t writeStarFile(int32_t s, const TargetIndex& targets) {
         nodeCount = std::max<int64_t>(0, int64_t{species.toplevels.back().firstNode} + species.toplevels.back().nodeCount);
 
     const std::string name = starFileName(context.starname, species.organismId);
-    ensureParentDirectory(name);
+    const std::string& path = writeTo.empty() ? name : writeTo;
+    ensureParentDirectory(path);
     BufferedFile out;
-    if (!out.open(name)) {
+    if (!out.open(path)) {
         reportLine("Can't create star file ", name);
         return -1;
     }

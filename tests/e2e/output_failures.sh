@@ -24,6 +24,11 @@ expect_line "$log" "hsa : 319 edges written"
 expect_line "$log" "mmu : Can't create star file out/stars/mmu.stf"
 grep -q '^dre : ' "$log" && fail "a line for the species after the failed one"
 grep -q 'Initial graph built' "$dir/out/trvk_err.log" && fail "the hub was reported written"
+# Nothing after the failed species is left on disk, however far its writing got.
+[ -e "$dir/out/stars/dre.stf" ] && fail "the star file after the failed one was written"
+[ -e "$dir/out/example.hub" ] && fail "the hub file was written"
+[ -n "$(find "$dir/out" -name '*.partial')" ] && fail "partial files left behind"
+[ -s "$dir/out/stars/hsa.stf" ] || fail "the star file before the failed one is missing"
 expect_line "$WORK/console.txt" "Abnormal completion: 6"
 
 # The hub file cannot be created: every star line comes first.

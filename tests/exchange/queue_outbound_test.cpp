@@ -134,6 +134,23 @@ TEST_F(ExchangeTest, MergedNodeHoldsTheSortedRunAndQueuesPerOwner) {
     EXPECT_EQ(queues.queues[1][1].fromOffset, 11);
 }
 
+// Nodes without edges queue nothing, whether the walk is split or not.
+TEST_F(ExchangeTest, NodesWithoutEdgesQueueNothing) {
+    for (unsigned threads : {1u, 2u}) {
+        SetUp();
+        context.threads = threads;
+        addSpecies(2);
+        addNode(0, 0, 100, 0, 10, {});
+        addNode(0, 1, 200, 0, 10, {});
+        EdgeQueues queues(1);
+        queues.queueOutbound();
+        queues.exchange();
+        queues.relinkInbound();
+        EXPECT_TRUE(queues.ownQueue().empty());
+        EXPECT_EQ(toplevel(0, 1).nodes.size(), 1u);
+    }
+}
+
 TEST_F(ExchangeTest, SkipsToplevelsOwnedElsewhere) {
     context.processRank = 1;
     context.processCount = 2;
