@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <numeric>
 #include <utility>
 
@@ -170,17 +169,6 @@ void EdgeQueues::queueOutbound() {
         for (size_t b = 0; b < buckets.count(); ++b) {
             for (size_t part = 0; part < parts; ++part) at += std::exchange(next[part][b], at);
             ownBucketEnds[b] = at;
-        }
-        // The queue is the largest block of memory the run takes at once,
-        // and most of the cost of its first use is the system handing out
-        // its pages; the parts take them side by side before it is filled.
-        if (parts > 1 && at > 0) {
-            own.reserve(at);
-            const size_t bytes = at * sizeof(QueuedEdge);
-            char* const storage = static_cast<char*>(static_cast<void*>(own.data()));
-            runTasks(parts, static_cast<unsigned>(parts), [&](size_t part) {
-                std::memset(storage + bytes * part / parts, 0, bytes * (part + 1) / parts - bytes * part / parts);
-            });
         }
         own.resize(at);
     }
