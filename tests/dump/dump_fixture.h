@@ -20,21 +20,21 @@
 
 namespace trelvik::testing {
 
-struct NodeSpec {
+struct NodeLayout {
     int32_t key;
     int32_t left, right, begin, end;
     std::vector<Edge> edges;
 };
-struct ToplevelSpec {
+struct ToplevelLayout {
     std::string id;
     int32_t length;
-    std::vector<NodeSpec> nodes;
+    std::vector<NodeLayout> nodes;
 };
-struct SpeciesSpec {
+struct SpeciesLayout {
     int32_t number;
     std::string organismId;
     std::string name;
-    std::vector<ToplevelSpec> toplevels;
+    std::vector<ToplevelLayout> toplevels;
 };
 
 inline Edge edgeTo(int32_t species, int32_t toplevel, int32_t anchor, int16_t fromLength, int16_t fromOffset,
@@ -45,26 +45,26 @@ inline Edge edgeTo(int32_t species, int32_t toplevel, int32_t anchor, int16_t fr
 
 // Fresh context holding the given species, toplevels dealt to processCount
 // processes in turn, nodes numbered. Edges are stored in the order given.
-inline void buildGraph(const std::vector<SpeciesSpec>& table, int32_t processCount) {
+inline void buildGraph(const std::vector<SpeciesLayout>& table, int32_t processCount) {
     context = RunContext{};
     settings = Settings{};
     context.mpiEnabled = false;
     context.processCount = processCount;
     OwnerCounter owners(processCount);
-    for (const SpeciesSpec& spec : table) {
+    for (const SpeciesLayout& layout : table) {
         const auto s = static_cast<int32_t>(context.speciesTable.size());
         Species species;
-        species.number = spec.number;
-        species.organismId = spec.organismId;
-        species.name = spec.name;
-        for (const ToplevelSpec& tspec : spec.toplevels) {
+        species.number = layout.number;
+        species.organismId = layout.organismId;
+        species.name = layout.name;
+        for (const ToplevelLayout& tlayout : layout.toplevels) {
             Toplevel toplevel;
             toplevel.number = species.toplevelCount + 1;
-            toplevel.id = tspec.id;
-            toplevel.length = tspec.length;
-            std::vector<NodeSpec> nodes = tspec.nodes;
-            std::sort(nodes.begin(), nodes.end(), [](const NodeSpec& a, const NodeSpec& b) { return a.key < b.key; });
-            for (const NodeSpec& n : nodes) {
+            toplevel.id = tlayout.id;
+            toplevel.length = tlayout.length;
+            std::vector<NodeLayout> nodes = tlayout.nodes;
+            std::sort(nodes.begin(), nodes.end(), [](const NodeLayout& a, const NodeLayout& b) { return a.key < b.key; });
+            for (const NodeLayout& n : nodes) {
                 Node node{.key = n.key, .species = s, .toplevel = species.toplevelCount, .anchor = n.key,
                           .left = n.left, .right = n.right, .begin = n.begin, .end = n.end,
                           .edgeCount = static_cast<int32_t>(n.edges.size())};
@@ -76,7 +76,7 @@ inline void buildGraph(const std::vector<SpeciesSpec>& table, int32_t processCou
             addToplevel(species, std::move(toplevel), owners);
         }
         numberSpeciesNodes(species);
-        context.speciesByNumber[spec.number] = s;
+        context.speciesByNumber[layout.number] = s;
         context.speciesTable.push_back(std::move(species));
         ++context.speciesCount;
     }
@@ -84,7 +84,7 @@ inline void buildGraph(const std::vector<SpeciesSpec>& table, int32_t processCou
 
 // Two species: hsa with 3 nodes on 2 toplevels, mmu with 5 nodes on 5
 // toplevels (two of them empty). Every edge target exists.
-inline std::vector<SpeciesSpec> twoSpecies() {
+inline std::vector<SpeciesLayout> twoSpecies() {
     return {
         {9606, "hsa", "Homo sapiens",
          {{"chr1", 5000,

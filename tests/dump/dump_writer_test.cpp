@@ -13,7 +13,7 @@ const std::string kNodeHead = "no.\tSpecies\tToplvl\tAnchor\tLeft/To\tLen\tBegin
 
 TEST(DumpWriter, WritesTheDocumentedTextIntoANewDirectory) {
     ScratchDir dir;
-    std::vector<SpeciesSpec> table;
+    std::vector<SpeciesLayout> table;
     for (int s = 0; s < 3; ++s) table.push_back({10 + s, "sp" + std::to_string(s), "Name " + std::to_string(s), {{"x", 10, {}}}});
     // Edges given out of order: the writer lists them in output order.
     table.push_back({42, "sp3", "Homo sapiens", {{"seq1", 4000,
