@@ -108,4 +108,18 @@ void runTasks(size_t count, unsigned threads, const std::function<void(size_t)>&
         [](size_t, bool) { return true; });
 }
 
+std::vector<size_t> splitByWeight(size_t count, size_t parts, const std::function<size_t(size_t)>& weight) {
+    parts = std::max<size_t>(parts, 1);
+    size_t total = 0;
+    for (size_t i = 0; i < count; ++i) total += weight(i);
+    std::vector<size_t> bounds{0};
+    size_t sum = 0;
+    for (size_t i = 0; i < count; ++i) {
+        sum += weight(i);
+        if (bounds.size() < parts && sum * parts >= total * bounds.size()) bounds.push_back(i + 1);
+    }
+    while (bounds.size() <= parts) bounds.push_back(count);
+    return bounds;
+}
+
 }  // namespace trelvik

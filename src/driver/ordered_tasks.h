@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <vector>
 
 namespace trelvik {
 
@@ -23,7 +24,12 @@ bool runOrderedTasks(size_t count, unsigned threads, const std::function<void(si
                      const std::function<bool(size_t)>& task, const std::function<bool(size_t, bool)>& finish);
 
 // Runs task(i) for i = 0 .. count - 1 on up to `threads` threads, for work
-// that prints nothing and whose order does not matter.
+// that decides nothing from its results; report lines still come out in
+// index order.
 void runTasks(size_t count, unsigned threads, const std::function<void(size_t)>& task);
+
+// Items 0 .. count - 1 split into `parts` consecutive runs of about equal
+// total weight: run k is [bounds[k], bounds[k + 1]), and some may be empty.
+std::vector<size_t> splitByWeight(size_t count, size_t parts, const std::function<size_t(size_t)>& weight);
 
 }  // namespace trelvik

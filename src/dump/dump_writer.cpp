@@ -152,12 +152,12 @@ void writeDump() {
         BufferedFile toplevelFile;
         if (!nodeFile.open(nodeName)) {
             reportLine("Cannot dump to ", nodeName);
-            return true;
+            return;
         }
         if (!toplevelFile.open(toplevelName)) {
             reportLine("Cannot dump to ", toplevelName);
             nodeFile.close();
-            return true;
+            return;
         }
         toplevelFile.put(kToplevelHeading);
         toplevelFile.put('\n');
@@ -171,10 +171,9 @@ void writeDump() {
         // now rather than leave it to a confusing reader message later.
         if (!nodeFile.close()) reportLine("Cannot dump to ", nodeName);
         if (!toplevelFile.close()) reportLine("Cannot dump to ", toplevelName);
-        return true;
     };
     const size_t count = context.speciesTable.size();
-    runOrderedTasks(count, taskThreads(count), [](size_t) {}, writeSpecies, [](size_t, bool) { return true; });
+    runTasks(count, taskThreads(count), writeSpecies);
 }
 
 }  // namespace trelvik

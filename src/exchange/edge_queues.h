@@ -67,6 +67,16 @@ inline bool queuedEdgeOrder(const QueuedEdge& a, const QueuedEdge& b) {
            anchorOffsetLength(b.fromAnchor, b.fromOffset, b.fromLength);
 }
 
+// A toplevel this process owns, with its place in the species table.
+struct OwnedToplevel {
+    Toplevel* toplevel;
+    int32_t species;
+    int32_t index;
+};
+
+// This process's toplevels in walk order: by species, then by toplevel.
+std::vector<OwnedToplevel> ownedToplevels();
+
 // One queue per process of records for the edges whose targets it owns.
 class EdgeQueues {
 public:

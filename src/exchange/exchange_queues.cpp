@@ -167,16 +167,15 @@ void sortOwnQueue(std::vector<QueuedEdge>& own, std::vector<size_t> end) {
     }
     // Buckets are sorted independently, in a few runs of consecutive
     // buckets holding about equal numbers of records.
+    auto firstOf = [&](size_t b) { return b == 0 ? size_t{0} : end[b - 1]; };
     const unsigned threads = taskThreads(buckets.count());
     const size_t parts = threads == 1 ? 1 : 4 * size_t{threads};
-    std::vector<size_t> partEnd;
-    for (size_t b = 0; b < buckets.count(); ++b)
-        if (partEnd.size() + 1 < parts && end[b] * parts >= own.size() * (partEnd.size() + 1)) partEnd.push_back(b + 1);
-    partEnd.push_back(buckets.count());
-    runTasks(partEnd.size(), threads, [&](size_t part) {
+    const std::vector<size_t> bounds =
+        splitByWeight(buckets.count(), parts, [&](size_t b) { return end[b] - firstOf(b); });
+    runTasks(parts, threads, [&](size_t part) {
         std::vector<QueuedEdge> scratch;
-        for (size_t b = part == 0 ? 0 : partEnd[part - 1]; b < partEnd[part]; ++b) {
-            QueuedEdge* const first = own.data() + (b == 0 ? 0 : end[b - 1]);
+        for (size_t b = bounds[part]; b < bounds[part + 1]; ++b) {
+            QueuedEdge* const first = own.data() + firstOf(b);
             QueuedEdge* const last = own.data() + end[b];
             sortByNearAnchor(first, last, scratch);
             // Records of one near anchor are few; the full order settles them.

@@ -84,21 +84,6 @@ void mergeNeighbours(Toplevel& toplevel, int64_t common, bool distinct) {
     edges.resize(edgeEnd);
 }
 
-// Owned toplevels split into consecutive parts of about equal edge counts.
-std::vector<std::vector<size_t>::const_iterator> splitByEdges(const std::vector<Toplevel*>& owned,
-                                                               const std::vector<size_t>& order, size_t parts) {
-    size_t total = 0;
-    for (size_t i : order) total += owned[i]->nodes.edges.size();
-    std::vector<std::vector<size_t>::const_iterator> bounds{order.begin()};
-    size_t sum = 0;
-    for (auto it = order.begin(); it != order.end(); ++it) {
-        sum += owned[*it]->nodes.edges.size();
-        if (bounds.size() < parts && sum * parts >= total * bounds.size()) bounds.push_back(it + 1);
-    }
-    while (bounds.size() <= parts) bounds.push_back(order.end());
-    return bounds;
-}
-
 }  // namespace
 
 // Merges the nodes of every owned toplevel, then queues one record per edge
@@ -107,85 +92,95 @@ std::vector<std::vector<size_t>::const_iterator> splitByEdges(const std::vector<
 // stays here, consecutive parts of the walk fill their own slots of each
 // bucket side by side, in the same layout a single walk would give.
 void EdgeQueues::queueOutbound() {
-    const int32_t rank = context.processRank;
     const bool tracing = !context.debugProbes.empty();
+    const std::vector<OwnedToplevel> owned = ownedToplevels();
+    auto edgesOf = [&](size_t i) { return owned[i].toplevel->nodes.edges.size(); };
 
-    std::vector<Toplevel*> owned;
-    std::vector<std::pair<int32_t, int32_t>> ids;
-    for (size_t s = 0; s < context.speciesTable.size(); ++s)
-        for (size_t t = 0; t < context.speciesTable[s].toplevels.size(); ++t) {
-            Toplevel& toplevel = context.speciesTable[s].toplevels[t];
-            if (toplevel.owner != rank || toplevel.nodes.empty()) continue;
-            owned.push_back(&toplevel);
-            ids.emplace_back(static_cast<int32_t>(s), static_cast<int32_t>(t));
-        }
     // Largest toplevels first, so that no thread is left with a big one at the end.
     std::vector<size_t> bySize(owned.size());
     for (size_t i = 0; i < bySize.size(); ++i) bySize[i] = i;
-    std::stable_sort(bySize.begin(), bySize.end(), [&](size_t a, size_t b) {
-        return owned[a]->nodes.edges.size() > owned[b]->nodes.edges.size();
-    });
+    std::stable_sort(bySize.begin(), bySize.end(), [&](size_t a, size_t b) { return edgesOf(a) > edgesOf(b); });
     const int64_t common = context.common;
     const bool distinct = context.distinct;
     runTasks(bySize.size(), taskThreads(bySize.size()),
-             [&](size_t i) { mergeNeighbours(*owned[bySize[i]], common, distinct); });
+             [&](size_t i) { mergeNeighbours(*owned[bySize[i]].toplevel, common, distinct); });
 
-    // Merging neither adds nor drops edges, so the queues can be sized up
-    // front instead of growing (and copying) through the walk.
+    // Merging neither adds nor drops edges, so the records are counted first:
+    // per queue, to size the queues, and per near toplevel of this process's
+    // own records, to give each part of the walk its slots in each bucket.
     std::vector<QueuedEdge>& own = ownQueue();
-    const NearToplevelBuckets buckets(context.speciesTable);
-    std::vector<size_t> walk(owned.size());
-    for (size_t i = 0; i < walk.size(); ++i) walk[i] = i;
-    std::vector<size_t> counts(queues.size(), 0);
-    bool unknownBucket = false;
-    for (size_t i : walk)
-        for (const Edge& edge : owned[i]->nodes.edges) {
-            std::vector<QueuedEdge>& queue = queueFor(*this, edge);
-            ++counts[static_cast<size_t>(&queue - queues.data())];
-            if (&queue == &own && buckets.of(edge.toSpecies, edge.toToplevel) == buckets.count()) unknownBucket = true;
-        }
-    // A record of a toplevel the run does not have goes the general way.
-    const bool bucketed = own.empty() && buckets.count() > 0 && !unknownBucket;
     const size_t ownIndex = static_cast<size_t>(&own - queues.data());
-    const bool allOwn = counts[ownIndex] == std::accumulate(counts.begin(), counts.end(), size_t{0});
-    const size_t parts = bucketed && allOwn && !tracing ? taskThreads(owned.size()) : 1;
-    for (size_t i = 0; i < queues.size(); ++i)
-        if (!bucketed || i != ownIndex) queues[i].reserve(queues[i].size() + counts[i]);
+    const NearToplevelBuckets buckets(context.speciesTable);
+    // Trace lines come in walk order, so a traced run walks in one part.
+    size_t parts = tracing ? 1 : taskThreads(owned.size());
+    std::vector<size_t> bounds = splitByWeight(owned.size(), parts, edgesOf);
+    struct Tally {
+        std::vector<size_t> queues;
+        std::vector<size_t> buckets;
+        bool unknown = false;  // an own record of a toplevel the run does not have
+    };
+    std::vector<Tally> tallies(parts);
+    runTasks(parts, static_cast<unsigned>(parts), [&](size_t part) {
+        Tally& tally = tallies[part];
+        tally.queues.assign(queues.size(), 0);
+        tally.buckets.assign(buckets.count(), 0);
+        for (size_t i = bounds[part]; i < bounds[part + 1]; ++i)
+            for (const Edge& edge : owned[i].toplevel->nodes.edges) {
+                std::vector<QueuedEdge>& queue = queueFor(*this, edge);
+                ++tally.queues[static_cast<size_t>(&queue - queues.data())];
+                if (&queue != &own) continue;
+                const size_t bucket = buckets.of(edge.toSpecies, edge.toToplevel);
+                if (bucket < buckets.count())
+                    ++tally.buckets[bucket];
+                else
+                    tally.unknown = true;
+            }
+    });
+    std::vector<size_t> counts(queues.size(), 0);
+    bool unknown = false;
+    for (const Tally& tally : tallies) {
+        for (size_t q = 0; q < queues.size(); ++q) counts[q] += tally.queues[q];
+        unknown = unknown || tally.unknown;
+    }
+    // A record of a toplevel the run does not have goes the general way.
+    const bool bucketed = own.empty() && buckets.count() > 0 && !unknown;
+    // Other queues are filled in walk order, so they need a single part.
+    if (parts > 1 && !(bucketed && counts[ownIndex] == std::accumulate(counts.begin(), counts.end(), size_t{0}))) {
+        for (size_t part = 1; part < parts; ++part)
+            for (size_t b = 0; b < buckets.count(); ++b) tallies[0].buckets[b] += tallies[part].buckets[b];
+        parts = 1;
+        bounds = {0, owned.size()};
+    }
+    for (size_t q = 0; q < queues.size(); ++q)
+        if (!bucketed || q != ownIndex) queues[q].reserve(queues[q].size() + counts[q]);
 
     // Each part's first slot in each bucket: buckets in order, parts in walk
     // order within a bucket.
-    const auto bounds = splitByEdges(owned, walk, parts);
-    std::vector<std::vector<size_t>> next(parts);
     ownBucketEnds.clear();
     if (bucketed) {
-        runTasks(parts, static_cast<unsigned>(parts), [&](size_t part) {
-            next[part].assign(buckets.count(), 0);
-            for (auto it = bounds[part]; it != bounds[part + 1]; ++it)
-                for (const Edge& edge : owned[*it]->nodes.edges)
-                    if (&queueFor(*this, edge) == &own) ++next[part][buckets.of(edge.toSpecies, edge.toToplevel)];
-        });
         size_t at = 0;
         ownBucketEnds.resize(buckets.count());
         for (size_t b = 0; b < buckets.count(); ++b) {
-            for (size_t part = 0; part < parts; ++part) at += std::exchange(next[part][b], at);
+            for (size_t part = 0; part < parts; ++part) at += std::exchange(tallies[part].buckets[b], at);
             ownBucketEnds[b] = at;
         }
         own.resize(at);
     }
 
     runTasks(parts, static_cast<unsigned>(parts), [&](size_t part) {
-        std::vector<size_t>* slots = bucketed ? &next[part] : nullptr;
-        for (auto it = bounds[part]; it != bounds[part + 1]; ++it) {
-            const Toplevel& toplevel = *owned[*it];
-            const auto [speciesIndex, toplevelIndex] = ids[*it];
+        std::vector<size_t>& slots = tallies[part].buckets;
+        for (size_t i = bounds[part]; i < bounds[part + 1]; ++i) {
+            const Toplevel& toplevel = *owned[i].toplevel;
+            const int32_t speciesIndex = owned[i].species;
+            const int32_t toplevelIndex = owned[i].index;
             for (const Node& a : toplevel.nodes.nodes)
                 for (const Edge& edge : toplevel.nodes.edgesOf(a)) {
                     const QueuedEdge record{edge.toSpecies,  edge.toToplevel, edge.toAnchor,  speciesIndex,
                                             toplevelIndex,   a.anchor,        edge.toLength,  edge.toOffset,
                                             edge.fromLength, edge.fromOffset};
                     std::vector<QueuedEdge>& queue = queueFor(*this, edge);
-                    if (slots != nullptr && &queue == &own)
-                        own[(*slots)[buckets.of(edge.toSpecies, edge.toToplevel)]++] = record;
+                    if (bucketed && &queue == &own)
+                        own[slots[buckets.of(edge.toSpecies, edge.toToplevel)]++] = record;
                     else
                         queue.push_back(record);
                     if (tracing && probeMatches(speciesIndex, toplevelIndex, a.anchor, edge.toSpecies,

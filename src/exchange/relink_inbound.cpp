@@ -174,27 +174,20 @@ bool nearSideBefore(const QueuedEdge& r, int32_t species, int32_t toplevel, int6
 // The near toplevel of a record, as the own queue's order compares it.
 uint64_t nearToplevel(const QueuedEdge& r) { return order_keys::pair32(r.toSpecies, r.toToplevel); }
 
-// One owned toplevel of the walk, with the queue position each of its edges
-// is to be paired with.
-struct WalkedToplevel {
-    Toplevel* toplevel;
-    int32_t species;
-    int32_t index;
-    std::vector<uint32_t> partner;
-};
-
 // Pairs the edges of consecutive walked toplevels through their node blocks
-// alone, within the queue positions [first, last) that hold their records.
+// alone, within the queue positions [first, last) that hold their records,
+// noting for each edge the queue position of its record in `partner`.
 // False as soon as the walk from the back would have to look beyond a block:
 // a record left over, an edge without a partner in its block, a block not
 // used up, or records of the range never swept.
 bool pairWithinBlocks(const std::vector<QueuedEdge>& queue, size_t first, size_t last,
-                      std::span<WalkedToplevel> part) {
+                      std::span<const OwnedToplevel> part, std::span<std::vector<uint32_t>> partner) {
     RecordIndex block;
     size_t swept = last;
-    for (WalkedToplevel& walked : part) {
+    for (size_t w = 0; w < part.size(); ++w) {
+        const OwnedToplevel& walked = part[w];
         const std::vector<Node>& nodes = walked.toplevel->nodes.nodes;
-        walked.partner.resize(walked.toplevel->nodes.edges.size());
+        partner[w].resize(walked.toplevel->nodes.edges.size());
         for (size_t n = 0; n < nodes.size(); ++n) {
             const Node& node = nodes[n];
             const int64_t limit = n + 1 < nodes.size() ? nodes[n + 1].key : int64_t{INT32_MAX} + 1;
@@ -207,7 +200,7 @@ bool pairWithinBlocks(const std::vector<QueuedEdge>& queue, size_t first, size_t
             for (uint32_t e = node.edgeFirst; e < node.edgeFirst + node.edgeSize; ++e) {
                 const int64_t position = block.take(walked.toplevel->nodes.edges[e]);
                 if (position < 0) return false;
-                walked.partner[e] = static_cast<uint32_t>(position);
+                partner[w][e] = static_cast<uint32_t>(position);
             }
             if (!block.usedUp()) return false;
         }
@@ -221,57 +214,48 @@ bool pairWithinBlocks(const std::vector<QueuedEdge>& queue, size_t first, size_t
 // record, the walk from the back would have done exactly the same (it never
 // leaves block mode), so the pairs are applied and true returned; otherwise
 // nothing has changed and the walk decides.
-bool relinkInParts(std::vector<QueuedEdge>& queue, int32_t rank) {
-    std::vector<WalkedToplevel> walk;
+bool relinkInParts(std::vector<QueuedEdge>& queue) {
+    const std::vector<OwnedToplevel> walk = ownedToplevels();
     size_t edgeTotal = 0;
-    for (size_t s = 0; s < context.speciesTable.size(); ++s)
-        for (size_t t = 0; t < context.speciesTable[s].toplevels.size(); ++t) {
-            Toplevel& toplevel = context.speciesTable[s].toplevels[t];
-            if (toplevel.owner != rank) continue;
-            walk.push_back({&toplevel, static_cast<int32_t>(s), static_cast<int32_t>(t), {}});
-            for (const Node& node : toplevel.nodes.nodes) edgeTotal += node.edgeSize;
-        }
+    for (const OwnedToplevel& walked : walk)
+        for (const Node& node : walked.toplevel->nodes.nodes) edgeTotal += node.edgeSize;
     const unsigned threads = taskThreads(walk.size());
     if (threads < 2 || queue.size() != edgeTotal || queue.size() > UINT32_MAX) return false;
     // The parts' ranges are found by the near toplevel, which must descend.
     for (size_t i = 1; i < queue.size(); ++i)
         if (nearToplevel(queue[i - 1]) < nearToplevel(queue[i])) return false;
 
-    // Parts of about equal edge counts; part k covers walk[bounds[k], bounds[k + 1]).
-    std::vector<size_t> bounds{0};
-    size_t sum = 0;
-    for (size_t i = 0; i < walk.size(); ++i) {
-        sum += walk[i].toplevel->nodes.edges.size();
-        if (bounds.size() < threads && sum * threads >= edgeTotal * bounds.size()) bounds.push_back(i + 1);
-    }
-    while (bounds.size() <= threads) bounds.push_back(walk.size());
+    const std::vector<size_t> bounds =
+        splitByWeight(walk.size(), threads, [&](size_t i) { return walk[i].toplevel->nodes.edges.size(); });
     // Queue positions of a part: records of its toplevels, those of the first
     // part's predecessors and of the last part's successors included.
     auto startOf = [&](size_t k) {  // first position of records at or before walk[bounds[k] - 1]
         if (k == 0) return queue.size();
-        const WalkedToplevel& w = walk[bounds[k] - 1];
+        const OwnedToplevel& w = walk[bounds[k] - 1];
         const uint64_t key = order_keys::pair32(w.species, w.index);
         return static_cast<size_t>(std::partition_point(queue.begin(), queue.end(),
                                                         [&](const QueuedEdge& r) { return nearToplevel(r) > key; }) -
                                    queue.begin());
     };
+    std::vector<std::vector<uint32_t>> partner(walk.size());
     std::vector<char> paired(threads, 0);
     runTasks(threads, threads, [&](size_t k) {
         const size_t last = startOf(k);
         const size_t first = k + 1 == threads ? 0 : startOf(k + 1);
-        const std::span<WalkedToplevel> part(walk.data() + bounds[k], bounds[k + 1] - bounds[k]);
-        paired[k] = first <= last && pairWithinBlocks(queue, first, last, part);
+        const size_t size = bounds[k + 1] - bounds[k];
+        paired[k] = first <= last && pairWithinBlocks(queue, first, last, {walk.data() + bounds[k], size},
+                                                       {partner.data() + bounds[k], size});
     });
     if (std::find(paired.begin(), paired.end(), 0) != paired.end()) return false;
 
     // The walk pops taken records off the back before each edge, so it
     // leaves the queue up to the record its last edge took.
     size_t kept = 0;
-    for (auto it = walk.rbegin(); it != walk.rend() && kept == 0; ++it) {
-        const std::vector<Node>& nodes = it->toplevel->nodes.nodes;
+    for (size_t i = walk.size(); i-- > 0 && kept == 0;) {
+        const std::vector<Node>& nodes = walk[i].toplevel->nodes.nodes;
         for (auto node = nodes.rbegin(); node != nodes.rend(); ++node) {
             if (node->edgeSize == 0) continue;
-            kept = size_t{it->partner[node->edgeFirst + node->edgeSize - 1]} + 1;
+            kept = size_t{partner[i][node->edgeFirst + node->edgeSize - 1]} + 1;
             break;
         }
     }
@@ -280,12 +264,12 @@ bool relinkInParts(std::vector<QueuedEdge>& queue, int32_t rank) {
             NodeMap& map = walk[i].toplevel->nodes;
             for (const Node& node : map.nodes)
                 for (uint32_t e = node.edgeFirst; e < node.edgeFirst + node.edgeSize; ++e) {
-                    QueuedEdge& record = queue[walk[i].partner[e]];
+                    QueuedEdge& record = queue[partner[i][e]];
                     map.edges[e].toAnchor = record.fromAnchor;
                     map.edges[e].toOffset = record.fromOffset;
                     record.toSpecies = -1;
                 }
-            std::vector<uint32_t>().swap(walk[i].partner);
+            std::vector<uint32_t>().swap(partner[i]);
         }
     });
     queue.resize(kept);
@@ -306,7 +290,7 @@ void EdgeQueues::relinkInbound() {
     const int32_t rank = context.processRank;
     const bool tracing = !context.debugProbes.empty();
     // Trace lines come in walk order, so a traced run walks in one part.
-    if (!tracing && relinkInParts(queue, rank)) return;
+    if (!tracing && relinkInParts(queue)) return;
     int64_t relinked = 0;
     RecordIndex block;
     RecordIndex whole;

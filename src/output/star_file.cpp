@@ -161,7 +161,7 @@ int64_t writeStarFile(int32_t s, const TargetIndex& targets, const std::string& 
     if (!species.toplevels.empty())
         nodeCount = std::max<int64_t>(0, int64_t{species.toplevels.back().firstNode} + species.toplevels.back().nodeCount);
 
-    const std::string name = starFileName(context.starname, species.organismId);
+    const std::string name = starFilePath(s);
     const std::string& path = writeTo.empty() ? name : writeTo;
     ensureParentDirectory(path);
     BufferedFile out;

@@ -81,5 +81,25 @@ TEST(OrderedTasks, EveryIndexRunsOnce) {
     for (auto& n : runs) ASSERT_EQ(n.load(), 1);
 }
 
+TEST(SplitByWeight, ConsecutiveRunsOfAboutEqualWeight) {
+    struct Case {
+        std::vector<size_t> weights;
+        size_t parts;
+        std::vector<size_t> bounds;
+    } cases[] = {
+        {{1, 1, 1, 1}, 2, {0, 2, 4}},
+        {{5, 1, 1, 1, 1, 1}, 2, {0, 1, 6}},
+        {{1, 1, 1, 1, 1, 5}, 2, {0, 5, 6}},
+        {{1, 1}, 4, {0, 1, 2, 2, 2}},
+        {{}, 3, {0, 0, 0, 0}},
+        {{0, 0, 0}, 2, {0, 1, 3}},
+        {{3, 3, 3}, 1, {0, 3}},
+    };
+    for (const Case& c : cases) {
+        const auto bounds = splitByWeight(c.weights.size(), c.parts, [&](size_t i) { return c.weights[i]; });
+        EXPECT_EQ(bounds, c.bounds) << c.weights.size() << " " << c.parts;
+    }
+}
+
 }  // namespace
 }  // namespace trelvik
