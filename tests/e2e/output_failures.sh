@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# A star file, the hub file or a species rebuild that fails ends the run with
-# its own exit code and message, after the lines of the species before it and
-# before any line of the species after it, although a single process writes
-# several of these files side by side.
+# A star file, the hub file, the dump's species check or a species rebuild
+# that fails ends the run with its own exit code and message, after the lines
+# of the species before it and before any line of the species after it,
+# although a single process writes several of these files side by side.
 source "$(dirname "$0")/lib.sh"
 
 example="$TRELVIK_ROOT/examples"
@@ -56,4 +56,14 @@ expect_line "$log" "Cannot rebuild species #1 (mmu)"
 [ "$(grep -n 'Node line error' "$log" | cut -d: -f1)" -lt "$(grep -n 'Cannot rebuild' "$log" | cut -d: -f1)" ] ||
   fail "the reader's message came after the driver's"
 [ -e "$dir/out/stars" ] && fail "star files written after a failed rebuild"
+# A dump whose species list no longer matches the configuration is refused
+# before any species is rebuilt.
+dir=$(setup species)
+(cd "$dir" && expect_status 0 "$TRELVIK" config.ini)
+sed -i 's/^2\tmmu\t/2\tmmx\t/' "$dir/config.ini"
+(cd "$dir" && expect_status 20 "$TRELVIK" -u 1 config.ini)
+log="$dir/out/trvk_log.txt"
+expect_line "$log" "ID #1 (mmu) mismatch."
+expect_line "$log" "Inconsistent species - cannot use the dump."
+grep -q '^hsa : ' "$log" && fail "star files written from a mismatched dump"
 echo "output failures: ok"
