@@ -23,6 +23,7 @@ demo: build
 	@bash scripts/demo.sh $(BUILD)
 
 bench: build
+	@cmake --build $(BUILD) --target bench -- --no-print-directory
 	@bash bench/run.sh $(BUILD)
 
 clean:

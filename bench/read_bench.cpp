@@ -1,6 +1,7 @@
-// Times the input stage on its own: the run context is filled directly from
-// a species table (number, organism ID, sequence file; tab-separated), then
-// the sequences and the hits are read as a serial build run reads them.
+// Times the input stage on its own: the settings and the graph are filled
+// directly from a species table (number, organism ID, sequence file;
+// tab-separated), then the sequences and the hits are read as a serial run
+// reads them.
 //
 //   read_bench <species.tsv> <hits-list>
 #include <chrono>
@@ -13,7 +14,9 @@
 
 #include "input/hits_reader.h"
 #include "input/toplevel_reader.h"
-#include "settings/run_context.h"
+#include "parallel/process_group.h"
+#include "parallel/run_clock.h"
+#include "settings/settings.h"
 
 using namespace trelvik;
 
@@ -28,7 +31,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: read_bench <species.tsv> <hits-list>\n");
         return 2;
     }
-    context.mpiEnabled = false;
+    Settings settings;
+    Graph graph;
     std::ifstream table(argv[1]);
     std::string line;
     while (std::getline(table, line)) {
@@ -38,25 +42,28 @@ int main(int argc, char** argv) {
         s.number = std::stoi(line);
         std::getline(fields, s.organismId, '\t');
         std::getline(fields, s.sequenceFile, '\t');
-        context.speciesByNumber[s.number] = static_cast<int32_t>(context.speciesTable.size());
-        context.speciesTable.push_back(std::move(s));
+        settings.speciesByNumber[s.number] = static_cast<int32_t>(graph.species.size());
+        graph.species.push_back(std::move(s));
     }
-    context.speciesCount = static_cast<int32_t>(context.speciesTable.size());
-    context.hits = argv[2];
+    settings.hits = argv[2];
+    const ProcessGroup group;
+    const RunClock clock(false);
+    DebugTrace trace;
+    ReadTotals totals;
 
     auto start = std::chrono::steady_clock::now();
-    if (!readToplevels(true)) return 4;
+    if (!readToplevels(graph, group.count, true)) return 4;
     double sequenceSeconds = secondsSince(start);
     start = std::chrono::steady_clock::now();
     std::clock_t cpuStart = std::clock();
-    if (!readHits()) return 3;
+    if (!readHits(settings, group, clock, graph, totals, nullptr, trace)) return 3;
     double hitSeconds = secondsSince(start);
     double hitCpuSeconds = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
 
     std::printf("sequences: %.2f s\n", sequenceSeconds);
     std::printf("hits: %.2f s (cpu %.2f s), lines=%lld hits=%lld nodes=%lld edges=%lld power=%lld\n", hitSeconds, hitCpuSeconds,
-                static_cast<long long>(context.lineCount), static_cast<long long>(context.hitCount),
-                static_cast<long long>(context.nodeCount), static_cast<long long>(context.edgeCount),
-                static_cast<long long>(context.power));
+                static_cast<long long>(totals.lineCount), static_cast<long long>(totals.hitCount),
+                static_cast<long long>(totals.nodeCount), static_cast<long long>(totals.edgeCount),
+                static_cast<long long>(totals.power));
     return 0;
 }

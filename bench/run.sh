@@ -14,22 +14,14 @@ build=$(cd "${1:?usage: bash bench/run.sh <build-dir> [hit-lines] [data-dir]}" &
 lines=${2:-${BENCH_LINES:-10000000}}
 data=${3:-${BENCH_DIR:-/tmp/trelvik-bench-$lines}}
 tools=$build/bench
-mkdir -p "$tools"
 
 if ! [ -x /usr/bin/time ]; then
-  if [ "$(id -u)" -ne 0 ]; then
-    echo "bench: /usr/bin/time is missing; install the package 'time'" >&2
-    exit 1
-  fi
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq time >/dev/null
+  echo "bench: /usr/bin/time is missing; 'make deps' installs the package 'time'" >&2
+  exit 1
 fi
-
-for lib in libtrelvik_core.a libtrelvik_comm_serial.a; do
-  [ -f "$build/$lib" ] || { echo "bench: $build/$lib not found; build first" >&2; exit 1; }
+for tool in gen_data read_bench; do
+  [ -x "$tools/$tool" ] || { echo "bench: $tools/$tool not found; build the target 'bench' first" >&2; exit 1; }
 done
-g++ -O2 -std=c++20 -o "$tools/gen_data" "$root/bench/gen_data.cpp"
-g++ -O2 -std=c++20 -I"$root/src" -o "$tools/read_bench" "$root/bench/read_bench.cpp" \
-  "$build/libtrelvik_core.a" "$build/libtrelvik_comm_serial.a"
 
 # The data set is made again only when the generator or the size changed.
 stamp="$(sha1sum "$root/bench/gen_data.cpp" | cut -c1-16) $lines"

@@ -5,7 +5,7 @@
 #include <iostream>
 
 #include "parallel/comm.h"
-#include "settings/run_context.h"
+#include "parallel/ordered_tasks.h"
 
 namespace trelvik {
 
@@ -29,15 +29,15 @@ void redirectStream(std::ostream& stream, std::ofstream& file, std::streambuf*& 
     saved = stream.rdbuf(file.rdbuf());
 }
 
-void redirect(bool split) {
+void redirect(const Settings& settings, const ProcessGroup& group, bool split) {
     if (!settings.logname.empty()) {
         redirectStream(std::cout, logFile, savedOut,
-                       split ? splitLogName(settings.logname, context.processRank, context.processCount, settings.logext)
+                       split ? splitLogName(settings.logname, group.rank, group.count, settings.logext)
                              : settings.logname + settings.logext);
     }
     if (!settings.errname.empty()) {
         redirectStream(std::cerr, errFile, savedErr,
-                       split ? splitLogName(settings.errname, context.processRank, context.processCount, settings.errext)
+                       split ? splitLogName(settings.errname, group.rank, group.count, settings.errext)
                              : settings.errname + settings.errext);
     }
 }
@@ -57,11 +57,11 @@ void closeLogs() {
     restoreStream(std::cerr, errFile, savedErr);
 }
 
-void runAlone() {
-    context.mpiEnabled = false;
-    context.processCount = 1;
-    context.processRank = 0;
-    redirect(false);
+ProcessGroup runAlone(const Settings& settings) {
+    ProcessGroup alone;
+    alone.threads = processThreads(false, settings.threads);
+    redirect(settings, alone, false);
+    return alone;
 }
 
 }  // namespace
@@ -74,41 +74,35 @@ std::string splitLogName(const std::string& base, int32_t rank, int32_t processC
     return base + number + ext;
 }
 
-bool startProcesses(int& argc, char**& argv) {
-    if (!context.mpiEnabled) {
-        runAlone();
-        return true;
-    }
-    int32_t count = 1;
-    int32_t rank = 0;
-    if (!comm::start(argc, argv, count, rank)) {
-        runAlone();
-        return true;
-    }
-    context.processCount = count;
-    context.processRank = rank;
-    redirect(settings.splitlog);
-    return true;
+ProcessGroup startProcesses(int& argc, char**& argv, const Settings& settings) {
+    if (!settings.mpi) return runAlone(settings);
+    ProcessGroup group;
+    if (!comm::start(argc, argv, group.count, group.rank)) return runAlone(settings);
+    group.mpi = true;
+    group.threads = processThreads(true, settings.threads);
+    redirect(settings, group, settings.splitlog);
+    return group;
 }
 
-void finishRun() {
-    if (context.mpiEnabled) {
+void finishRun(ProcessGroup& group) {
+    if (group.mpi) {
         if (comm::initialized()) comm::finalize();
-        context.mpiEnabled = false;
+        group.mpi = false;
     }
     closeLogs();
 }
 
-void abortRun(uint32_t code) {
+void abortRun(ExitCode code, ProcessGroup& group) {
     // The logs are closed and the line printed before the group is taken
     // down: the abort ends this process too, and would lose both otherwise.
-    bool groupRunning = context.mpiEnabled && comm::initialized();
-    context.mpiEnabled = false;
+    const bool groupRunning = group.mpi && comm::initialized();
+    group.mpi = false;
     closeLogs();
-    std::cout << "\nAbnormal completion: " << code << std::endl;
+    const int status = static_cast<int>(code);
+    std::cout << "\nAbnormal completion: " << status << std::endl;
     std::cerr.flush();
-    if (groupRunning) comm::abortGroup(static_cast<int>(code));
-    std::exit(static_cast<int>(code));
+    if (groupRunning) comm::abortGroup(status);
+    std::exit(status);
 }
 
 }  // namespace trelvik

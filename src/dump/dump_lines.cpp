@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <limits>
 
-#include "input/stream_numbers.h"
+#include "io/stream_numbers.h"
 
 namespace trelvik {
 

@@ -6,7 +6,7 @@
 
 #include "dump/plain_fields.h"
 #include "graph/graph.h"
-#include "input/line_reader.h"
+#include "io/line_reader.h"
 
 namespace trelvik {
 

@@ -7,16 +7,16 @@
 
 #include "dump/dump_lines.h"
 #include "dump/dump_reader.h"
-#include "dump/report_line.h"
+#include "io/report_line.h"
+#include "dump/node_blocks.h"
 #include "dump/section_reader.h"
-#include "input/stream_numbers.h"
-#include "settings/run_context.h"
+#include "io/stream_numbers.h"
 
 namespace trelvik {
 
-bool checkDumpSpecies() {
-    if (context.processRank != 0) return true;
-    const std::string path = context.dump + "species.txt";
+bool checkDumpSpecies(const DumpFiles& files, const std::vector<Species>& table) {
+    const auto speciesCount = static_cast<int32_t>(table.size());
+    const std::string path = files.species();
     LineReader in;
     if (!in.open(path)) reportLine("Cannot open ", path);
 
@@ -41,8 +41,8 @@ bool checkDumpSpecies() {
             reportLine("Number ", index, " out of order.");
             result = false;
         }
-        if (index >= 0 && index < context.speciesCount && static_cast<size_t>(index) < context.speciesTable.size()) {
-            const Species& species = context.speciesTable[index];
+        if (index >= 0 && index < speciesCount) {
+            const Species& species = table[static_cast<size_t>(index)];
             if (code != species.number) {
                 reportLine("Code #", index, " (", code, ") mismatch.");
                 result = false;
@@ -54,7 +54,7 @@ bool checkDumpSpecies() {
         }
         ++count;
     }
-    if (count != context.speciesCount) {
+    if (count != speciesCount) {
         reportLine("Invalid number of species: ", count);
         result = false;
     }
@@ -72,7 +72,7 @@ namespace {
 
 // Reads the toplevel files of species s, section by section in turn, into
 // the species' toplevel list. False after a message.
-bool readToplevels(int32_t s, Species& species, std::vector<DumpReader>& files) {
+bool readToplevelFiles(int32_t s, Species& species, std::vector<DumpReader>& files) {
     const int32_t n = static_cast<int32_t>(files.size());
     auto readError = [s](int32_t k) {
         reportLine("Error reading t", s, ".", k, ".txt");
@@ -155,63 +155,60 @@ private:
     bool sorted_ = true;
 };
 
-bool readNodeBlock(int32_t s, DumpReader& in, int32_t t, int32_t m, Toplevel& toplevel) {
-    std::string_view line;
-    int32_t i = 0;
-    NodeCollector collector(toplevel.nodes.nodes);
-    for (; i < toplevel.nodeCount; ++i) {
-        if (in.next(line) != LineRead::ok) break;
-        NodeLine parsed;
-        if (!parseNodeLine(line, parsed) || parsed.position != i + 1 || parsed.species != s || parsed.toplevel != t) {
-            reportLine("Node line error: sp=", parsed.species, "/", s, " tl=", parsed.toplevel, "/", t, " m=", m,
-                       " #=", parsed.position, "/", i + 1);
-            return false;
-        }
+// Takes the node lines of one toplevel block as they come; their edges are
+// passed over.
+class NodeRebuilder {
+public:
+    static constexpr bool kReadsEdges = false;
+
+    NodeRebuilder(const NodeBlockPlace& at, Toplevel& toplevel)
+        : at_(at), toplevel_(toplevel), collector_(toplevel.nodes.nodes) {}
+
+    const Node* expected(int32_t) const { return nullptr; }
+    bool accept(const NodeLine& line, int32_t c) {
+        if (line.position != c + 1 || line.species != at_.species || line.toplevel != at_.toplevel) return false;
         Node node;
-        node.key = parsed.anchor;
-        node.species = parsed.species;
-        node.toplevel = parsed.toplevel;
-        node.anchor = toplevel.firstNode + i;
-        node.left = parsed.left;
-        node.right = parsed.right;
-        node.begin = parsed.begin;
-        node.end = parsed.end;
-        node.edgeCount = parsed.edgeCount;
-        collector.add(node);
-        int64_t skipped = 0;
-        if (in.skip(parsed.edgeCount, skipped) != LineRead::ok) {
-            reportLine("Edge ", skipped + 1, " error: sp=", s, " tl=", t, " anchor=", parsed.anchor, " #=", i + 1, "(",
-                       int64_t{node.anchor} + 1, ") m=", m);
-            return false;
-        }
+        node.key = line.anchor;
+        node.species = line.species;
+        node.toplevel = line.toplevel;
+        node.anchor = toplevel_.firstNode + c;
+        node.left = line.left;
+        node.right = line.right;
+        node.begin = line.begin;
+        node.end = line.end;
+        node.edgeCount = line.edgeCount;
+        collector_.add(node);
+        return true;
     }
-    if (i < toplevel.nodeCount) {
-        reportLine("Node ", i + 1, " error: sp", s, " tl=", t, " m=", m);
-        return false;
-    }
-    return true;
-}
+    bool edge(std::string_view, int32_t, int32_t) { return true; }
+    void nodeDone(int32_t) {}
+
+private:
+    NodeBlockPlace at_;
+    Toplevel& toplevel_;
+    NodeCollector collector_;
+};
 
 }  // namespace
 
-bool rebuildSpecies(int32_t s) {
-    if (s < 0 || static_cast<size_t>(s) >= context.speciesTable.size()) return false;
-    Species& species = context.speciesTable[s];
+bool rebuildSpecies(Species& species, int32_t s, const DumpFiles& dump, int32_t sectionCount) {
     clearSpeciesGraph(species);
-    const int32_t n = std::max(context.usedump, 1);
+    const int32_t n = std::max(sectionCount, 1);
     {
         std::vector<DumpReader> files(static_cast<size_t>(n));
         for (int32_t k = 0; k < n; ++k) {
-            std::string name = context.dump + "t" + std::to_string(s) + "." + std::to_string(k) + ".txt";
+            const std::string name = dump.toplevels(s, k);
             if (!files[k].open(name)) {
                 reportLine("Can't open dump file ", name);
                 return false;
             }
         }
-        if (!readToplevels(s, species, files)) return false;
+        if (!readToplevelFiles(s, species, files)) return false;
     }
-    return readSpeciesSections(s, n, [s](DumpReader& in, int32_t t, int32_t m, Toplevel& toplevel) {
-        return readNodeBlock(s, in, t, m, toplevel);
+    return readSpeciesSections(species, s, dump, n, [s](DumpReader& in, int32_t t, int32_t m, Toplevel& toplevel) {
+        const NodeBlockPlace at{s, t, m};
+        NodeRebuilder rebuilder(at, toplevel);
+        return walkNodeBlock(in, at, toplevel, toplevel.nodeCount, NodeBlockWording::rebuild, rebuilder);
     });
 }
 

@@ -1,18 +1,22 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
+#include "dump/dump_files.h"
 #include "graph/graph.h"
 
 namespace trelvik {
 
-// Process 0 compares the dump's species file with the configured species.
-bool checkDumpSpecies();
+// Compares the dump's species file with the configured species; false after
+// the messages of every difference.
+bool checkDumpSpecies(const DumpFiles& files, const std::vector<Species>& table);
 
 // Empties a species' graph: toplevels, node maps, edges, number lookup.
 void clearSpeciesGraph(Species& species);
 
-// Reloads species s's toplevels and nodes (without edges) from the dump.
-bool rebuildSpecies(int32_t species);
+// Reloads the toplevels and nodes (without edges) of `species`, index s,
+// from a dump of `sectionCount` sections. False after a message.
+bool rebuildSpecies(Species& species, int32_t s, const DumpFiles& files, int32_t sectionCount);
 
 }  // namespace trelvik

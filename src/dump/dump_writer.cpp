@@ -5,29 +5,28 @@
 #include <cstring>
 #include <string>
 
-#include "driver/ordered_tasks.h"
-#include "dump/buffered_file.h"
-#include "dump/decimal_text.h"
+#include "parallel/ordered_tasks.h"
+#include "io/buffered_file.h"
+#include "io/decimal_text.h"
 #include "dump/dump_lines.h"
-#include "dump/edge_order.h"
+#include "graph/edge_order.h"
 #include "dump/field_texts.h"
-#include "dump/parent_directory.h"
-#include "dump/report_line.h"
-#include "settings/run_context.h"
+#include "io/parent_directory.h"
+#include "io/report_line.h"
 
 namespace trelvik {
 
 namespace {
 
-void writeSpeciesFile(const std::string& name, BufferedFile& out) {
+void writeSpeciesFile(const std::vector<Species>& table, const std::string& name, BufferedFile& out) {
     if (!out.open(name)) {
         reportLine("Cannot dump to ", name);
         return;
     }
     out.put(kSpeciesHeading);
     out.put('\n');
-    for (size_t s = 0; s < context.speciesTable.size(); ++s) {
-        const Species& sp = context.speciesTable[s];
+    for (size_t s = 0; s < table.size(); ++s) {
+        const Species& sp = table[s];
         out.number(static_cast<int64_t>(s));
         out.put('\t');
         out.number(sp.number);
@@ -126,28 +125,24 @@ void writeToplevelBlock(BufferedFile& out, int32_t s, size_t t, Toplevel& tl, bo
 
 }  // namespace
 
-bool outputEdgeOrder(const Edge& a, const Edge& b) { return edgeOrderLess(a, b); }
+void writeDump(Graph& graph, const ProcessGroup& group, const DumpFiles& files, bool distinct) {
+    const int32_t processCount = std::max(group.count, 1);
+    const int32_t rank = group.rank;
+    ensureParentDirectory(files.species());
 
-void writeDump() {
-    const std::string& prefix = context.dump;
-    const int32_t processCount = std::max(context.processCount, 1);
-    const int32_t rank = context.processRank;
-    ensureParentDirectory(prefix + "species.txt");
-
-    const EdgeTexts texts(context.speciesTable);
+    const EdgeTexts texts(graph.species);
     if (rank == 0) {
         BufferedFile speciesFile;
-        writeSpeciesFile(prefix + "species.txt", speciesFile);
+        writeSpeciesFile(graph.species, files.species(), speciesFile);
     }
 
     // Each species has files of its own, so they are written side by side.
     auto writeSpecies = [&](size_t s) {
-        Species& sp = context.speciesTable[s];
+        Species& sp = graph.species[s];
         const int32_t firstOwner = sp.toplevels.empty() ? 0 : sp.toplevels.front().owner;
         const int32_t section = ((processCount + rank - firstOwner) % processCount + processCount) % processCount;
-        const std::string suffix = std::to_string(s) + "." + std::to_string(section) + ".txt";
-        const std::string nodeName = prefix + suffix;
-        const std::string toplevelName = prefix + "t" + suffix;
+        const std::string nodeName = files.nodes(static_cast<int64_t>(s), section);
+        const std::string toplevelName = files.toplevels(static_cast<int64_t>(s), section);
         BufferedFile nodeFile;
         BufferedFile toplevelFile;
         if (!nodeFile.open(nodeName)) {
@@ -165,15 +160,15 @@ void writeDump() {
             Toplevel& tl = sp.toplevels[t];
             if (tl.owner != rank) continue;
             writeToplevelLine(toplevelFile, t, tl);
-            writeToplevelBlock(nodeFile, static_cast<int32_t>(s), t, tl, context.distinct, texts);
+            writeToplevelBlock(nodeFile, static_cast<int32_t>(s), t, tl, distinct, texts);
         }
         // A write that fails (a full disk) leaves a short file behind; say so
         // now rather than leave it to a confusing reader message later.
         if (!nodeFile.close()) reportLine("Cannot dump to ", nodeName);
         if (!toplevelFile.close()) reportLine("Cannot dump to ", toplevelName);
     };
-    const size_t count = context.speciesTable.size();
-    runTasks(count, taskThreads(count), writeSpecies);
+    const size_t count = graph.species.size();
+    runTasks(count, taskThreads(count, group.threads), writeSpecies);
 }
 
 }  // namespace trelvik

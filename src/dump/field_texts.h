@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "dump/decimal_text.h"
+#include "io/decimal_text.h"
 #include "graph/graph.h"
 
 namespace trelvik {

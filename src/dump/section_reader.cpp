@@ -5,8 +5,7 @@
 #include <vector>
 
 #include "dump/dump_lines.h"
-#include "dump/report_line.h"
-#include "settings/run_context.h"
+#include "io/report_line.h"
 
 namespace trelvik {
 
@@ -19,16 +18,15 @@ bool sameToplevel(const ToplevelLine& line, int32_t t, const Toplevel& tl) {
 
 }  // namespace
 
-bool readSpeciesSections(int32_t s, int32_t sectionCount, const ToplevelBlockHandler& handler) {
-    if (s < 0 || static_cast<size_t>(s) >= context.speciesTable.size()) return false;
-    Species& species = context.speciesTable[s];
+bool readSpeciesSections(Species& species, int32_t s, const DumpFiles& dump, int32_t sectionCount,
+                         const ToplevelBlockHandler& handler) {
     const int32_t n = std::max(sectionCount, 1);
     const int32_t toplevelTotal = std::min<int32_t>(std::max(species.toplevelCount, 0),
                                                     static_cast<int32_t>(species.toplevels.size()));
 
     std::vector<DumpReader> files(static_cast<size_t>(n));
     for (int32_t m = 0; m < n; ++m) {
-        std::string name = context.dump + std::to_string(s) + "." + std::to_string(m) + ".txt";
+        const std::string name = dump.nodes(s, m);
         if (!files[m].open(name)) {
             reportLine("Can't open dump file ", name);
             return false;

@@ -3,8 +3,9 @@
 #include <cstdint>
 #include <functional>
 
-#include "graph/graph.h"
+#include "dump/dump_files.h"
 #include "dump/dump_reader.h"
+#include "graph/graph.h"
 
 namespace trelvik {
 
@@ -14,8 +15,10 @@ namespace trelvik {
 using ToplevelBlockHandler =
     std::function<bool(DumpReader& section, int32_t toplevel, int32_t sectionNumber, Toplevel& inMemory)>;
 
-// Walks the node files of species s over sectionCount sections, checking each
-// block's toplevel line against the in-memory toplevel. False after a message.
-bool readSpeciesSections(int32_t species, int32_t sectionCount, const ToplevelBlockHandler& handler);
+// Walks the node files of `species` (index s) over sectionCount sections,
+// checking each block's toplevel line against the in-memory toplevel. False
+// after a message.
+bool readSpeciesSections(Species& species, int32_t s, const DumpFiles& files, int32_t sectionCount,
+                         const ToplevelBlockHandler& handler);
 
 }  // namespace trelvik

@@ -3,7 +3,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "graph/debug_trace.h"
 #include "graph/graph.h"
+#include "parallel/process_group.h"
+#include "settings/settings.h"
 
 namespace trelvik {
 
@@ -20,9 +23,6 @@ struct QueuedEdge {
     int16_t fromLength = 0;
     int16_t fromOffset = 0;
 };
-
-// Both values negative or both positive; 0 is on no strand.
-bool sameStrand(int32_t a, int32_t b);
 
 namespace order_keys {
 // Signed fields packed into unsigned words that compare in the same order,
@@ -74,24 +74,30 @@ struct OwnedToplevel {
     int32_t index;
 };
 
-// This process's toplevels in walk order: by species, then by toplevel.
-std::vector<OwnedToplevel> ownedToplevels();
+// The toplevels process `rank` owns in walk order: by species, then by toplevel.
+std::vector<OwnedToplevel> ownedToplevels(Graph& graph, int32_t rank);
 
 // One queue per process of records for the edges whose targets it owns.
 class EdgeQueues {
 public:
-    explicit EdgeQueues(int32_t processCount);
+    // The queues of `processCount` processes, held by process `rank`.
+    EdgeQueues(int32_t processCount, int32_t rank);
 
-    // Merges neighbouring nodes of the owned toplevels, sorts their edges and
-    // queues one record per edge for the owner of its target.
-    void queueOutbound();
-    // Delivers every queue to its process; sorts the own queue.
-    void exchange();
-    // Points every owned edge at the merged node on its far side.
-    void relinkInbound();
+    // Merges neighbouring nodes of the owned toplevels (within
+    // settings.common, by strand when settings.distinct), sorts their edges
+    // and queues one record per edge for the owner of its target.
+    void queueOutbound(Graph& graph, const Settings& settings, const ProcessGroup& group, DebugTrace& trace);
+    // Delivers every queue to its process in portions of settings.portion
+    // records; sorts the own queue. False after printing a message when a
+    // queue message of invalid size arrives.
+    bool exchange(const Graph& graph, const Settings& settings, const ProcessGroup& group);
+    // Points every owned edge at the merged node on its far side. False after
+    // printing a message when an edge has no record in the own queue.
+    bool relinkInbound(Graph& graph, const ProcessGroup& group, DebugTrace& trace);
 
     std::vector<QueuedEdge>& ownQueue();
 
+    int32_t rank;
     std::vector<std::vector<QueuedEdge>> queues;
     // Where each near-toplevel bucket of the own queue ends, when queueing
     // laid the own queue out bucket by bucket; empty otherwise.

@@ -2,13 +2,11 @@
 #include <climits>
 #include <iostream>
 
-#include "driver/lifecycle.h"
-#include "driver/ordered_tasks.h"
+#include "parallel/ordered_tasks.h"
 #include "exchange/edge_queues.h"
 #include "exchange/near_toplevel_buckets.h"
 #include "exchange/queue_wire.h"
 #include "parallel/comm.h"
-#include "settings/run_context.h"
 
 namespace trelvik {
 
@@ -20,14 +18,15 @@ namespace {
 // refilled only after its previous send completed, so two processes sending
 // each other full portions never wait on each other while incoming portions
 // keep being served.
-void exchangeOverGroup(std::vector<std::vector<QueuedEdge>>& queues, std::vector<QueuedEdge>& own) {
+bool exchangeOverGroup(std::vector<std::vector<QueuedEdge>>& queues, std::vector<QueuedEdge>& own,
+                       const ProcessGroup& group, int32_t portionSetting) {
     comm::barrier();
 
-    const auto processCount = static_cast<size_t>(context.processCount);
-    const auto rank = static_cast<size_t>(context.processRank);
+    const auto processCount = static_cast<size_t>(group.count);
+    const auto rank = static_cast<size_t>(group.rank);
     // A portion below 1 could carry nothing; the same value is in force on
     // every process, so all of them use 1 alike.
-    const int64_t portion = std::max<int64_t>(context.portion, 1);
+    const int64_t portion = std::max<int64_t>(portionSetting, 1);
     const int64_t maxInts = portion * kRecordInts;
     // A message's integer count must fit an int.
     const size_t perMessage = static_cast<size_t>(std::min<int64_t>(portion, INT_MAX / kRecordInts));
@@ -73,7 +72,8 @@ void exchangeOverGroup(std::vector<std::vector<QueuedEdge>>& queues, std::vector
             if (count < 0 || count % kRecordInts != 0 || count > maxInts) {
                 std::cout << "Invalid queue of " << count << " elements received\n";
                 std::cout.flush();
-                abortRun(10);
+                // The other processes wait for this one, which ends the group.
+                return false;
             }
             if (receiveBuffer.size() < static_cast<size_t>(count)) receiveBuffer.resize(static_cast<size_t>(count));
             comm::receive(receiveBuffer.data(), count, source, kQueueTag);
@@ -87,6 +87,7 @@ void exchangeOverGroup(std::vector<std::vector<QueuedEdge>>& queues, std::vector
 
     for (size_t i = 0; i < queues.size(); ++i)
         if (i != rank) std::vector<QueuedEdge>().swap(queues[i]);
+    return true;
 }
 
 // Orders records of one near toplevel by descending near anchor: a stable
@@ -156,9 +157,9 @@ std::vector<size_t> distributeByNearToplevel(std::vector<QueuedEdge>& own, const
 // near toplevels (the first keys of the order), unless queueing left them so,
 // then each toplevel's records are sorted: far fewer comparisons than one sort
 // of the whole queue, and each sort works within the cache.
-void sortOwnQueue(std::vector<QueuedEdge>& own, std::vector<size_t> end) {
+void sortOwnQueue(std::vector<QueuedEdge>& own, std::vector<size_t> end, const Graph& graph, unsigned processThreads) {
     auto byOrder = [](const QueuedEdge& a, const QueuedEdge& b) { return queuedEdgeOrder(a, b); };
-    const NearToplevelBuckets buckets(context.speciesTable);
+    const NearToplevelBuckets buckets(graph.species);
     if (end.size() != buckets.count() || end.empty() || end.back() != own.size())
         end = distributeByNearToplevel(own, buckets);
     if (end.empty()) {
@@ -168,7 +169,7 @@ void sortOwnQueue(std::vector<QueuedEdge>& own, std::vector<size_t> end) {
     // Buckets are sorted independently, in a few runs of consecutive
     // buckets holding about equal numbers of records.
     auto firstOf = [&](size_t b) { return b == 0 ? size_t{0} : end[b - 1]; };
-    const unsigned threads = taskThreads(buckets.count());
+    const unsigned threads = taskThreads(buckets.count(), processThreads);
     const size_t parts = threads == 1 ? 1 : 4 * size_t{threads};
     const std::vector<size_t> bounds =
         splitByWeight(buckets.count(), parts, [&](size_t b) { return end[b] - firstOf(b); });
@@ -191,18 +192,18 @@ void sortOwnQueue(std::vector<QueuedEdge>& own, std::vector<size_t> end) {
 
 }  // namespace
 
-void EdgeQueues::exchange() {
-    const bool group = context.mpiEnabled && comm::mpiBuild() && context.processCount > 1;
-    if (group && queues.size() < static_cast<size_t>(context.processCount))
-        queues.resize(static_cast<size_t>(context.processCount));
+bool EdgeQueues::exchange(const Graph& graph, const Settings& settings, const ProcessGroup& group) {
+    if (group.several() && queues.size() < static_cast<size_t>(group.count))
+        queues.resize(static_cast<size_t>(group.count));
     std::vector<QueuedEdge>& own = ownQueue();
     // Received records join the own queue wherever their buckets are.
-    if (group) {
-        exchangeOverGroup(queues, own);
+    if (group.several()) {
+        if (!exchangeOverGroup(queues, own, group, settings.portion)) return false;
         ownBucketEnds.clear();
     }
-    sortOwnQueue(own, std::move(ownBucketEnds));
+    sortOwnQueue(own, std::move(ownBucketEnds), graph, group.threads);
     ownBucketEnds.clear();
+    return true;
 }
 
 }  // namespace trelvik

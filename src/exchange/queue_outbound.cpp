@@ -3,11 +3,10 @@
 #include <numeric>
 #include <utility>
 
-#include "driver/ordered_tasks.h"
-#include "exchange/debug_trace.h"
+#include "parallel/ordered_tasks.h"
+#include "graph/debug_trace.h"
 #include "exchange/edge_queues.h"
 #include "exchange/near_toplevel_buckets.h"
-#include "settings/run_context.h"
 
 namespace trelvik {
 
@@ -19,10 +18,9 @@ int64_t magnitude(int32_t value) { return std::llabs(static_cast<int64_t>(value)
 // by construction; should it be out of range, the target toplevel's owner
 // decides, and failing that the record stays here, where the far side's
 // relink reports the missing reciprocal edge.
-std::vector<QueuedEdge>& queueFor(EdgeQueues& queues, const Edge& edge) {
+std::vector<QueuedEdge>& queueFor(EdgeQueues& queues, const std::vector<Species>& table, const Edge& edge) {
     auto valid = [&](int64_t rank) { return rank >= 0 && static_cast<size_t>(rank) < queues.queues.size(); };
     if (valid(edge.toProcess)) return queues.queues[static_cast<size_t>(edge.toProcess)];
-    const auto& table = context.speciesTable;
     if (edge.toSpecies >= 0 && static_cast<size_t>(edge.toSpecies) < table.size()) {
         const auto& toplevels = table[static_cast<size_t>(edge.toSpecies)].toplevels;
         if (edge.toToplevel >= 0 && static_cast<size_t>(edge.toToplevel) < toplevels.size()) {
@@ -91,18 +89,18 @@ void mergeNeighbours(Toplevel& toplevel, int64_t common, bool distinct) {
 // are placed straight into their near-toplevel buckets; when every record
 // stays here, consecutive parts of the walk fill their own slots of each
 // bucket side by side, in the same layout a single walk would give.
-void EdgeQueues::queueOutbound() {
-    const bool tracing = !context.debugProbes.empty();
-    const std::vector<OwnedToplevel> owned = ownedToplevels();
+void EdgeQueues::queueOutbound(Graph& graph, const Settings& settings, const ProcessGroup& group, DebugTrace& trace) {
+    const bool tracing = !trace.probes().empty();
+    const std::vector<OwnedToplevel> owned = ownedToplevels(graph, rank);
     auto edgesOf = [&](size_t i) { return owned[i].toplevel->nodes.edges.size(); };
 
     // Largest toplevels first, so that no thread is left with a big one at the end.
     std::vector<size_t> bySize(owned.size());
     for (size_t i = 0; i < bySize.size(); ++i) bySize[i] = i;
     std::stable_sort(bySize.begin(), bySize.end(), [&](size_t a, size_t b) { return edgesOf(a) > edgesOf(b); });
-    const int64_t common = context.common;
-    const bool distinct = context.distinct;
-    runTasks(bySize.size(), taskThreads(bySize.size()),
+    const int64_t common = settings.common;
+    const bool distinct = settings.distinct;
+    runTasks(bySize.size(), taskThreads(bySize.size(), group.threads),
              [&](size_t i) { mergeNeighbours(*owned[bySize[i]].toplevel, common, distinct); });
 
     // Merging neither adds nor drops edges, so the records are counted first:
@@ -110,9 +108,9 @@ void EdgeQueues::queueOutbound() {
     // own records, to give each part of the walk its slots in each bucket.
     std::vector<QueuedEdge>& own = ownQueue();
     const size_t ownIndex = static_cast<size_t>(&own - queues.data());
-    const NearToplevelBuckets buckets(context.speciesTable);
+    const NearToplevelBuckets buckets(graph.species);
     // Trace lines come in walk order, so a traced run walks in one part.
-    size_t parts = tracing ? 1 : taskThreads(owned.size());
+    size_t parts = tracing ? 1 : taskThreads(owned.size(), group.threads);
     std::vector<size_t> bounds = splitByWeight(owned.size(), parts, edgesOf);
     struct Tally {
         std::vector<size_t> queues;
@@ -126,7 +124,7 @@ void EdgeQueues::queueOutbound() {
         tally.buckets.assign(buckets.count(), 0);
         for (size_t i = bounds[part]; i < bounds[part + 1]; ++i)
             for (const Edge& edge : owned[i].toplevel->nodes.edges) {
-                std::vector<QueuedEdge>& queue = queueFor(*this, edge);
+                std::vector<QueuedEdge>& queue = queueFor(*this, graph.species, edge);
                 ++tally.queues[static_cast<size_t>(&queue - queues.data())];
                 if (&queue != &own) continue;
                 const size_t bucket = buckets.of(edge.toSpecies, edge.toToplevel);
@@ -178,14 +176,14 @@ void EdgeQueues::queueOutbound() {
                     const QueuedEdge record{edge.toSpecies,  edge.toToplevel, edge.toAnchor,  speciesIndex,
                                             toplevelIndex,   a.anchor,        edge.toLength,  edge.toOffset,
                                             edge.fromLength, edge.fromOffset};
-                    std::vector<QueuedEdge>& queue = queueFor(*this, edge);
+                    std::vector<QueuedEdge>& queue = queueFor(*this, graph.species, edge);
                     if (bucketed && &queue == &own)
                         own[slots[buckets.of(edge.toSpecies, edge.toToplevel)]++] = record;
                     else
                         queue.push_back(record);
-                    if (tracing && probeMatches(speciesIndex, toplevelIndex, a.anchor, edge.toSpecies,
-                                                edge.toToplevel, edge.toAnchor))
-                        writeTraceLine("out_", speciesIndex, toplevelIndex, a.anchor, edge);
+                    if (tracing && trace.probeMatches(speciesIndex, toplevelIndex, a.anchor, edge.toSpecies,
+                                                      edge.toToplevel, edge.toAnchor))
+                        trace.writeEdgeLine("out_", speciesIndex, toplevelIndex, a.anchor, edge);
                 }
         }
     });

@@ -4,11 +4,9 @@
 #include <span>
 #include <string>
 
-#include "driver/lifecycle.h"
-#include "driver/ordered_tasks.h"
-#include "exchange/debug_trace.h"
+#include "parallel/ordered_tasks.h"
+#include "graph/debug_trace.h"
 #include "exchange/edge_queues.h"
-#include "settings/run_context.h"
 
 namespace trelvik {
 
@@ -132,7 +130,7 @@ private:
     bool scanned_ = false;
 };
 
-[[noreturn]] void reportMissing(int64_t edgeNumber, const Edge& e, int32_t s, int32_t t, const Node& node,
+void reportMissing(int64_t edgeNumber, const Edge& e, int32_t s, int32_t t, const Node& node,
                                 size_t queueSize) {
     std::string line = "ERROR: Edge ";
     appendNumber(line, edgeNumber);
@@ -161,7 +159,6 @@ private:
     line += "]\n";
     std::cout << line;
     std::cout.flush();
-    abortRun(12);
 }
 
 // Where a record's near side lies, in the order the own queue is sorted by.
@@ -214,12 +211,12 @@ bool pairWithinBlocks(const std::vector<QueuedEdge>& queue, size_t first, size_t
 // record, the walk from the back would have done exactly the same (it never
 // leaves block mode), so the pairs are applied and true returned; otherwise
 // nothing has changed and the walk decides.
-bool relinkInParts(std::vector<QueuedEdge>& queue) {
-    const std::vector<OwnedToplevel> walk = ownedToplevels();
+bool relinkInParts(std::vector<QueuedEdge>& queue, Graph& graph, int32_t rank, unsigned processThreads) {
+    const std::vector<OwnedToplevel> walk = ownedToplevels(graph, rank);
     size_t edgeTotal = 0;
     for (const OwnedToplevel& walked : walk)
         for (const Node& node : walked.toplevel->nodes.nodes) edgeTotal += node.edgeSize;
-    const unsigned threads = taskThreads(walk.size());
+    const unsigned threads = taskThreads(walk.size(), processThreads);
     if (threads < 2 || queue.size() != edgeTotal || queue.size() > UINT32_MAX) return false;
     // The parts' ranges are found by the near toplevel, which must descend.
     for (size_t i = 1; i < queue.size(); ++i)
@@ -285,12 +282,11 @@ bool relinkInParts(std::vector<QueuedEdge>& queue) {
 // record be left over from an earlier block, or an edge find no partner in
 // its block, the scan from the back could reach other records first; from
 // then on one index over every live record of the queue decides instead.
-void EdgeQueues::relinkInbound() {
+bool EdgeQueues::relinkInbound(Graph& graph, const ProcessGroup& group, DebugTrace& trace) {
     std::vector<QueuedEdge>& queue = ownQueue();
-    const int32_t rank = context.processRank;
-    const bool tracing = !context.debugProbes.empty();
+    const bool tracing = !trace.probes().empty();
     // Trace lines come in walk order, so a traced run walks in one part.
-    if (!tracing && relinkInParts(queue)) return;
+    if (!tracing && relinkInParts(queue, graph, rank, group.threads)) return true;
     int64_t relinked = 0;
     RecordIndex block;
     RecordIndex whole;
@@ -302,8 +298,8 @@ void EdgeQueues::relinkInbound() {
         wholeQueue = true;
     };
 
-    for (size_t s = 0; s < context.speciesTable.size(); ++s) {
-        Species& species = context.speciesTable[s];
+    for (size_t s = 0; s < graph.species.size(); ++s) {
+        Species& species = graph.species[s];
         for (size_t t = 0; t < species.toplevels.size(); ++t) {
             Toplevel& toplevel = species.toplevels[t];
             if (toplevel.owner != rank) continue;
@@ -338,16 +334,19 @@ void EdgeQueues::relinkInbound() {
                         useWholeQueue();
                         position = whole.take(edge);
                     }
-                    if (position < 0) reportMissing(relinked + 1, edge, speciesIndex, toplevelIndex, node, queue.size());
+                    if (position < 0) {
+                        reportMissing(relinked + 1, edge, speciesIndex, toplevelIndex, node, queue.size());
+                        return false;
+                    }
                     QueuedEdge& record = queue[static_cast<size_t>(position)];
                     edge.toAnchor = record.fromAnchor;
                     edge.toOffset = record.fromOffset;
                     record.toSpecies = -1;
 
                     // The near side is matched by the anchor the hit was read with.
-                    if (tracing && probeMatches(speciesIndex, toplevelIndex, record.toAnchor, edge.toSpecies,
-                                                edge.toToplevel, edge.toAnchor))
-                        writeTraceLine("in_", speciesIndex, toplevelIndex, node.anchor, edge);
+                    if (tracing && trace.probeMatches(speciesIndex, toplevelIndex, record.toAnchor, edge.toSpecies,
+                                                      edge.toToplevel, edge.toAnchor))
+                        trace.writeEdgeLine("in_", speciesIndex, toplevelIndex, node.anchor, edge);
                     ++relinked;
                 }
                 // Records of this block left live would be reached first by later edges.
@@ -355,6 +354,7 @@ void EdgeQueues::relinkInbound() {
             }
         }
     }
+    return true;
 }
 
 }  // namespace trelvik

@@ -33,25 +33,6 @@ bool NodeMap::insert(int32_t key, const Node& node) {
     return true;
 }
 
-bool NodeMap::erase(int32_t key) {
-    auto it = lowerBound(nodes, key);
-    if (it == nodes.end() || it->key != key) return false;
-    uint32_t first = it->edgeFirst;
-    uint32_t size = it->edgeSize;
-    if (size > 0) {
-        edges.erase(edges.begin() + first, edges.begin() + first + size);
-        for (auto later = it + 1; later != nodes.end(); ++later) later->edgeFirst -= size;
-    }
-    nodes.erase(it);
-    return true;
-}
-
-void NodeMap::appendEdgeToLast(const Edge& edge) {
-    Node& last = nodes.back();
-    edges.push_back(edge);
-    ++last.edgeSize;
-}
-
 bool NumberIndex::insert(int32_t number, int32_t index) {
     constexpr int32_t kDenseLimit = 1 << 26;
     if (lookup(number) != -1) return false;

@@ -62,12 +62,6 @@ public:
     // key order is O(1).
     bool insert(int32_t key, const Node& node);
 
-    // Erase by key; false when absent. Linear: not for hot loops.
-    bool erase(int32_t key);
-
-    // Appends an edge to the last node in key order (bulk loading in order).
-    void appendEdgeToLast(const Edge& edge);
-
     std::span<Edge> edgesOf(const Node& node) {
         return {edges.data() + node.edgeFirst, node.edgeSize};
     }
@@ -134,6 +128,19 @@ struct Species {
     std::vector<Toplevel> toplevels;
     NumberIndex toplevelByNumber;
 };
+
+// The graph of a run: its species in configuration order. Species, toplevel
+// and node indexes are positions in these vectors.
+struct Graph {
+    std::vector<Species> species;
+};
+
+// Species-pair counters: speciesCount + 1 rows of speciesCount; the last row
+// is the total.
+using HceMatrix = std::vector<std::vector<int64_t>>;
+
+// Both values negative or both positive; 0 is on no strand.
+inline bool sameStrand(int32_t a, int32_t b) { return (a < 0 && b < 0) || (a > 0 && b > 0); }
 
 // Gives toplevels their owners in turn across all species of a run.
 class OwnerCounter {

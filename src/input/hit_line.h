@@ -8,7 +8,7 @@
 #include "graph/graph.h"
 #include "input/hit_staging.h"
 #include "input/hits_reader.h"
-#include "input/stream_numbers.h"
+#include "io/stream_numbers.h"
 
 namespace trelvik {
 

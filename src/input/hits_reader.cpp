@@ -9,11 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "driver/run_clock.h"
 #include "input/hit_line.h"
 #include "input/hit_staging.h"
-#include "input/line_reader.h"
-#include "settings/run_context.h"
+#include "io/line_reader.h"
 
 namespace trelvik {
 
@@ -69,7 +67,8 @@ struct ToplevelFacts {
 
 class HitsReader {
 public:
-    HitsReader();
+    HitsReader(const Settings& settings, const ProcessGroup& group, const RunClock& clock, Graph& graph,
+               ReadTotals& totals, HceMatrix* hitCounts, DebugTrace& trace);
     bool readList(const std::string& listPath);
     // Turns everything staged into the node maps of the owned toplevels.
     void buildGraph();
@@ -92,13 +91,17 @@ private:
     PendingSide pending_[kBatch];
     size_t pendingCount_ = 0;
 
-    const int32_t minlen_ = context.minlen;
-    const float maxratio_ = context.maxratio;
-    const int32_t common_ = context.common;
-    const bool distinct_ = context.distinct;
-    const int32_t rank_ = context.processRank;
-    bool countHce_ = false;
-    SpeciesLookup species_{context.speciesByNumber, context.speciesTable.size()};
+    const int32_t minlen_;
+    const float maxratio_;
+    const int32_t common_;
+    const bool distinct_;
+    const int32_t rank_;
+    const RunClock& clock_;
+    std::vector<Species>& table_;
+    ReadTotals& totals_;
+    HceMatrix* hitCounts_ = nullptr;  // null: nothing counted
+    DebugTrace& trace_;
+    SpeciesLookup species_;
     SpeciesLookup::Memo memo1_;
     SpeciesLookup::Memo memo2_;
     // Toplevels of all species in one row: species sp starts at stagingBase_[sp].
@@ -108,8 +111,19 @@ private:
     std::vector<size_t> seeded_;  // anchors a toplevel had before this stage
 };
 
-HitsReader::HitsReader() {
-    auto& table = context.speciesTable;
+HitsReader::HitsReader(const Settings& settings, const ProcessGroup& group, const RunClock& clock, Graph& graph,
+                       ReadTotals& totals, HceMatrix* hitCounts, DebugTrace& trace)
+    : minlen_(settings.minlen),
+      maxratio_(settings.maxratio),
+      common_(settings.common),
+      distinct_(settings.distinct),
+      rank_(group.rank),
+      clock_(clock),
+      table_(graph.species),
+      totals_(totals),
+      trace_(trace),
+      species_(settings.speciesByNumber, graph.species.size()) {
+    auto& table = table_;
     size_t total = 0;
     for (const Species& s : table) {
         stagingBase_.push_back(total);
@@ -130,10 +144,10 @@ HitsReader::HitsReader() {
             seeded_[at] = staging_[at].anchors.size();
         }
     }
-    // Counting needs the matrix the driver prepares; without it nothing is counted.
-    const HceMatrix& hce = context.hceCounts;
-    countHce_ = rank_ == 0 && !context.hcecount.empty() && hce.size() >= table.size() &&
-                std::all_of(hce.begin(), hce.end(), [&](const auto& row) { return row.size() >= table.size(); });
+    // Only a matrix sized for every species is counted into.
+    if (rank_ == 0 && hitCounts != nullptr && hitCounts->size() >= table.size() &&
+        std::all_of(hitCounts->begin(), hitCounts->end(), [&](const auto& row) { return row.size() >= table.size(); }))
+        hitCounts_ = hitCounts;
 }
 
 bool HitsReader::readList(const std::string& listPath) {
@@ -165,7 +179,7 @@ bool HitsReader::readFile(const std::string& path, long listLine) {
         std::cout << "Cannot open " << path << " in line " << listLine << '\n';
         return false;
     }
-    ++context.fileCount;
+    ++totals_.fileCount;
     FileCounters counters;
     std::string_view line;
     while (reader.next(line)) {
@@ -178,14 +192,14 @@ bool HitsReader::readFile(const std::string& path, long listLine) {
         processLine(line, counters);
     }
     flushSides(counters);
-    std::cout << runMinutes() << " m: " << path << " hits=" << counters.hits << "/" << counters.lines
+    std::cout << clock_.minutes() << " m: " << path << " hits=" << counters.hits << "/" << counters.lines
               << " nodes=" << counters.nodes << " edges=" << counters.edges << " power=" << counters.power
               << std::endl;
-    context.lineCount += counters.lines;
-    context.hitCount += counters.hits;
-    context.nodeCount += counters.nodes;
-    context.edgeCount += counters.edges;
-    context.power += counters.power;
+    totals_.lineCount += counters.lines;
+    totals_.hitCount += counters.hits;
+    totals_.nodeCount += counters.nodes;
+    totals_.edgeCount += counters.edges;
+    totals_.power += counters.power;
     if (reader.failed()) {
         std::cout << "Cannot read input file " << path << ", line=" << reader.lineNumber() + 1 << '\n';
         return false;
@@ -199,7 +213,7 @@ void HitsReader::processLine(std::string_view line, FileCounters& counters) {
     ++counters.lines;
     if (hit.length1 < minlen_ || hit.length2 < minlen_ || hit.ratio > maxratio_) return;
 
-    const auto& table = context.speciesTable;
+    const auto& table = table_;
     int32_t sp1 = species_.find(hit.speciesNo1, memo1_);
     if (sp1 < 0) return;
     int32_t tl1 = table[sp1].toplevelByNumber.lookup(hit.toplevelNo1);
@@ -218,13 +232,19 @@ void HitsReader::processLine(std::string_view line, FileCounters& counters) {
     // and exchanged, so such a hit is dropped like a filtered one.
     if (r.anchor1 == 0 || r.anchor2 == 0) return;
 
-    if (countHce_) {
-        ++context.hceCounts[sp1][sp2];
-        ++context.hceCounts[sp2][sp1];
+    if (hitCounts_ != nullptr) {
+        ++(*hitCounts_)[sp1][sp2];
+        ++(*hitCounts_)[sp2][sp1];
     }
-    if (!context.debugProbes.empty() && traced(hit, sp1, tl1, sp2, tl2) && context.debugStream.is_open()) {
-        context.debugStream << "read\t" << sp1 << '\t' << tl1 << '\t' << hit.position1 << '\t' << hit.length1
-                            << '\t' << sp2 << '\t' << tl2 << '\t' << hit.position2 << '\t' << hit.length2 << '\n';
+    if (trace_.active() && traced(hit, sp1, tl1, sp2, tl2)) {
+        std::string text = "read";
+        for (int64_t value : {int64_t{sp1}, int64_t{tl1}, int64_t{hit.position1}, int64_t{hit.length1}, int64_t{sp2},
+                              int64_t{tl2}, int64_t{hit.position2}, int64_t{hit.length2}}) {
+            text.push_back('\t');
+            appendNumber(text, value);
+        }
+        text.push_back('\n');
+        trace_.write(text);
     }
 
     bool ownsOne = one.owner == rank_;
@@ -237,7 +257,7 @@ void HitsReader::processLine(std::string_view line, FileCounters& counters) {
 }
 
 bool HitsReader::traced(const Hit& hit, int32_t sp1, int32_t tl1, int32_t sp2, int32_t tl2) const {
-    for (const DebugProbe& probe : context.debugProbes) {
+    for (const DebugProbe& probe : trace_.probes()) {
         if (probe.species == sp1 && probe.toplevel == tl1 &&
             std::abs(int64_t{probe.position} - hit.position1) < common_)
             return true;
@@ -272,7 +292,7 @@ void HitsReader::flushSides(FileCounters& counters) {
 }
 
 void HitsReader::buildGraph() {
-    auto& table = context.speciesTable;
+    auto& table = table_;
     // Counts first, then the anchor sets are done with: free them all before
     // the maps grow.
     for (size_t sp = 0; sp < table.size(); ++sp) {
@@ -295,9 +315,10 @@ void HitsReader::buildGraph() {
 
 }  // namespace
 
-bool readHits() {
-    HitsReader reader;
-    bool complete = reader.readList(context.hits);
+bool readHits(const Settings& settings, const ProcessGroup& group, const RunClock& clock, Graph& graph,
+              ReadTotals& totals, HceMatrix* hitCounts, DebugTrace& trace) {
+    HitsReader reader(settings, group, clock, graph, totals, hitCounts, trace);
+    bool complete = reader.readList(settings.hits);
     // Files read before a failure stay in the graph.
     reader.buildGraph();
     return complete;

@@ -2,6 +2,12 @@
 
 #include <cstdint>
 
+#include "graph/debug_trace.h"
+#include "graph/graph.h"
+#include "parallel/process_group.h"
+#include "parallel/run_clock.h"
+#include "settings/settings.h"
+
 namespace trelvik {
 
 // One line of a hits file.
@@ -19,8 +25,23 @@ struct Hit {
     float ratio = 0;
 };
 
-// Reads the hits list and every hits file into the initial graph on the owned
-// toplevels. False after printing a message when a file cannot be opened.
-bool readHits();
+// What the hits files held, over all files; 64-bit, since the power of a
+// large file passes the 32-bit range.
+struct ReadTotals {
+    int32_t fileCount = 0;
+    int64_t lineCount = 0;
+    int64_t hitCount = 0;
+    int64_t nodeCount = 0;
+    int64_t edgeCount = 0;
+    int64_t power = 0;
+};
+
+// Reads the hits list (settings.hits) and every hits file into the initial
+// graph on the toplevels `group.rank` owns, adding to `totals`. Process 0
+// counts the hits per species pair into `hitCounts` when given one (sized
+// for the graph's species). False after printing a message when a file
+// cannot be read; the files read before stay in the graph.
+bool readHits(const Settings& settings, const ProcessGroup& group, const RunClock& clock, Graph& graph,
+              ReadTotals& totals, HceMatrix* hitCounts, DebugTrace& trace);
 
 }  // namespace trelvik

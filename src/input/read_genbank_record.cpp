@@ -2,8 +2,8 @@
 #include <iostream>
 
 #include "input/sequence_formats.h"
-#include "input/stream_numbers.h"
-#include "settings/run_context.h"
+#include "io/stream_numbers.h"
+#include "io/text_constants.h"
 
 namespace trelvik {
 

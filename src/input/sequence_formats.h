@@ -5,9 +5,12 @@
 #include <string_view>
 
 #include "graph/graph.h"
-#include "input/line_reader.h"
+#include "io/line_reader.h"
 
 namespace trelvik {
+
+inline constexpr const char* kGenBankLocus = "LOCUS";
+inline constexpr const char* kGenBankOrigin = "ORIGIN";
 
 // Reads the FASTA records of a file whose first line `heading` has been read,
 // adding one toplevel per record. False after printing a message.

@@ -2,9 +2,8 @@
 
 #include <iostream>
 
-#include "input/line_reader.h"
+#include "io/line_reader.h"
 #include "input/sequence_formats.h"
-#include "settings/run_context.h"
 
 namespace trelvik {
 
@@ -17,11 +16,11 @@ void reportReadError(const std::string& path, long lineNumber) {
     std::cout << "Cannot read input file " << path << ", line=" << lineNumber << '\n';
 }
 
-bool readToplevels(bool keepSequence) {
+bool readToplevels(Graph& graph, int32_t processCount, bool keepSequence) {
     // One counter for the whole run, so owners keep turning across species.
-    OwnerCounter owners(context.processCount);
-    for (size_t i = 0; i < context.speciesTable.size(); ++i) {
-        Species& species = context.speciesTable[i];
+    OwnerCounter owners(processCount);
+    for (size_t i = 0; i < graph.species.size(); ++i) {
+        Species& species = graph.species[i];
         const std::string& path = species.sequenceFile;
         LineReader reader;
         if (!reader.open(path)) {

@@ -1,8 +1,18 @@
 #pragma once
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "dump/dump_files.h"
+#include "graph/graph.h"
+
 namespace trelvik {
 
-// Writes the hub file of all species from the dump; false after a message.
-bool writeHubFile();
+// Writes the hub file `name` of all species from a dump of `sectionCount`
+// sections; "HUD" with distinct strands, "HUB" without. False after a
+// message (none when a write fails).
+bool writeHubFile(std::vector<Species>& table, const DumpFiles& dump, int32_t sectionCount, const std::string& name,
+                  bool distinct);
 
 }  // namespace trelvik

@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "dump/buffered_file.h"
+#include "io/buffered_file.h"
 #include "dump/dump_lines.h"
-#include "dump/edge_order.h"
-#include "dump/parent_directory.h"
-#include "dump/report_line.h"
+#include "graph/edge_order.h"
+#include "io/parent_directory.h"
+#include "io/report_line.h"
+#include "dump/node_blocks.h"
 #include "dump/section_reader.h"
 #include "output/little_endian.h"
 #include "output/target_index.h"
-#include "settings/run_context.h"
 
 namespace trelvik {
 
@@ -25,30 +25,21 @@ constexpr int64_t kEmptyRecordSize = 16;
 constexpr size_t kStarEdgeSize = 12;
 constexpr int64_t kMostReserved = int64_t{1} << 22;
 
-std::string starFileName(const std::string& templ, const std::string& organismId) {
-    size_t star = templ.find('*');
-    if (star == std::string::npos) return organismId + templ;
-    return templ.substr(0, star) + organismId + templ.substr(star + 1);
-}
-
 int64_t recordSize(int64_t edgeCount) {
     return edgeCount < 1 ? kEmptyRecordSize : kEmptyRecordSize + int64_t{kStarEdgeSize} * (edgeCount - 1);
-}
-
-bool sameNode(const NodeLine& line, int32_t key, const Node& node) {
-    return line.anchor == key && line.species == node.species && line.toplevel == node.toplevel &&
-           line.left == node.left && line.right == node.right && line.begin == node.begin && line.end == node.end &&
-           line.edgeCount == node.edgeCount;
 }
 
 // Reads one toplevel block's node and edge lines into the toplevel's edge
 // store (node ranges laid out in key order) and records the node offsets.
 class EdgeLoader {
 public:
-    EdgeLoader(int32_t species, std::vector<unsigned char>& header, int64_t nodeCount)
-        : species_(species), header_(header), nodeCount_(nodeCount), offset_(static_cast<int64_t>(header.size())) {}
+    static constexpr bool kReadsEdges = true;
 
-    bool load(DumpReader& in, int32_t t, int32_t m, Toplevel& toplevel) {
+    EdgeLoader(std::vector<unsigned char>& header, int64_t nodeCount)
+        : header_(header), nodeCount_(nodeCount), offset_(static_cast<int64_t>(header.size())) {}
+
+    bool load(DumpReader& in, const NodeBlockPlace& at, Toplevel& toplevel) {
+        toplevel_ = &toplevel;
         NodeMap& map = toplevel.nodes;
         map.edges.clear();
         // Room for the edges the rebuilt nodes announce, which the rebuild
@@ -56,10 +47,11 @@ public:
         int64_t announced = 0;
         for (const Node& node : map.nodes) announced += std::max(node.edgeCount, 0);
         map.edges.reserve(static_cast<size_t>(std::min<int64_t>(announced, kMostReserved)));
-        size_t filled = 0;
-        bool ok = loadNodes(in, t, m, toplevel, filled);
+        filled_ = 0;
+        const bool ok = walkNodeBlock(in, at, toplevel, static_cast<int32_t>(map.nodes.size()),
+                                      NodeBlockWording::star, *this);
         // Nodes not reached keep empty ranges at the end of the store.
-        for (size_t q = filled; q < map.nodes.size(); ++q) {
+        for (size_t q = filled_; q < map.nodes.size(); ++q) {
             map.nodes[q].edgeFirst = static_cast<uint32_t>(map.edges.size());
             map.nodes[q].edgeSize = 0;
         }
@@ -68,55 +60,41 @@ public:
 
     int64_t fileSize() const { return offset_; }
 
-private:
-    bool loadNodes(DumpReader& in, int32_t t, int32_t m, Toplevel& toplevel, size_t& filled) {
-        NodeMap& map = toplevel.nodes;
-        std::string_view line;
-        int32_t c = 0;
-        for (Node& node : map.nodes) {
-            if (in.next(line) != LineRead::ok) break;
-            NodeLine parsed;
-            if (!parseNodeLine(line, parsed) || node.anchor != int64_t{toplevel.firstNode} + c ||
-                !sameNode(parsed, node.key, node) || nodeIndex_ >= nodeCount_) {
-                reportLine("Node line error: sp=", parsed.species, "/", node.species, " tl=", parsed.toplevel, "/",
-                           node.toplevel, " m=", m, " #=", parsed.position, "/", c + 1);
-                return false;
-            }
-            node.edgeFirst = static_cast<uint32_t>(map.edges.size());
-            node.edgeSize = 0;
-            ++filled;
-            int32_t j = 0;
-            for (; j < node.edgeCount; ++j) {
-                if (in.next(line) != LineRead::ok) break;
-                Edge edge;
-                int32_t position = 0;
-                if (!parseEdgeLine(line, node.key, edge, position) || position != j + 1) break;
-                map.edges.push_back(edge);
-                ++node.edgeSize;
-            }
-            if (j < node.edgeCount) {
-                reportLine("Edge ", j + 1, " error from: sp=", node.species, " tl=", node.toplevel, " anchor=", node.key,
-                           " #=", c + 1, "(", int64_t{node.anchor} + 1, ") m=", m);
-                return false;
-            }
-            sortEdges(map.edgesOf(node));
-            storeI64(header_.data() + kStarHeaderFixed + 8 * static_cast<size_t>(nodeIndex_), offset_);
-            offset_ += recordSize(node.edgeCount);
-            ++nodeIndex_;
-            ++c;
-        }
-        if (c < toplevel.nodeCount) {
-            reportLine("Node ", c + 1, " error: sp=", species_, " tl=", t, " m=", m);
+    const Node* expected(int32_t c) const { return &toplevel_->nodes.nodes[static_cast<size_t>(c)]; }
+    bool accept(const NodeLine& line, int32_t c) {
+        Node& node = toplevel_->nodes.nodes[static_cast<size_t>(c)];
+        if (node.anchor != int64_t{toplevel_->firstNode} + c || !nodeLineMatches(line, node.key, node) ||
+            nodeIndex_ >= nodeCount_)
             return false;
-        }
+        node.edgeFirst = static_cast<uint32_t>(toplevel_->nodes.edges.size());
+        node.edgeSize = 0;
+        ++filled_;
         return true;
     }
+    bool edge(std::string_view line, int32_t c, int32_t j) {
+        Node& node = toplevel_->nodes.nodes[static_cast<size_t>(c)];
+        Edge edge;
+        int32_t position = 0;
+        if (!parseEdgeLine(line, node.key, edge, position) || position != j + 1) return false;
+        toplevel_->nodes.edges.push_back(edge);
+        ++node.edgeSize;
+        return true;
+    }
+    void nodeDone(int32_t c) {
+        Node& node = toplevel_->nodes.nodes[static_cast<size_t>(c)];
+        sortEdges(toplevel_->nodes.edgesOf(node));
+        storeI64(header_.data() + kStarHeaderFixed + 8 * static_cast<size_t>(nodeIndex_), offset_);
+        offset_ += recordSize(node.edgeCount);
+        ++nodeIndex_;
+    }
 
-    int32_t species_;
+private:
     std::vector<unsigned char>& header_;
     int64_t nodeCount_;
     int64_t offset_;
     int64_t nodeIndex_ = 0;
+    Toplevel* toplevel_ = nullptr;
+    size_t filled_ = 0;
 };
 
 // Builds the star record of one node at `at`, which has room for it, from
@@ -147,21 +125,18 @@ bool fillRecord(unsigned char* at, int32_t s, size_t t, const Node& node, std::s
 
 }  // namespace
 
-std::string starFilePath(int32_t s) {
-    if (s < 0 || static_cast<size_t>(s) >= context.speciesTable.size()) return {};
-    return starFileName(context.starname, context.speciesTable[static_cast<size_t>(s)].organismId);
+std::string starFilePath(const std::string& templ, const std::string& organismId) {
+    size_t star = templ.find('*');
+    if (star == std::string::npos) return organismId + templ;
+    return templ.substr(0, star) + organismId + templ.substr(star + 1);
 }
 
-int64_t writeStarFile(int32_t s) { return writeStarFile(s, TargetIndex(context.speciesTable)); }
-
-int64_t writeStarFile(int32_t s, const TargetIndex& targets, const std::string& writeTo) {
-    if (s < 0 || static_cast<size_t>(s) >= context.speciesTable.size()) return -1;
-    Species& species = context.speciesTable[s];
+int64_t writeStarFile(Species& species, int32_t s, const DumpFiles& dump, int32_t sectionCount,
+                      const TargetIndex& targets, const std::string& name, const std::string& writeTo) {
     int64_t nodeCount = 0;
     if (!species.toplevels.empty())
         nodeCount = std::max<int64_t>(0, int64_t{species.toplevels.back().firstNode} + species.toplevels.back().nodeCount);
 
-    const std::string name = starFilePath(s);
     const std::string& path = writeTo.empty() ? name : writeTo;
     ensureParentDirectory(path);
     BufferedFile out;
@@ -179,10 +154,11 @@ int64_t writeStarFile(int32_t s, const TargetIndex& targets, const std::string& 
     storeI32(header.data() + 8, static_cast<int32_t>(headerSize));
     storeI32(header.data() + 12, static_cast<int32_t>(nodeCount));
 
-    EdgeLoader loader(s, header, nodeCount);
-    bool walked = readSpeciesSections(s, context.usedump, [&](DumpReader& in, int32_t t, int32_t m, Toplevel& tl) {
-        return loader.load(in, t, m, tl);
-    });
+    EdgeLoader loader(header, nodeCount);
+    bool walked =
+        readSpeciesSections(species, s, dump, sectionCount, [&](DumpReader& in, int32_t t, int32_t m, Toplevel& tl) {
+            return loader.load(in, NodeBlockPlace{s, t, m}, tl);
+        });
     if (!walked) return -1;
     storeI64(header.data() + 16, loader.fileSize());
     out.write(header.data(), header.size());

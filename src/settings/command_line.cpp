@@ -4,8 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "input/stream_numbers.h"
-#include "settings/run_context.h"
+#include "io/stream_numbers.h"
 #include "settings/setting_values.h"
 
 namespace trelvik {
@@ -38,7 +37,7 @@ void applyFirstWord(std::string_view value, std::string& target) {
     if (stop != begin) target.assign(begin, stop);
 }
 
-void applyLog(std::string_view value) {
+void applyLog(std::string_view value, Settings& settings) {
     size_t hash = value.rfind('#');
     if (hash != std::string_view::npos) {
         settings.logname = value.substr(0, hash);
@@ -52,57 +51,56 @@ void applyLog(std::string_view value) {
 }
 
 // Applies one known option; false only for the help request.
-bool applyOption(char letter, std::string_view value) {
-    GivenOnCommandLine& given = settings.givenOnCommandLine;
+bool applyOption(char letter, std::string_view value, Settings& settings, GivenOnCommandLine& given) {
     switch (letter) {
     case '?':
-        showUsage();
+        showUsage(settings);
         return false;
     case 'c':
         settings.configFile = value;
         break;
     case 'd':
         given.distinct = true;
-        context.distinct = booleanValue(value, 0);
+        settings.distinct = booleanValue(value, 0);
         break;
     case 'e':
         given.statonly = true;
-        context.statonly = booleanValue(value, 0);
+        settings.statonly = booleanValue(value, 0);
         break;
     case 'f':
         given.fastapath = true;
-        context.fastapath = value;
+        settings.fastapath = value;
         break;
     case 'h':
         given.hits = true;
-        applyFirstWord(value, context.hits);
+        applyFirstWord(value, settings.hits);
         break;
     case 'l':
         given.minlen = true;
-        parseStreamInteger(value, context.minlen);
+        parseStreamInteger(value, settings.minlen);
         break;
     case 'n':
-        context.mpiEnabled = false;
+        settings.mpi = false;
         break;
     case 'o':
         given.log = true;
-        applyLog(value);
+        applyLog(value, settings);
         break;
     case 'p':
         given.portion = true;
-        parseStreamInteger(value, context.portion);
+        parseStreamInteger(value, settings.portion);
         break;
     case 'r':
         given.maxratio = true;
-        parseStreamFloat(value, context.maxratio);
+        parseStreamFloat(value, settings.maxratio);
         break;
     case 's':
         given.common = true;
-        parseStreamInteger(value, context.common);
+        parseStreamInteger(value, settings.common);
         break;
     case 'u':
         given.usedump = true;
-        parseStreamInteger(value, context.usedump);
+        parseStreamInteger(value, settings.usedump);
         break;
     default:
         break;
@@ -110,13 +108,13 @@ bool applyOption(char letter, std::string_view value) {
     return true;
 }
 
-bool parseArguments(int argc, char** argv) {
+bool parseArguments(int argc, char** argv, Settings& settings, GivenOnCommandLine& given) {
     bool configNamed = false;
     for (int i = 1; i < argc; ++i) {
         std::string_view argument = argv[i];
         char first = argument.empty() ? '\0' : argument.front();
         if (first == '?') {
-            showUsage();
+            showUsage(settings);
             return false;
         }
         if (first != '-' && first != '/') {
@@ -143,7 +141,7 @@ bool parseArguments(int argc, char** argv) {
                 std::cout << "Unknown option --" << name << '\n';
                 return false;
             }
-            if (!applyOption(letter, value)) return false;
+            if (!applyOption(letter, value, settings, given)) return false;
             continue;
         }
         if (second == '\0' || kShortOptions.find(second) == std::string_view::npos) {
@@ -152,15 +150,15 @@ bool parseArguments(int argc, char** argv) {
         }
         std::string_view value;
         if (second != 'n' && i + 1 < argc) value = argv[++i];
-        if (!applyOption(second, value)) return false;
+        if (!applyOption(second, value, settings, given)) return false;
     }
     return true;
 }
 
 }  // namespace
 
-bool parseCommandLine(int argc, char** argv) {
-    bool goOn = parseArguments(argc, argv);
+bool parseCommandLine(int argc, char** argv, Settings& settings, GivenOnCommandLine& given) {
+    bool goOn = parseArguments(argc, argv, settings, given);
     std::cout.flush();
     return goOn;
 }

@@ -3,14 +3,17 @@
 #include <cstddef>
 #include <string_view>
 
+#include "settings/settings.h"
+
 namespace trelvik {
 
-// Reads the program's arguments into the settings; false after the usage
-// screen was shown or an option was refused (reason already printed).
-bool parseCommandLine(int argc, char** argv);
+// Reads the program's arguments into `settings`, marking in `given` what the
+// configuration file must leave alone; false after the usage screen was
+// shown or an option was refused (reason already printed).
+bool parseCommandLine(int argc, char** argv, Settings& settings, GivenOnCommandLine& given);
 
-// Prints the usage screen with the current values.
-void showUsage();
+// Prints the usage screen with the values of `settings`.
+void showUsage(const Settings& settings);
 
 // The one Boolean rule. With lineNumber <= 0 `text` is the value itself (the
 // command line); otherwise `text` is a configuration line whose value follows

@@ -1,6 +1,6 @@
 #include <iostream>
 
-#include "settings/run_context.h"
+#include "io/text_constants.h"
 #include "settings/setting_values.h"
 
 namespace trelvik {

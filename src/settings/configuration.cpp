@@ -6,9 +6,9 @@
 #include <string>
 #include <variant>
 
-#include "input/line_reader.h"
-#include "input/stream_numbers.h"
-#include "settings/run_context.h"
+#include "io/line_reader.h"
+#include "io/stream_numbers.h"
+#include "io/text_constants.h"
 #include "settings/setting_values.h"
 
 namespace trelvik {
@@ -26,42 +26,36 @@ struct KeyRule {
     const bool* skippedWhen;  // command-line flag that makes the key ignored
 };
 
-const KeyRule* findKey(std::string_view key) {
-    const GivenOnCommandLine& given = settings.givenOnCommandLine;
-    // The addresses of the process-wide records never change, so the table
-    // can be built once.
-    static const KeyRule kKeys[] = {
+// The keys, their targets in `settings` and the flags that make them ignored.
+std::vector<KeyRule> keyRules(Settings& settings, const GivenOnCommandLine& given) {
+    return {
         {"splitlog", true, &settings.splitlog, &given.log},
         {"logname", true, &settings.logname, &given.log},
         {"logext", true, &settings.logext, &given.log},
         {"errname", true, &settings.errname, nullptr},
         {"errext", true, &settings.errext, nullptr},
-        {"fastapath", true, &context.fastapath, &given.fastapath},
-        {"fpath", true, &context.fastapath, &given.fastapath},
-        {"hubname", true, &context.hubname, nullptr},
-        {"hubfile", true, &context.hubname, nullptr},
-        {"starname", true, &context.starname, nullptr},
-        {"starfile", true, &context.starname, nullptr},
-        {"overlap", false, &context.common, &given.common},
-        {"common", false, &context.common, &given.common},
-        {"length", true, &context.minlen, &given.minlen},
-        {"minlen", true, &context.minlen, &given.minlen},
-        {"ratio", true, &context.maxratio, &given.maxratio},
-        {"maxratio", true, &context.maxratio, &given.maxratio},
-        {"strand", false, &context.distinct, &given.distinct},
-        {"distinct", false, &context.distinct, &given.distinct},
-        {"hits", false, &context.hits, &given.hits},
-        {"dump", false, &context.dump, nullptr},
-        {"debug", false, &context.debugProbes, nullptr},
-        {"usedump", false, &context.usedump, &given.usedump},
-        {"hcecount", false, &context.hcecount, nullptr},
-        {"statonly", false, &context.statonly, &given.statonly},
-        {"portion", false, &context.portion, &given.portion},
+        {"fastapath", true, &settings.fastapath, &given.fastapath},
+        {"fpath", true, &settings.fastapath, &given.fastapath},
+        {"hubname", true, &settings.hubname, nullptr},
+        {"hubfile", true, &settings.hubname, nullptr},
+        {"starname", true, &settings.starname, nullptr},
+        {"starfile", true, &settings.starname, nullptr},
+        {"overlap", false, &settings.common, &given.common},
+        {"common", false, &settings.common, &given.common},
+        {"length", true, &settings.minlen, &given.minlen},
+        {"minlen", true, &settings.minlen, &given.minlen},
+        {"ratio", true, &settings.maxratio, &given.maxratio},
+        {"maxratio", true, &settings.maxratio, &given.maxratio},
+        {"strand", false, &settings.distinct, &given.distinct},
+        {"distinct", false, &settings.distinct, &given.distinct},
+        {"hits", false, &settings.hits, &given.hits},
+        {"dump", false, &settings.dump, nullptr},
+        {"debug", false, &settings.debugProbes, nullptr},
+        {"usedump", false, &settings.usedump, &given.usedump},
+        {"hcecount", false, &settings.hcecount, nullptr},
+        {"statonly", false, &settings.statonly, &given.statonly},
+        {"portion", false, &settings.portion, &given.portion},
     };
-    for (const KeyRule& rule : kKeys) {
-        if (rule.name == key) return &rule;
-    }
-    return nullptr;
 }
 
 // The value is read as a double; one that would round beyond the float range
@@ -107,7 +101,34 @@ void applyKey(const KeyRule& rule, std::string_view value, int lineNumber) {
     std::visit(Apply{value, lineNumber}, rule.target);
 }
 
-void readKeyLine(std::string_view line, size_t position, int lineNumber, bool commonSection) {
+// Reads one configuration file into the settings.
+class ConfigurationReader {
+public:
+    ConfigurationReader(Settings& settings, const GivenOnCommandLine& given)
+        : settings_(settings), rules_(keyRules(settings, given)) {}
+    bool read();
+
+private:
+    const KeyRule* findKey(std::string_view key) const {
+        for (const KeyRule& rule : rules_) {
+            if (rule.name == key) return &rule;
+        }
+        return nullptr;
+    }
+    void readKeyLine(std::string_view line, size_t position, int lineNumber, bool commonSection);
+    bool addSpecies(std::string_view line, size_t position, int lineNumber);
+    bool readLines(LineReader& reader);
+    void applyFinalRules();
+    bool checkFinalValues() const;
+
+    Settings& settings_;
+    std::vector<KeyRule> rules_;
+    // Line number of the first species line whose organism ID holds white
+    // space (0: none); such an ID cannot be read back from a dump.
+    int32_t blankOrganismIdLine_ = 0;
+};
+
+void ConfigurationReader::readKeyLine(std::string_view line, size_t position, int lineNumber, bool commonSection) {
     size_t equals = line.find('=', position);
     if (equals == std::string_view::npos) return;
     if (equals == position) {
@@ -130,26 +151,25 @@ Section sectionNamed(std::string_view name) {
     return Section::none;
 }
 
-bool addSpecies(std::string_view line, size_t position, int lineNumber) {
-    Species species;
-    if (!readSpeciesLine(line, position, lineNumber, species)) return false;
-    if (context.speciesByNumber.contains(species.number)) {
+bool ConfigurationReader::addSpecies(std::string_view line, size_t position, int lineNumber) {
+    SpeciesEntry species;
+    if (!readSpeciesLine(line, position, lineNumber, settings_.fastapath, species)) return false;
+    if (settings_.speciesByNumber.contains(species.number)) {
         std::cout << "Duplicated species no. in config at line " << lineNumber << '\n';
         return false;
     }
     // Remembered for the check after the whole file: such an ID cannot be
     // read back from a dump.
-    if (settings.blankOrganismIdLine == 0 && species.organismId.find_first_of(kWhiteSpace) != std::string::npos) {
-        settings.blankOrganismIdLine = lineNumber;
+    if (blankOrganismIdLine_ == 0 && species.organismId.find_first_of(kWhiteSpace) != std::string::npos) {
+        blankOrganismIdLine_ = lineNumber;
     }
-    context.speciesByNumber[species.number] = context.speciesCount;
-    context.speciesTable.push_back(std::move(species));
-    ++context.speciesCount;
+    settings_.speciesByNumber[species.number] = static_cast<int32_t>(settings_.species.size());
+    settings_.species.push_back(std::move(species));
     return true;
 }
 
-bool readLines(LineReader& reader) {
-    const std::string& path = settings.configFile;
+bool ConfigurationReader::readLines(LineReader& reader) {
+    const std::string& path = settings_.configFile;
     Section section = Section::none;
     std::string_view line;
     while (reader.next(line)) {
@@ -192,35 +212,34 @@ bool readLines(LineReader& reader) {
     return true;
 }
 
-void applyFinalRules() {
-    context.speciesCount = static_cast<int32_t>(context.speciesTable.size());
-    if (context.hits.empty()) context.hits = kDefaultHitsList;
-    if (context.maxratio <= 0) context.maxratio = 1000;
-    if (context.usedump != 0 && context.dump.empty()) context.usedump = 0;
+void ConfigurationReader::applyFinalRules() {
+    if (settings_.hits.empty()) settings_.hits = kDefaultHitsList;
+    if (settings_.maxratio <= 0) settings_.maxratio = 1000;
+    if (settings_.usedump != 0 && settings_.dump.empty()) settings_.usedump = 0;
 }
 
 // Values the later stages cannot work with, whichever source gave them.
-bool checkFinalValues() {
-    if (context.portion < 1) {
-        std::cout << "Invalid portion in configuration: " << context.portion << " (must be at least 1)\n";
+bool ConfigurationReader::checkFinalValues() const {
+    if (settings_.portion < 1) {
+        std::cout << "Invalid portion in configuration: " << settings_.portion << " (must be at least 1)\n";
         return false;
     }
-    if (context.usedump < 0) {
-        std::cout << "Invalid usedump in configuration: " << context.usedump << " (must be 0 or more)\n";
+    if (settings_.usedump < 0) {
+        std::cout << "Invalid usedump in configuration: " << settings_.usedump << " (must be 0 or more)\n";
         return false;
     }
-    const bool dumpUsed = context.usedump != 0 || (!context.dump.empty() && !context.statonly);
-    if (dumpUsed && settings.blankOrganismIdLine > 0) {
-        std::cout << "Organism ID with white space in config at line " << settings.blankOrganismIdLine << '\n';
+    const bool dumpUsed = settings_.usedump != 0 || (!settings_.dump.empty() && !settings_.statonly);
+    if (dumpUsed && blankOrganismIdLine_ > 0) {
+        std::cout << "Organism ID with white space in config at line " << blankOrganismIdLine_ << '\n';
         return false;
     }
     return true;
 }
 
-bool readConfigurationFile() {
+bool ConfigurationReader::read() {
     LineReader reader;
-    if (!reader.open(settings.configFile)) {
-        std::cout << "Cannot open configuration file " << settings.configFile << '\n';
+    if (!reader.open(settings_.configFile)) {
+        std::cout << "Cannot open configuration file " << settings_.configFile << '\n';
         return false;
     }
     if (!readLines(reader)) return false;
@@ -230,8 +249,8 @@ bool readConfigurationFile() {
 
 }  // namespace
 
-bool readConfiguration() {
-    bool complete = readConfigurationFile();
+bool readConfiguration(Settings& settings, const GivenOnCommandLine& given) {
+    bool complete = ConfigurationReader(settings, given).read();
     std::cout.flush();
     return complete;
 }

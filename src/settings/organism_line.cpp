@@ -1,7 +1,6 @@
 #include <iostream>
 
-#include "input/stream_numbers.h"
-#include "settings/run_context.h"
+#include "io/stream_numbers.h"
 #include "settings/setting_values.h"
 
 namespace trelvik {
@@ -25,7 +24,8 @@ bool nextField(std::string_view line, size_t& from, bool tabRequired, std::strin
 
 }  // namespace
 
-bool readSpeciesLine(std::string_view line, size_t position, int lineNumber, Species& species) {
+bool readSpeciesLine(std::string_view line, size_t position, int lineNumber, const std::string& fastapath,
+                     SpeciesEntry& species) {
     size_t tab = line.find('\t', position);
     if (tab == std::string_view::npos) {
         std::cout << "Species no. error in config at line " << lineNumber << '\n';
@@ -50,7 +50,7 @@ bool readSpeciesLine(std::string_view line, size_t position, int lineNumber, Spe
         std::cout << "Species fasta error in config at line " << lineNumber << '\n';
         return false;
     }
-    species.sequenceFile = context.fastapath + file;
+    species.sequenceFile = fastapath + file;
     return true;
 }
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "graph/graph.h"
+#include "settings/settings.h"
 
 namespace trelvik {
 
@@ -19,8 +19,9 @@ std::string_view configValue(std::string_view line, size_t position, int lineNum
 bool booleanValue(std::string_view value, int lineNumber);
 
 // Splits a species line (its first non-white character at `position`) into
-// `species`; the sequence file is prefixed with the current fastapath. False
-// after printing the message of the first missing field.
-bool readSpeciesLine(std::string_view line, size_t position, int lineNumber, Species& species);
+// `species`; the sequence file is prefixed with `fastapath`. False after
+// printing the message of the first missing field.
+bool readSpeciesLine(std::string_view line, size_t position, int lineNumber, const std::string& fastapath,
+                     SpeciesEntry& species);
 
 }  // namespace trelvik

@@ -3,11 +3,10 @@
 
 #include "parallel/comm.h"
 #include "settings/command_line.h"
-#include "settings/run_context.h"
 
 namespace trelvik {
 
-void showUsage() {
+void showUsage(const Settings& settings) {
     const bool mpi = comm::mpiBuild();
     auto yesNo = [](bool value) { return value ? "yes" : "no"; };
     std::ostringstream screen;
@@ -17,17 +16,17 @@ void showUsage() {
            << "Options:\n"
            << "-? (--help|?) view this help screen\n"
            << "-c (--config=) configuration file [" << settings.configFile << "]\n"
-           << "-d (--strand=) distinct strands [" << yesNo(context.distinct) << "]\n"
-           << "-e (--statonly=) count statistics and exit [" << yesNo(context.statonly) << "]\n"
+           << "-d (--strand=) distinct strands [" << yesNo(settings.distinct) << "]\n"
+           << "-e (--statonly=) count statistics and exit [" << yesNo(settings.statonly) << "]\n"
            << "-f (--fastapath=) prefix of fasta files [" << kDefaultFastaPath << "]\n"
            << "-h (--hits=) list of hits files [" << kDefaultHitsList << "]\n"
-           << "-l (--length) min length of hit [" << context.minlen << "]\n";
+           << "-l (--length) min length of hit [" << settings.minlen << "]\n";
     if (mpi) screen << "-n (--nompi) prevent from using MPI\n";
     screen << "-o (--log=) log file with # if split [" << settings.logname << (settings.splitlog ? "#" : "")
            << settings.logext << "]\n"
-           << "-p (--portion) size of exchange portion [" << context.portion << "]\n"
-           << "-r (--ratio) max compression ratio | 0 [" << context.maxratio << "]\n"
-           << "-s (--common=) min common part of seqs [" << context.common << "]\n"
+           << "-p (--portion) size of exchange portion [" << settings.portion << "]\n"
+           << "-r (--ratio) max compression ratio | 0 [" << settings.maxratio << "]\n"
+           << "-s (--common=) min common part of seqs [" << settings.common << "]\n"
            << "-u (--usedump=) number of dump sections to read from [0=none]]\n"
            << '\n';
     std::cout << screen.str() << std::flush;

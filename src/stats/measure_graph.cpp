@@ -6,9 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/ordered_tasks.h"
+#include "parallel/ordered_tasks.h"
 #include "parallel/comm.h"
-#include "settings/run_context.h"
 
 namespace trelvik {
 
@@ -21,11 +20,11 @@ int64_t quotient(int64_t numerator, int64_t denominator) {
 
 }  // namespace
 
-void measureGraph() {
+void measureGraph(const Graph& graph, const ProcessGroup& group) {
     int64_t totals[3] = {0, 0, 0};  // nodes, edges, power
     int32_t least[3] = {INT32_MAX, INT32_MAX, INT32_MAX};  // nodes/toplevel, edges/toplevel, edges/node
     int32_t most[3] = {0, 0, 0};
-    const size_t speciesCount = context.speciesTable.size();
+    const size_t speciesCount = graph.species.size();
     // Nodes of every species, then edges of every species.
     std::vector<int32_t> perSpecies(2 * speciesCount, 0);
     int64_t toplevelTotal = 0;
@@ -38,11 +37,11 @@ void measureGraph() {
         int32_t most = 0;
     };
     std::vector<const Toplevel*> owned;
-    for (const Species& species : context.speciesTable)
+    for (const Species& species : graph.species)
         for (const Toplevel& toplevel : species.toplevels)
-            if (toplevel.owner == context.processRank && toplevel.nodeCount != 0) owned.push_back(&toplevel);
+            if (toplevel.owner == group.rank && toplevel.nodeCount != 0) owned.push_back(&toplevel);
     std::vector<NodeFigures> figures(owned.size());
-    const unsigned threads = taskThreads(owned.size());
+    const unsigned threads = taskThreads(owned.size(), group.threads);
     runTasks(threads, threads, [&](size_t part) {
         for (size_t i = part; i < owned.size(); i += threads) {
             NodeFigures& f = figures[i];
@@ -56,12 +55,12 @@ void measureGraph() {
     size_t next = 0;
 
     for (size_t s = 0; s < speciesCount; ++s) {
-        const Species& species = context.speciesTable[s];
+        const Species& species = graph.species[s];
         toplevelTotal += species.toplevelCount;
         int64_t speciesNodes = 0;
         int64_t speciesEdges = 0;
         for (const Toplevel& toplevel : species.toplevels) {
-            if (toplevel.owner != context.processRank || toplevel.nodeCount == 0) continue;
+            if (toplevel.owner != group.rank || toplevel.nodeCount == 0) continue;
             totals[0] += toplevel.nodeCount;
             totals[1] += toplevel.edgeCount;
             speciesNodes += toplevel.nodeCount;
@@ -79,13 +78,13 @@ void measureGraph() {
         perSpecies[speciesCount + s] = static_cast<int32_t>(speciesEdges);
     }
 
-    if (context.mpiEnabled && comm::mpiBuild() && context.processCount > 1) {
+    if (group.several()) {
         comm::reduceSum(totals, 3);
         comm::reduceMin(least, 3);
         comm::reduceMax(most, 3);
         comm::reduceSum(perSpecies.data(), static_cast<int>(perSpecies.size()));
     }
-    if (context.processRank != 0) return;
+    if (!group.root()) return;
 
     std::string line = "Graph totals: nodes=" + std::to_string(totals[0]) + " edges=" + std::to_string(totals[1]) +
                        " power=" + std::to_string(totals[2]) +
@@ -94,7 +93,7 @@ void measureGraph() {
     std::cout << line;
     std::cout.flush();
     for (size_t s = 0; s < speciesCount; ++s) {
-        std::cout << context.speciesTable[s].organismId << ": nodes=" << perSpecies[s]
+        std::cout << graph.species[s].organismId << ": nodes=" << perSpecies[s]
                   << " edges=" << perSpecies[speciesCount + s] << '\n';
         std::cout.flush();
     }

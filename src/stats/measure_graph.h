@@ -1,8 +1,12 @@
 #pragma once
 
+#include "graph/graph.h"
+#include "parallel/process_group.h"
+
 namespace trelvik {
 
-// Measures the owned part of the graph; process 0 prints the combined figures.
-void measureGraph();
+// Measures the part of the graph this process owns; process 0 prints the
+// figures combined over the group.
+void measureGraph(const Graph& graph, const ProcessGroup& group);
 
 }  // namespace trelvik

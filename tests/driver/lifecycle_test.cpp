@@ -4,7 +4,6 @@
 #include <sstream>
 
 #include "driver/lifecycle.h"
-#include "settings/run_context.h"
 
 namespace trelvik {
 namespace {
@@ -22,30 +21,29 @@ TEST(SplitLogName, PadsTheRankToTheDigitsOfTheProcessCount) {
 }
 
 TEST(Lifecycle, SingleProcessStartAndFinishTwice) {
-    context = RunContext{};
-    settings = Settings{};
+    Settings settings;
     settings.logname = "";
     settings.errname = "";
-    context.mpiEnabled = false;
+    settings.mpi = false;
     int argc = 1;
     char name[] = "trelvik";
     char* args[] = {name, nullptr};
     char** argv = args;
     std::streambuf* console = std::cout.rdbuf();
-    EXPECT_TRUE(startProcesses(argc, argv));
-    EXPECT_EQ(context.processCount, 1);
-    EXPECT_EQ(context.processRank, 0);
+    ProcessGroup group = startProcesses(argc, argv, settings);
+    EXPECT_EQ(group.count, 1);
+    EXPECT_EQ(group.rank, 0);
+    EXPECT_FALSE(group.several());
     EXPECT_EQ(std::cout.rdbuf(), console);  // empty logname keeps the console
-    finishRun();
-    finishRun();
+    finishRun(group);
+    finishRun(group);
     EXPECT_EQ(std::cout.rdbuf(), console);
-    EXPECT_FALSE(context.mpiEnabled);
+    EXPECT_FALSE(group.mpi);
 }
 
 TEST(Lifecycle, AbortRunEndsWithTheCodeAndItsLine) {
-    context = RunContext{};
-    context.mpiEnabled = false;
-    EXPECT_EXIT(abortRun(12), ::testing::ExitedWithCode(12), "");
+    ProcessGroup group;
+    EXPECT_EXIT(abortRun(ExitCode::missingEdge, group), ::testing::ExitedWithCode(12), "");
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// Small in-memory graphs, a scratch directory and console capture for the
-// dump and graph output tests.
+// Small in-memory graphs and a scratch directory for the dump and graph
+// output tests.
 #pragma once
 
 #include <algorithm>
@@ -16,7 +16,11 @@
 #include "dump/dump_rebuild.h"
 #include "dump/dump_writer.h"
 #include "graph/graph.h"
-#include "settings/run_context.h"
+#include "output/hub_file.h"
+#include "output/star_file.h"
+#include "output/target_index.h"
+#include "parallel/process_group.h"
+#include "support/test_support.h"
 
 namespace trelvik::testing {
 
@@ -43,16 +47,54 @@ inline Edge edgeTo(int32_t species, int32_t toplevel, int32_t anchor, int16_t fr
                 .fromLength = fromLength, .fromOffset = fromOffset, .toLength = toLength, .toOffset = toOffset};
 }
 
-// Fresh context holding the given species, toplevels dealt to processCount
+// A graph as the dump and output stages see it, and what they are told.
+struct DumpRun {
+    Graph graph;
+    ProcessGroup group;
+    std::string dump;
+    int32_t sections = 1;  // of the dump the readers take
+    bool distinct = true;
+    std::string starname;
+    std::string hubname;
+
+    DumpFiles files() const { return DumpFiles{dump}; }
+    void writeDump() { trelvik::writeDump(graph, group, files(), distinct); }
+    // Writes the dump as group.count processes would, one after the other,
+    // and lets readers take that many sections.
+    void writeDumpAllRanks() {
+        for (int32_t rank = 0; rank < group.count; ++rank) {
+            group.rank = rank;
+            writeDump();
+        }
+        group.rank = 0;
+        sections = group.count;
+    }
+    bool checkDumpSpecies() const { return trelvik::checkDumpSpecies(files(), graph.species); }
+    bool rebuildSpecies(int32_t s) {
+        return trelvik::rebuildSpecies(graph.species.at(static_cast<size_t>(s)), s, files(), sections);
+    }
+    // Rebuilds every species from the dump; false at the first failure.
+    bool rebuildAll() {
+        for (int32_t s = 0; s < static_cast<int32_t>(graph.species.size()); ++s)
+            if (!rebuildSpecies(s)) return false;
+        return true;
+    }
+    int64_t writeStarFile(int32_t s) {
+        Species& species = graph.species.at(static_cast<size_t>(s));
+        return trelvik::writeStarFile(species, s, files(), sections, TargetIndex(graph.species),
+                                      starFilePath(starname, species.organismId));
+    }
+    bool writeHubFile() { return trelvik::writeHubFile(graph.species, files(), sections, hubname, distinct); }
+};
+
+// A fresh run holding the given species, toplevels dealt to processCount
 // processes in turn, nodes numbered. Edges are stored in the order given.
-inline void buildGraph(const std::vector<SpeciesLayout>& table, int32_t processCount) {
-    context = RunContext{};
-    settings = Settings{};
-    context.mpiEnabled = false;
-    context.processCount = processCount;
+inline DumpRun buildGraph(const std::vector<SpeciesLayout>& table, int32_t processCount) {
+    DumpRun run;
+    run.group.count = processCount;
     OwnerCounter owners(processCount);
     for (const SpeciesLayout& layout : table) {
-        const auto s = static_cast<int32_t>(context.speciesTable.size());
+        const auto s = static_cast<int32_t>(run.graph.species.size());
         Species species;
         species.number = layout.number;
         species.organismId = layout.organismId;
@@ -69,17 +111,16 @@ inline void buildGraph(const std::vector<SpeciesLayout>& table, int32_t processC
                           .left = n.left, .right = n.right, .begin = n.begin, .end = n.end,
                           .edgeCount = static_cast<int32_t>(n.edges.size())};
                 toplevel.nodes.insert(n.key, node);
-                for (const Edge& e : n.edges) toplevel.nodes.appendEdgeToLast(e);
+                for (const Edge& e : n.edges) appendEdgeToLastNode(toplevel.nodes, e);
                 ++toplevel.nodeCount;
                 toplevel.edgeCount += node.edgeCount;
             }
             addToplevel(species, std::move(toplevel), owners);
         }
         numberSpeciesNodes(species);
-        context.speciesByNumber[layout.number] = s;
-        context.speciesTable.push_back(std::move(species));
-        ++context.speciesCount;
+        run.graph.species.push_back(std::move(species));
     }
+    return run;
 }
 
 // Two species: hsa with 3 nodes on 2 toplevels, mmu with 5 nodes on 5
@@ -123,18 +164,6 @@ private:
     std::filesystem::path path_;
 };
 
-// Collects what is printed on std::cout while it lives.
-class CoutCapture {
-public:
-    CoutCapture() : old_(std::cout.rdbuf(text_.rdbuf())) {}
-    ~CoutCapture() { std::cout.rdbuf(old_); }
-    std::string text() const { return text_.str(); }
-
-private:
-    std::ostringstream text_;
-    std::streambuf* old_;
-};
-
 inline std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
@@ -155,31 +184,21 @@ inline bool editFile(const std::string& path, const std::string& from, const std
     return true;
 }
 
-// Writes the dump of the current graph as its processCount processes would,
-// one after the other, and lets readers take that many sections.
-inline void writeDumpAllRanks() {
-    for (int32_t rank = 0; rank < context.processCount; ++rank) {
-        context.processRank = rank;
-        writeDump();
-    }
-    context.processRank = 0;
-    context.usedump = context.processCount;
-}
-
-// Rebuilds every species from the dump; false at the first failure.
-inline bool rebuildAll() {
-    for (int32_t s = 0; s < context.speciesCount; ++s)
-        if (!rebuildSpecies(s)) return false;
-    return true;
-}
-
 // The two-species graph as the output stage sees it: dumped by
 // processCount processes into prefix, then rebuilt from that dump.
-inline bool dumpAndRebuild(int32_t processCount, const std::string& prefix) {
-    buildGraph(twoSpecies(), processCount);
-    context.dump = prefix;
-    writeDumpAllRanks();
-    return rebuildAll();
+inline bool dumpAndRebuild(DumpRun& run, int32_t processCount, const std::string& prefix) {
+    run = buildGraph(twoSpecies(), processCount);
+    run.dump = prefix;
+    run.writeDumpAllRanks();
+    return run.rebuildAll();
+}
+
+// Takes the edge-less node `key` out of a rebuilt toplevel.
+inline bool eraseNode(NodeMap& map, int32_t key) {
+    auto at = std::find_if(map.nodes.begin(), map.nodes.end(), [&](const Node& n) { return n.key == key; });
+    if (at == map.nodes.end()) return false;
+    map.nodes.erase(at);
+    return true;
 }
 
 }  // namespace trelvik::testing

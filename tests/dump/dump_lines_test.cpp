@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "dump/decimal_text.h"
+#include "io/decimal_text.h"
 #include "dump/dump_lines.h"
 #include "dump/plain_fields.h"
-#include "input/stream_numbers.h"
+#include "io/stream_numbers.h"
 
 namespace trelvik {
 namespace {

@@ -10,10 +10,10 @@ using namespace trelvik::testing;
 
 // The rebuilt graph holds the written toplevels and nodes, numbered as
 // before, without edges or owners.
-void expectRebuiltLike(const std::vector<Species>& built) {
-    ASSERT_EQ(context.speciesTable.size(), built.size());
+void expectRebuiltLike(const DumpRun& run, const std::vector<Species>& built) {
+    ASSERT_EQ(run.graph.species.size(), built.size());
     for (size_t s = 0; s < built.size(); ++s) {
-        const Species& got = context.speciesTable[s];
+        const Species& got = run.graph.species[s];
         const Species& want = built[s];
         ASSERT_EQ(got.toplevelCount, want.toplevelCount);
         ASSERT_EQ(got.toplevels.size(), want.toplevels.size());
@@ -38,51 +38,50 @@ void expectRebuiltLike(const std::vector<Species>& built) {
 }
 
 TEST(DumpRebuild, RestoresTheGraphWrittenByOneOrThreeProcesses) {
+    testing::DumpRun run;
     for (int32_t processes : {1, 3}) {
         SCOPED_TRACE(processes);
         ScratchDir dir;
-        buildGraph(twoSpecies(), processes);
-        context.dump = dir / "d/";
-        writeDumpAllRanks();
-        const std::vector<Species> built = context.speciesTable;
+        run = buildGraph(twoSpecies(), processes);
+        run.dump = dir / "d/";
+        run.writeDumpAllRanks();
+        const std::vector<Species> built = run.graph.species;
         CoutCapture out;
-        EXPECT_TRUE(checkDumpSpecies());
-        EXPECT_TRUE(rebuildAll());
+        EXPECT_TRUE(run.checkDumpSpecies());
+        EXPECT_TRUE(run.rebuildAll());
         EXPECT_EQ(out.text(), "");
-        expectRebuiltLike(built);
+        expectRebuiltLike(run, built);
     }
 }
 
 TEST(DumpRebuild, ChecksTheSpeciesFileAgainstTheConfiguration) {
+    testing::DumpRun run;
     const std::string good = "#\tCode\tID\tOrganism\tnToplevels\n0\t9606\thsa\tHomo sapiens\t2\n";
     struct Case {
         std::string text;  // empty: no species file
-        int32_t rank;
         bool ok;
         std::string messages;
     };
     const Case cases[] = {
-        {good + "1\t10090\tmmu\tMus musculus\t5\n", 0, true, ""},
-        {good + "1\t10090\tmmu\tMus musculus\t5\n2\t7\tdre\tDanio\t1\n", 0, false, "Invalid number of species: 3\n"},
-        {good + "2\t10090\tmmu\tMus musculus\t5\n3\t1\tx\ty\t1\n", 0, false,
+        {good + "1\t10090\tmmu\tMus musculus\t5\n", true, ""},
+        {good + "1\t10090\tmmu\tMus musculus\t5\n2\t7\tdre\tDanio\t1\n", false, "Invalid number of species: 3\n"},
+        {good + "2\t10090\tmmu\tMus musculus\t5\n3\t1\tx\ty\t1\n", false,
          "Number 2 out of order.\n"},
-        {good + "1\t10091\tmus\tMus musculus\t5\n", 0, false, "Code #1 (10091) mismatch.\nID #1 (mus) mismatch.\n"},
-        {good + "1\tcode\tmmu\tMus musculus\t5\n", 0, false, "Species #1 unreadable.\n"},
-        {good + "1\t10090\tmmu\tMus musculus\t5", 0, false, "Invalid number of species: 1\n"},  // cut short
-        {"", 0, false, "Cannot open @species.txt\nInvalid number of species: 0\n"},
-        {"", 1, true, ""},
+        {good + "1\t10091\tmus\tMus musculus\t5\n", false, "Code #1 (10091) mismatch.\nID #1 (mus) mismatch.\n"},
+        {good + "1\tcode\tmmu\tMus musculus\t5\n", false, "Species #1 unreadable.\n"},
+        {good + "1\t10090\tmmu\tMus musculus\t5", false, "Invalid number of species: 1\n"},  // cut short
+        {"", false, "Cannot open @species.txt\nInvalid number of species: 0\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         ScratchDir dir;
-        buildGraph(twoSpecies(), 1);
-        context.dump = dir / "";
-        context.processRank = c.rank;
+        run = buildGraph(twoSpecies(), 1);
+        run.dump = dir / "";
         if (!c.text.empty()) writeFile(dir / "species.txt", c.text);
         CoutCapture out;
-        EXPECT_EQ(checkDumpSpecies(), c.ok);
+        EXPECT_EQ(run.checkDumpSpecies(), c.ok);
         std::string expected = c.messages;
-        if (size_t at = expected.find('@'); at != std::string::npos) expected.replace(at, 1, context.dump);
+        if (size_t at = expected.find('@'); at != std::string::npos) expected.replace(at, 1, run.dump);
         EXPECT_EQ(out.text(), expected);
     }
 }
@@ -99,11 +98,11 @@ struct Damage {
 void expectRebuildFails(const Damage& d) {
     SCOPED_TRACE(d.files[0] + ": " + d.from.substr(0, 40) + " -> " + d.to.substr(0, 40));
     ScratchDir dir;
-    buildGraph(twoSpecies(), 1);
-    context.dump = dir / "";
-    writeDumpAllRanks();
+    DumpRun run = buildGraph(twoSpecies(), 1);
+    run.dump = dir / "";
+    run.writeDumpAllRanks();
     for (const std::string& file : d.files) {
-        const std::string path = context.dump + file;
+        const std::string path = run.dump + file;
         if (d.from.empty()) {
             std::filesystem::remove(path);
             continue;
@@ -115,14 +114,15 @@ void expectRebuildFails(const Damage& d) {
         writeFile(path, text);
     }
     CoutCapture out;
-    bool rebuilt = rebuildAll();
+    bool rebuilt = run.rebuildAll();
     std::string expected = d.message;
-    if (size_t at = expected.find('@'); at != std::string::npos) expected.replace(at, 1, context.dump);
+    if (size_t at = expected.find('@'); at != std::string::npos) expected.replace(at, 1, run.dump);
     EXPECT_EQ(rebuilt, expected.empty());
     EXPECT_EQ(out.text(), expected);
 }
 
 TEST(DumpRebuild, FailsCleanlyOnDamagedToplevelFiles) {
+    testing::DumpRun run;
     const std::string chr1 = "0\t1\tchr1\t5000\t3\t4\n";
     const std::string chr2 = "1\t2\tchr2\t3000\t0\t0\n";
     const Damage cases[] = {
@@ -139,6 +139,7 @@ TEST(DumpRebuild, FailsCleanlyOnDamagedToplevelFiles) {
 }
 
 TEST(DumpRebuild, FailsCleanlyOnDamagedNodeFiles) {
+    testing::DumpRun run;
     const std::string heading = "#\tCode\tID\tLength\tnNodes\tnEdges\n";
     const std::string nodeHeading = "no.\tSpecies\tToplvl\tAnchor\tLeft/To\tLen\tBegin/F\tLen\tnEdges/e";
     std::string badHeading = heading;
@@ -171,6 +172,7 @@ TEST(DumpRebuild, FailsCleanlyOnDamagedNodeFiles) {
 }
 
 TEST(DumpRebuild, NoticesToplevelsMissingFromOneSection) {
+    testing::DumpRun run;
     struct Case {
         std::string file, line, message;
     };
@@ -183,24 +185,25 @@ TEST(DumpRebuild, NoticesToplevelsMissingFromOneSection) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file + " " + c.line);
         ScratchDir dir;
-        buildGraph(twoSpecies(), 3);
-        context.dump = dir / "";
-        writeDumpAllRanks();
-        ASSERT_TRUE(editFile(context.dump + c.file, c.line, ""));
+        run = buildGraph(twoSpecies(), 3);
+        run.dump = dir / "";
+        run.writeDumpAllRanks();
+        ASSERT_TRUE(editFile(run.dump + c.file, c.line, ""));
         CoutCapture out;
-        EXPECT_FALSE(rebuildAll());
+        EXPECT_FALSE(run.rebuildAll());
         EXPECT_EQ(out.text(), c.message);
     }
 }
 
 TEST(DumpRebuild, KeepsTheEarlierOfTwoNodesWithOneAnchor) {
+    testing::DumpRun run;
     ScratchDir dir;
-    buildGraph(twoSpecies(), 1);
-    context.dump = dir / "";
-    writeDumpAllRanks();
-    ASSERT_TRUE(editFile(context.dump + "0.0.txt", "3\t0\t0\t300\t250", "3\t0\t0\t100\t250"));
-    EXPECT_TRUE(rebuildSpecies(0));
-    const Toplevel& toplevel = context.speciesTable[0].toplevels[0];
+    run = buildGraph(twoSpecies(), 1);
+    run.dump = dir / "";
+    run.writeDumpAllRanks();
+    ASSERT_TRUE(editFile(run.dump + "0.0.txt", "3\t0\t0\t300\t250", "3\t0\t0\t100\t250"));
+    EXPECT_TRUE(run.rebuildSpecies(0));
+    const Toplevel& toplevel = run.graph.species[0].toplevels[0];
     EXPECT_EQ(toplevel.nodeCount, 3);
     ASSERT_EQ(toplevel.nodes.size(), 2u);
     EXPECT_EQ(toplevel.nodes.nodes[1].key, 100);
@@ -209,8 +212,9 @@ TEST(DumpRebuild, KeepsTheEarlierOfTwoNodesWithOneAnchor) {
 }
 
 TEST(DumpRebuild, ClearSpeciesGraphEmptiesEverything) {
-    buildGraph(twoSpecies(), 1);
-    Species& species = context.speciesTable[0];
+    testing::DumpRun run;
+    run = buildGraph(twoSpecies(), 1);
+    Species& species = run.graph.species[0];
     clearSpeciesGraph(species);
     EXPECT_EQ(species.toplevelCount, 0);
     EXPECT_TRUE(species.toplevels.empty());

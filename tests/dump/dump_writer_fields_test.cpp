@@ -16,6 +16,7 @@ using namespace trelvik::testing;
 // or its toplevels, extreme anchors and lengths, and positions past four
 // thousand. Each line reads as the fields of the edge it lists.
 TEST(DumpWriter, WritesEveryFieldValueInPlainDecimal) {
+    testing::DumpRun run;
     ScratchDir dir;
     std::vector<Edge> many;
     const int32_t species[] = {0, 1, -1, 5};
@@ -25,12 +26,12 @@ TEST(DumpWriter, WritesEveryFieldValueInPlainDecimal) {
     for (int i = 0; i < 4200; ++i)
         many.push_back(edgeTo(species[i % 4], toplevels[i / 4 % 4], anchors[i % 7], lengths[i % 7], lengths[i / 7 % 7],
                               lengths[i / 3 % 7], lengths[i / 5 % 7]));
-    buildGraph({{1, "one", "One", {{"a", 100, {{-5, 0, 10, 0, 10, many}, {INT32_MAX, 1, 2, 3, 4, many}}}, {"b", 50, {}}}}},
+    run = buildGraph({{1, "one", "One", {{"a", 100, {{-5, 0, 10, 0, 10, many}, {INT32_MAX, 1, 2, 3, 4, many}}}, {"b", 50, {}}}}},
                1);
-    context.dump = dir / "";
-    writeDump();
+    run.dump = dir / "";
+    run.writeDump();
 
-    const NodeMap& map = context.speciesTable[0].toplevels[0].nodes;
+    const NodeMap& map = run.graph.species[0].toplevels[0].nodes;
     std::istringstream text(readFile(dir / "0.0.txt"));
     std::string line;
     for (int i = 0; i < 3; ++i) std::getline(text, line);  // block headings

@@ -2,6 +2,7 @@
 
 #include "dump/dump_fixture.h"
 #include "dump/dump_writer.h"
+#include "graph/edge_order.h"
 
 namespace trelvik {
 namespace {
@@ -12,6 +13,7 @@ const std::string kTopHead = "#\tCode\tID\tLength\tnNodes\tnEdges\n";
 const std::string kNodeHead = "no.\tSpecies\tToplvl\tAnchor\tLeft/To\tLen\tBegin/F\tLen\tnEdges/e\n";
 
 TEST(DumpWriter, WritesTheDocumentedTextIntoANewDirectory) {
+    testing::DumpRun run;
     ScratchDir dir;
     std::vector<SpeciesLayout> table;
     for (int s = 0; s < 3; ++s) table.push_back({10 + s, "sp" + std::to_string(s), "Name " + std::to_string(s), {{"x", 10, {}}}});
@@ -19,10 +21,10 @@ TEST(DumpWriter, WritesTheDocumentedTextIntoANewDirectory) {
     table.push_back({42, "sp3", "Homo sapiens", {{"seq1", 4000,
         {{1200, 1180, 1239, 1195, 1224, {edgeTo(7, 0, 530, 52, -15, 52, -1), edgeTo(5, 2, -880, 50, -10, 48, 10)}},
          {3000, 2990, 3014, 2995, 3014, {edgeTo(5, 1, 440, 25, -10, 25, 1)}}}}}});
-    buildGraph(table, 1);
-    context.dump = dir / "a/b/";
+    run = buildGraph(table, 1);
+    run.dump = dir / "a/b/";
     CoutCapture out;
-    writeDump();
+    run.writeDump();
     EXPECT_EQ(out.text(), "");
 
     EXPECT_EQ(readFile(dir / "a/b/species.txt"),
@@ -38,7 +40,7 @@ TEST(DumpWriter, WritesTheDocumentedTextIntoANewDirectory) {
                   "\t5\t1\t440\t441\t25\t2990\t25\t1\t1\n");
     // A toplevel without nodes is a block of three lines.
     EXPECT_EQ(readFile(dir / "a/b/0.0.txt"), kTopHead + "0\t1\tx\t10\t0\t0\n" + kNodeHead);
-    const NodeMap& map = context.speciesTable[3].toplevels[0].nodes;
+    const NodeMap& map = run.graph.species[3].toplevels[0].nodes;
     EXPECT_EQ(map.edgesOf(map.nodes[0])[0].toSpecies, 5);
 }
 
@@ -53,6 +55,7 @@ std::vector<std::string> toplevelIndexes(const std::string& path) {
 }
 
 TEST(DumpWriter, NumbersSectionsFromTheOwnerOfToplevelZero) {
+    testing::DumpRun run;
     ScratchDir dir;
     struct Case {
         int32_t processCount;
@@ -67,22 +70,23 @@ TEST(DumpWriter, NumbersSectionsFromTheOwnerOfToplevelZero) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file + " of " + std::to_string(c.processCount));
-        buildGraph(twoSpecies(), c.processCount);
-        context.dump = dir / (std::to_string(c.processCount) + "/");
-        writeDumpAllRanks();
-        EXPECT_EQ(toplevelIndexes(context.dump + c.file), c.toplevels);
+        run = buildGraph(twoSpecies(), c.processCount);
+        run.dump = dir / (std::to_string(c.processCount) + "/");
+        run.writeDumpAllRanks();
+        EXPECT_EQ(toplevelIndexes(run.dump + c.file), c.toplevels);
     }
     EXPECT_EQ(readFile(dir / "3/0.2.txt"), "");
     EXPECT_EQ(readFile(dir / "3/1.0.txt").substr(0, kTopHead.size() + 12), kTopHead + "0\t1\tc1\t4000\t");
 }
 
 TEST(DumpWriter, EndsEdgeLinesWithTheStrandOnlyWhenStrandsAreDistinct) {
+    testing::DumpRun run;
     for (bool distinct : {false, true}) {
         ScratchDir dir;
-        buildGraph(twoSpecies(), 1);
-        context.distinct = distinct;
-        context.dump = dir / "run1";  // no separator: a plain name prefix
-        writeDump();
+        run = buildGraph(twoSpecies(), 1);
+        run.distinct = distinct;
+        run.dump = dir / "run1";  // no separator: a plain name prefix
+        run.writeDump();
         EXPECT_FALSE(readFile(dir / "run1species.txt").empty());
         EXPECT_FALSE(readFile(dir / "run1t0.0.txt").empty());
         std::istringstream text(readFile(dir / "run11.0.txt"));
@@ -99,17 +103,19 @@ TEST(DumpWriter, EndsEdgeLinesWithTheStrandOnlyWhenStrandsAreDistinct) {
 }
 
 TEST(DumpWriter, ReportsFilesItCannotCreateAndGoesOn) {
+    testing::DumpRun run;
     ScratchDir dir;
     writeFile(dir / "blocker", "a file where a folder should be");
-    buildGraph(twoSpecies(), 1);
-    context.dump = dir / "blocker/";
+    run = buildGraph(twoSpecies(), 1);
+    run.dump = dir / "blocker/";
     CoutCapture out;
-    writeDump();
+    run.writeDump();
     EXPECT_EQ(out.text(), "Cannot dump to " + (dir / "blocker/species.txt") + "\nCannot dump to " +
                               (dir / "blocker/0.0.txt") + "\nCannot dump to " + (dir / "blocker/1.0.txt") + "\n");
 }
 
 TEST(OutputEdgeOrder, ComparesLengthSpeciesToplevelStrandThenPosition) {
+    testing::DumpRun run;
     struct Case {
         Edge a, b;
         bool aFirst, bFirst;
@@ -126,8 +132,8 @@ TEST(OutputEdgeOrder, ComparesLengthSpeciesToplevelStrandThenPosition) {
         {edgeTo(1, 1, 0, 10, 0, 0, 5), edgeTo(1, 1, 3, 10, 0, 0, 0), false, true},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(outputEdgeOrder(c.a, c.b), c.aFirst) << c.a.toAnchor << " vs " << c.b.toAnchor;
-        EXPECT_EQ(outputEdgeOrder(c.b, c.a), c.bFirst) << c.b.toAnchor << " vs " << c.a.toAnchor;
+        EXPECT_EQ(edgeOrderLess(c.a, c.b), c.aFirst) << c.a.toAnchor << " vs " << c.b.toAnchor;
+        EXPECT_EQ(edgeOrderLess(c.b, c.a), c.bFirst) << c.b.toAnchor << " vs " << c.a.toAnchor;
     }
 }
 

@@ -12,7 +12,7 @@ TEST_F(ExchangeTest, WithoutMpiBroadcastOnlyNumbers) {
     for (int32_t key : {-40, 7, 90}) addNode(0, 0, key, 0, 10, {Edge{}});
     for (int32_t key : {5, 6}) addNode(0, 2, key, 0, 10, {});
     addNode(1, 0, 300, 0, 10, {});
-    broadcastNodes();
+    broadcastNodes(graph, group, settings.portion);
 
     EXPECT_EQ(toplevel(0, 0).firstNode, 0);
     EXPECT_EQ(toplevel(0, 1).firstNode, 3);

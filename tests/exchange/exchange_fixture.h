@@ -16,26 +16,24 @@
 #include <vector>
 
 #include "exchange/edge_queues.h"
-#include "settings/run_context.h"
+#include "graph/debug_trace.h"
+#include "parallel/ordered_tasks.h"
+#include "parallel/process_group.h"
+#include "settings/settings.h"
+#include "support/test_support.h"
 
 namespace trelvik::exchange_test {
 
 class ExchangeTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        context = RunContext{};
-        settings = Settings{};
-        context.mpiEnabled = false;
-    }
     void TearDown() override {
-        context = RunContext{};
         if (!tracePath_.empty()) std::filesystem::remove(tracePath_);
     }
 
     // Species with `toplevels` toplevels, all owned by `owner`.
     Species& addSpecies(int toplevels, int32_t owner = 0) {
         Species species;
-        species.organismId = "org" + std::to_string(context.speciesTable.size());
+        species.organismId = "org" + std::to_string(graph.species.size());
         for (int i = 0; i < toplevels; ++i) {
             Toplevel toplevel;
             toplevel.owner = owner;
@@ -43,12 +41,11 @@ protected:
             species.toplevels.push_back(std::move(toplevel));
         }
         species.toplevelCount = toplevels;
-        context.speciesTable.push_back(std::move(species));
-        context.speciesCount = static_cast<int32_t>(context.speciesTable.size());
-        return context.speciesTable.back();
+        graph.species.push_back(std::move(species));
+        return graph.species.back();
     }
 
-    Toplevel& toplevel(int32_t s, int32_t t) { return context.speciesTable[s].toplevels[t]; }
+    Toplevel& toplevel(int32_t s, int32_t t) { return graph.species[s].toplevels[t]; }
 
     // Appends a node (keys must ascend) holding `edges`.
     void addNode(int32_t s, int32_t t, int32_t anchor, int32_t begin, int32_t end, std::initializer_list<Edge> edges) {
@@ -61,7 +58,7 @@ protected:
         node.right = node.end = end;
         node.edgeCount = static_cast<int32_t>(edges.size());
         ASSERT_TRUE(top.nodes.insert(anchor, node));
-        for (const Edge& edge : edges) top.nodes.appendEdgeToLast(edge);
+        for (const Edge& edge : edges) testing::appendEdgeToLastNode(top.nodes, edge);
         ++top.nodeCount;
         top.edgeCount += static_cast<int32_t>(edges.size());
     }
@@ -79,6 +76,17 @@ protected:
         addSide(s2, t2, a2, start2, end2, Edge{toplevel(s1, t1).owner, s1, t1, a1, len2, off2, len1, off1});
     }
 
+    // The stages run as the driver runs them, on this test's state.
+    void queueOutbound(EdgeQueues& queues) { queues.queueOutbound(graph, settings, group, trace); }
+    bool exchange(EdgeQueues& queues) { return queues.exchange(graph, settings, group); }
+    bool relinkInbound(EdgeQueues& queues) { return queues.relinkInbound(graph, group, trace); }
+    void useThreads(unsigned threads) { group.threads = processThreads(false, threads); }
+
+    Graph graph;
+    Settings settings;
+    ProcessGroup group;
+    DebugTrace trace;
+
     std::vector<Edge> edgesOf(int32_t s, int32_t t, int32_t key) {
         Toplevel& top = toplevel(s, t);
         const Node* node = top.nodes.find(key);
@@ -90,10 +98,11 @@ protected:
     void openTrace() {
         tracePath_ = std::filesystem::temp_directory_path() /
                      ("trelvik_exchange_trace_" + std::to_string(::getpid()) + ".txt");
-        context.debugStream.open(tracePath_);
+        trace = DebugTrace(settings.debugProbes, settings.common, group.rank);
+        trace.open(tracePath_.string());
     }
     std::vector<std::string> traceLines() {
-        context.debugStream.close();
+        trace.close();
         std::ifstream in(tracePath_);
         std::vector<std::string> lines;
         for (std::string line; std::getline(in, line);) lines.push_back(line);
@@ -104,7 +113,7 @@ private:
     // Nodes are rebuilt in key order, since a side may land before existing keys.
     void addSide(int32_t s, int32_t t, int32_t anchor, int32_t start, int32_t end, const Edge& edge) {
         Toplevel& top = toplevel(s, t);
-        if (top.owner != context.processRank) return;
+        if (top.owner != group.rank) return;
         std::vector<std::pair<Node, std::vector<Edge>>> nodes;
         for (const Node& n : top.nodes.nodes) {
             auto span = top.nodes.edgesOf(n);
@@ -136,7 +145,7 @@ private:
         top.nodes.clear();
         for (auto& [n, edges] : nodes) {
             top.nodes.insert(n.key, n);
-            for (const Edge& e : edges) top.nodes.appendEdgeToLast(e);
+            for (const Edge& e : edges) testing::appendEdgeToLastNode(top.nodes, e);
         }
         ++top.edgeCount;
     }

@@ -71,7 +71,7 @@ void expectOneSortOrder(const std::vector<QueuedEdge>& queue, std::vector<Queued
 TEST_F(ExchangeTest, SortsLargeQueuesOfKnownToplevelsLikeOneSort) {
     addSpecies(3);
     addSpecies(2);
-    EdgeQueues queues(1);
+    EdgeQueues queues(1, group.rank);
     std::mt19937 random(11);
     auto pick = [&](uint32_t n) { return static_cast<int32_t>(random() % n); };
     std::vector<QueuedEdge> records;
@@ -83,7 +83,7 @@ TEST_F(ExchangeTest, SortsLargeQueuesOfKnownToplevelsLikeOneSort) {
                                      static_cast<int16_t>(pick(3)), static_cast<int16_t>(pick(3) - 1)});
     }
     queues.ownQueue() = records;
-    queues.exchange();
+    exchange(queues);
     expectOneSortOrder(queues.ownQueue(), records);
 }
 
@@ -101,17 +101,17 @@ TEST_F(ExchangeTest, QueuedInBucketsSortsLikeOneSort) {
         const int32_t start1 = 1 + pick(50) * 40, start2 = 1 + pick(50) * 40;
         addHit(s1, t1, start1, start1 + pick(30), s2, t2, start2, start2 + pick(30));
     }
-    EdgeQueues queues(1);
-    queues.queueOutbound();
+    EdgeQueues queues(1, group.rank);
+    queueOutbound(queues);
     ASSERT_FALSE(queues.ownBucketEnds.empty());
     std::vector<QueuedEdge> records = queues.ownQueue();
-    queues.exchange();
+    exchange(queues);
     expectOneSortOrder(queues.ownQueue(), records);
 }
 
 TEST_F(ExchangeTest, WithoutMpiExchangeOnlySortsTheOwnQueue) {
-    context.processCount = 3;  // not in force without MPI
-    EdgeQueues queues(1);
+    group.count = 3;  // not in force without MPI
+    EdgeQueues queues(1, group.rank);
     std::mt19937 random(7);
     std::vector<QueuedEdge> records;
     for (int i = 0; i < 500; ++i) {
@@ -121,7 +121,7 @@ TEST_F(ExchangeTest, WithoutMpiExchangeOnlySortsTheOwnQueue) {
                                      static_cast<int16_t>(v())});
     }
     queues.ownQueue() = records;
-    queues.exchange();
+    exchange(queues);
     auto& own = queues.ownQueue();
     ASSERT_EQ(own.size(), records.size());
     EXPECT_TRUE(std::is_sorted(own.begin(), own.end(), queuedEdgeOrder));

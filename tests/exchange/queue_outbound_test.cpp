@@ -26,13 +26,13 @@ TEST_F(ExchangeTest, MergesNeighboursSharingCommonLetters) {
         {-7, 0, 100, 9, 0, 100, false, true},
     };
     for (const Case& c : cases) {
-        SetUp();
-        context.distinct = c.distinct;
+        graph = Graph{};
+        settings.distinct = c.distinct;
         addSpecies(2);
         addNode(0, 0, c.aKey, c.aBegin, c.aEnd, {edgeTo(1)});
         addNode(0, 0, c.bKey, c.bBegin, c.bEnd, {edgeTo(2)});
-        EdgeQueues queues(1);
-        queues.queueOutbound();
+        EdgeQueues queues(1, group.rank);
+        queueOutbound(queues);
         const Toplevel& top = toplevel(0, 0);
         SCOPED_TRACE(std::to_string(c.aKey) + " " + std::to_string(c.bKey));
         ASSERT_EQ(top.nodes.size(), c.merged ? 1u : 2u);
@@ -50,8 +50,8 @@ TEST_F(ExchangeTest, LaterNeighboursAreTestedAgainstTheShrunkenIntersection) {
     addNode(0, 0, 120, 110, 190, {edgeTo(2)});  // joins: 110..150
     addNode(0, 0, 170, 140, 200, {edgeTo(3)});  // overlaps 120 by 50, the run by 10
     addNode(0, 0, 180, 150, 200, {edgeTo(4)});  // joins 170
-    EdgeQueues queues(1);
-    queues.queueOutbound();
+    EdgeQueues queues(1, group.rank);
+    queueOutbound(queues);
     const NodeMap& map = toplevel(0, 0).nodes;
     ASSERT_EQ(map.size(), 2u);
     const Node& a = map.nodes[0];
@@ -71,12 +71,12 @@ TEST_F(ExchangeTest, MovedEdgesKeepTheirFromStart) {
         int16_t before, after;
     } cases[] = {{100, 130, -20, 10}, {-200, -180, -15, -35}};
     for (const Case& c : cases) {
-        SetUp();
+        graph = Graph{};
         addSpecies(2);
         addNode(0, 0, c.aKey, 0, 1000, {edgeTo(5, 0)});
         addNode(0, 0, c.bKey, 0, 1000, {edgeTo(9, c.before)});
-        EdgeQueues queues(1);
-        queues.queueOutbound();
+        EdgeQueues queues(1, group.rank);
+        queueOutbound(queues);
         auto edges = edgesOf(0, 0, c.aKey);
         ASSERT_EQ(edges.size(), 2u);
         EXPECT_EQ(edges[1].toAnchor, 9);
@@ -88,7 +88,7 @@ TEST_F(ExchangeTest, MovedEdgesKeepTheirFromStart) {
 }
 
 TEST_F(ExchangeTest, MergedNodeHoldsTheSortedRunAndQueuesPerOwner) {
-    context.processCount = 2;
+    group.count = 2;
     addSpecies(2);
     addNode(0, 0, 50, 0, 10, {edgeTo(7, -3)});
     addNode(0, 0, 100, 0, 1000,
@@ -96,8 +96,8 @@ TEST_F(ExchangeTest, MergedNodeHoldsTheSortedRunAndQueuesPerOwner) {
                                                         .toAnchor = 900, .fromLength = 9, .toLength = 8}});
     addNode(0, 0, 110, 0, 1000, {edgeTo(200, -4, 0), edgeTo(250, 1, 1)});
     addNode(0, 0, 5000, 4990, 5010, {edgeTo(1), edgeTo(2)});
-    EdgeQueues queues(2);
-    queues.queueOutbound();
+    EdgeQueues queues(2, group.rank);
+    queueOutbound(queues);
 
     const Toplevel& top = toplevel(0, 0);
     ASSERT_EQ(top.nodes.size(), 3u);
@@ -137,35 +137,35 @@ TEST_F(ExchangeTest, MergedNodeHoldsTheSortedRunAndQueuesPerOwner) {
 // Nodes without edges queue nothing, whether the walk is split or not.
 TEST_F(ExchangeTest, NodesWithoutEdgesQueueNothing) {
     for (unsigned threads : {1u, 2u}) {
-        SetUp();
-        context.threads = threads;
+        graph = Graph{};
+        useThreads(threads);
         addSpecies(2);
         addNode(0, 0, 100, 0, 10, {});
         addNode(0, 1, 200, 0, 10, {});
-        EdgeQueues queues(1);
-        queues.queueOutbound();
-        queues.exchange();
-        queues.relinkInbound();
+        EdgeQueues queues(1, group.rank);
+        queueOutbound(queues);
+        exchange(queues);
+        relinkInbound(queues);
         EXPECT_TRUE(queues.ownQueue().empty());
         EXPECT_EQ(toplevel(0, 1).nodes.size(), 1u);
     }
 }
 
 TEST_F(ExchangeTest, SkipsToplevelsOwnedElsewhere) {
-    context.processRank = 1;
-    context.processCount = 2;
+    group.rank = 1;
+    group.count = 2;
     addSpecies(1, 0);
     addNode(0, 0, 100, 0, 1000, {edgeTo(1)});
     addNode(0, 0, 110, 0, 1000, {edgeTo(2)});
-    EdgeQueues queues(2);
-    queues.queueOutbound();
+    EdgeQueues queues(2, group.rank);
+    queueOutbound(queues);
     EXPECT_EQ(toplevel(0, 0).nodes.size(), 2u);
     EXPECT_TRUE(queues.queues[0].empty());
     EXPECT_TRUE(queues.queues[1].empty());
 }
 
 TEST_F(ExchangeTest, TracesEdgesNearProbesOnEitherSide) {
-    context.debugProbes = {{500, 0, 0}, {-500, 0, 0}, {500, 0, 0}};
+    settings.debugProbes = {{500, 0, 0}, {-500, 0, 0}, {500, 0, 0}};
     addSpecies(2);
     for (int32_t key : {-531, -468, 468, 469, 531, 532, 1000}) {
         // Separate single-letter intersections: nothing merges.
@@ -179,8 +179,8 @@ TEST_F(ExchangeTest, TracesEdgesNearProbesOnEitherSide) {
             {Edge{.toProcess = 0, .toSpecies = 0, .toToplevel = 0, .toAnchor = 520, .fromLength = 4, .toLength = 3},
              Edge{.toProcess = 0, .toSpecies = 0, .toToplevel = 1, .toAnchor = 521, .fromLength = 4, .toLength = 3}});
     openTrace();
-    EdgeQueues queues(1);
-    queues.queueOutbound();
+    EdgeQueues queues(1, group.rank);
+    queueOutbound(queues);
     std::vector<std::string> expected = {
         "out_0\t0\t0\t-531\t-3\t61\t0\t1\t7\t-5\t50",
         "out_0\t0\t0\t469\t+0\t61\t0\t1\t7\t-5\t50",

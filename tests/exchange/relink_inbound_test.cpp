@@ -1,3 +1,5 @@
+#include <regex>
+
 #include <algorithm>
 #include <random>
 #include <tuple>
@@ -14,16 +16,16 @@ using exchange_test::ExchangeTest;
 // Two hits; the node at 130 is absorbed by the one at 100, so the edge that
 // pointed at 130 must end up naming 100 with the same far start.
 TEST_F(ExchangeTest, RelinksEdgesToTheMergedNode) {
-    context.debugProbes = {{160, 0, 0}};
+    settings.debugProbes = {{160, 0, 0}};
     addSpecies(2);
     addHit(0, 0, 55, 145, 0, 1, 460, 540);   // anchors 100 and 500
     addHit(0, 0, 110, 150, 0, 1, 860, 940);  // anchors 130 and 900
     openTrace();
-    EdgeQueues queues(1);
-    queues.queueOutbound();
+    EdgeQueues queues(1, group.rank);
+    queueOutbound(queues);
     ASSERT_EQ(toplevel(0, 0).nodes.size(), 1u);
-    queues.exchange();
-    queues.relinkInbound();
+    exchange(queues);
+    relinkInbound(queues);
 
     auto at900 = edgesOf(0, 1, 900);
     ASSERT_EQ(at900.size(), 1u);
@@ -60,7 +62,7 @@ Edge edgeTo(int32_t toAnchor, int16_t toOffset) {
                 .fromOffset = -5, .toLength = 20, .toOffset = toOffset};
 }
 
-TEST_F(ExchangeTest, MissingReciprocalEdgeEndsTheRun) {
+TEST_F(ExchangeTest, MissingReciprocalEdgeFailsTheRelinking) {
     struct Case {
         std::vector<Edge> edges;
         std::vector<QueuedEdge> queue;  // already in descending order
@@ -77,21 +79,18 @@ TEST_F(ExchangeTest, MissingReciprocalEdgeEndsTheRun) {
         {{edgeTo(-7, 5)}, {recordFrom(7, -9)}, "ERROR: Edge 1 \\(0 1 -7 \\+5 20\\)"},
     };
     for (const Case& c : cases) {
-        SetUp();
+        graph = Graph{};
         addSpecies(2);
         Toplevel& top = toplevel(0, 0);
         Node node;
         node.anchor = 100;
         top.nodes.insert(100, node);
-        for (const Edge& e : c.edges) top.nodes.appendEdgeToLast(e);
-        EdgeQueues queues(1);
+        for (const Edge& e : c.edges) testing::appendEdgeToLastNode(top.nodes, e);
+        EdgeQueues queues(1, group.rank);
         queues.ownQueue() = c.queue;
-        EXPECT_EXIT(
-            {
-                std::cout.rdbuf(std::cerr.rdbuf());
-                queues.relinkInbound();
-            },
-            ::testing::ExitedWithCode(12), c.message);
+        testing::CoutCapture out;
+        EXPECT_FALSE(relinkInbound(queues));
+        EXPECT_TRUE(std::regex_search(out.text(), std::regex(c.message))) << out.text();
     }
 }
 
@@ -100,10 +99,10 @@ TEST_F(ExchangeTest, EdgesStayWhenNothingIsInbound) {
     Toplevel& top = toplevel(0, 0);
     top.nodes.insert(100, Node{.anchor = 100});
     // The first edge uses the only record; the rest find an empty queue.
-    for (const Edge& e : {edgeTo(500, -40), edgeTo(0, 1), edgeTo(9, 9)}) top.nodes.appendEdgeToLast(e);
-    EdgeQueues queues(1);
+    for (const Edge& e : {edgeTo(500, -40), edgeTo(0, 1), edgeTo(9, 9)}) testing::appendEdgeToLastNode(top.nodes, e);
+    EdgeQueues queues(1, group.rank);
     queues.ownQueue() = {recordFrom(490, -30)};
-    queues.relinkInbound();
+    relinkInbound(queues);
     EXPECT_TRUE(queues.ownQueue().empty());
     auto edges = edgesOf(0, 0, 100);
     EXPECT_EQ(edges[0].toAnchor, 490);
@@ -143,7 +142,7 @@ void relinkByScan(std::vector<QueuedEdge>& queue, std::vector<Edge>& edges) {
 TEST_F(ExchangeTest, PairsWithinNodeBlocksLikeTheScanFromTheBack) {
     for (unsigned seed = 1; seed <= 60; ++seed) {
         const int records = seed % 2 == 0 ? 400 : 40;
-        SetUp();
+        graph = Graph{};
         addSpecies(2);
         std::mt19937 random(seed);
         auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
@@ -176,16 +175,16 @@ TEST_F(ExchangeTest, PairsWithinNodeBlocksLikeTheScanFromTheBack) {
             top.nodes.insert(keys[i], Node{.anchor = keys[i]});
             std::shuffle(perNode[i].begin(), perNode[i].end(), random);
             for (const Edge& e : perNode[i]) {
-                top.nodes.appendEdgeToLast(e);
+                testing::appendEdgeToLastNode(top.nodes, e);
                 walked.push_back(e);
             }
         }
         std::vector<QueuedEdge> expectedQueue = queue;
         relinkByScan(expectedQueue, walked);
 
-        EdgeQueues queues(1);
+        EdgeQueues queues(1, group.rank);
         queues.ownQueue() = queue;
-        queues.relinkInbound();
+        relinkInbound(queues);
         const auto& own = queues.ownQueue();
         ASSERT_EQ(own.size(), expectedQueue.size()) << seed;
         for (size_t i = 0; i < own.size(); ++i) EXPECT_EQ(own[i].toSpecies, expectedQueue[i].toSpecies) << i;
@@ -206,7 +205,7 @@ TEST_F(ExchangeTest, PairsLikeTheScanFromTheBack) {
                std::abs(e.toAnchor) + e.toOffset == std::abs(r.fromAnchor) + r.fromOffset;
     };
     for (unsigned seed = 1; seed <= 20; ++seed) {
-        SetUp();
+        graph = Graph{};
         addSpecies(2);
         std::mt19937 random(seed);
         auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
@@ -262,9 +261,9 @@ TEST_F(ExchangeTest, PairsLikeTheScanFromTheBack) {
             ASSERT_NE(i, static_cast<size_t>(-1));
         }
 
-        EdgeQueues queues(1);
+        EdgeQueues queues(1, group.rank);
         queues.ownQueue() = queue;
-        queues.relinkInbound();
+        relinkInbound(queues);
         const auto& own = queues.ownQueue();
         ASSERT_EQ(own.size(), expectedQueue.size()) << seed;
         for (size_t i = 0; i < own.size(); ++i) EXPECT_EQ(own[i].toSpecies, expectedQueue[i].toSpecies) << i;
@@ -296,8 +295,8 @@ protected:
     // A random consistent graph over several toplevels, queued, exchanged and
     // relinked on `threads` threads; `extra` copied records join the own queue.
     RelinkResult relink(unsigned seed, unsigned threads, int extra) {
-        SetUp();
-        context.threads = threads;
+        graph = Graph{};
+        useThreads(threads);
         addSpecies(3);
         addSpecies(2);
         std::mt19937 random(seed);
@@ -308,14 +307,14 @@ protected:
             const int32_t start1 = 1 + pick(60) * 37, start2 = 1 + pick(60) * 37;
             addHit(s1, t1, start1, start1 + 20 + pick(30), s2, t2, start2, start2 + 20 + pick(30));
         }
-        EdgeQueues queues(1);
-        queues.queueOutbound();
-        queues.exchange();
+        EdgeQueues queues(1, group.rank);
+        queueOutbound(queues);
+        exchange(queues);
         auto& own = queues.ownQueue();
         for (int i = 0; i < extra; ++i) own.insert(own.begin(), own[static_cast<size_t>(pick(own.size()))]);
-        queues.relinkInbound();
+        relinkInbound(queues);
         RelinkResult result;
-        for (const Species& species : context.speciesTable)
+        for (const Species& species : graph.species)
             for (const Toplevel& toplevel : species.toplevels)
                 for (const Edge& e : toplevel.nodes.edges)
                     result.edges.emplace_back(e.toSpecies, e.toToplevel, e.toAnchor, e.toOffset);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "graph/graph.h"
+#include "support/test_support.h"
 
 namespace trelvik {
 namespace {
@@ -17,28 +18,25 @@ TEST(NodeMap, OrdersNegativeAnchorsFirstAndReportsAbsence) {
     EXPECT_EQ(map.nodes[2].key, 120);
     EXPECT_EQ(map.find(121), nullptr);
     ASSERT_NE(map.find(-120), nullptr);
-    EXPECT_TRUE(map.erase(-120));
-    EXPECT_FALSE(map.erase(-120));
-    EXPECT_EQ(map.size(), 2u);
+    EXPECT_EQ(map.size(), 3u);
 }
 
-TEST(NodeMap, KeepsEdgeRangesInKeyOrderOnInsertAndErase) {
+TEST(NodeMap, KeepsEdgeRangesInKeyOrderOnInsert) {
     NodeMap map;
     map.insert(10, Node{});
-    map.appendEdgeToLast(Edge{.toAnchor = 1});
+    testing::appendEdgeToLastNode(map, Edge{.toAnchor = 1});
     map.insert(30, Node{});
-    map.appendEdgeToLast(Edge{.toAnchor = 3});
-    map.appendEdgeToLast(Edge{.toAnchor = 4});
+    testing::appendEdgeToLastNode(map, Edge{.toAnchor = 3});
+    testing::appendEdgeToLastNode(map, Edge{.toAnchor = 4});
     map.insert(20, Node{});  // edge-less, in the middle
     Node* middle = map.find(20);
     ASSERT_NE(middle, nullptr);
     EXPECT_EQ(middle->edgeFirst, 1u);
     EXPECT_EQ(middle->edgeSize, 0u);
-    EXPECT_TRUE(map.erase(10));
     const Node* last = map.find(30);
     ASSERT_EQ(map.edgesOf(*last).size(), 2u);
     EXPECT_EQ(map.edgesOf(*last)[0].toAnchor, 3);
-    EXPECT_EQ(last->edgeFirst, 0u);
+    EXPECT_EQ(last->edgeFirst, 1u);
 }
 
 TEST(Ownership, CounterRunsOverAllSpecies) {

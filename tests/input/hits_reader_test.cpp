@@ -26,12 +26,10 @@ auto spans(const Node& n) { return std::make_tuple(n.left, n.right, n.begin, n.e
 
 class HitsReader : public ::testing::Test {
 protected:
-    void SetUp() override { testing::resetContext(); }
-    void TearDown() override { testing::resetContext(); }
 
     // Species with the given toplevel lengths; owners turn across species.
     void setUpSpecies(const std::vector<std::pair<int32_t, std::vector<int32_t>>>& species) {
-        OwnerCounter owners(context.processCount);
+        OwnerCounter owners(run.group.count);
         for (const auto& [number, lengths] : species) {
             Species s;
             s.number = number;
@@ -41,10 +39,9 @@ protected:
                 t.length = lengths[i];
                 addToplevel(s, std::move(t), owners);
             }
-            context.speciesByNumber[number] = static_cast<int32_t>(context.speciesTable.size());
-            context.speciesTable.push_back(std::move(s));
+            run.settings.speciesByNumber[number] = static_cast<int32_t>(run.graph.species.size());
+            run.graph.species.push_back(std::move(s));
         }
-        context.speciesCount = static_cast<int32_t>(context.speciesTable.size());
     }
 
     // Writes the hits files and a list naming them; the list becomes `hits`.
@@ -55,7 +52,7 @@ protected:
             paths.push_back(dir.write("hits" + std::to_string(i) + ".txt", files[i]));
             list += paths.back() + "\n";
         }
-        context.hits = dir.write("list.lst", list);
+        run.settings.hits = dir.write("list.lst", list);
         return paths;
     }
 
@@ -66,17 +63,18 @@ protected:
         return out.str();
     }
 
-    const NodeMap& map(int sp, int tl) const { return context.speciesTable.at(sp).toplevels.at(tl).nodes; }
-    const Toplevel& toplevel(int sp, int tl) const { return context.speciesTable.at(sp).toplevels.at(tl); }
+    const NodeMap& map(int sp, int tl) const { return run.graph.species.at(sp).toplevels.at(tl).nodes; }
+    const Toplevel& toplevel(int sp, int tl) const { return run.graph.species.at(sp).toplevels.at(tl); }
 
     TempDir dir;
+    testing::InputRun run;
 };
 
 TEST_F(HitsReader, WorkedExampleBuildsOneNodeAndEdgeOnEachSide) {
     setUpSpecies({{10, {5000}}, {20, {1000}}});
     auto paths = writeHits({"10 1 221 100 20 1 301 100 -1 0 1.0\n"});
     CoutCapture out;
-    ASSERT_TRUE(readHits());
+    ASSERT_TRUE(run.readHits());
     EXPECT_EQ(out.text(), progress(paths[0], 1, 1, 2, 2, 200));
 
     ASSERT_EQ(map(0, 0).size(), 1u);
@@ -94,18 +92,17 @@ TEST_F(HitsReader, WorkedExampleBuildsOneNodeAndEdgeOnEachSide) {
     EXPECT_EQ(spans(two), std::make_tuple(800, 899, 800, 899));
     EXPECT_EQ(fields(map(1, 0).edgesOf(two)[0]), fields(Edge{0, 0, 0, 109, 100, -49, 100, -49}));
 
-    EXPECT_EQ(std::make_tuple(context.fileCount, context.lineCount, context.hitCount, context.nodeCount,
-                              context.edgeCount, context.power),
+    EXPECT_EQ(std::make_tuple(run.totals.fileCount, run.totals.lineCount, run.totals.hitCount, run.totals.nodeCount,
+                              run.totals.edgeCount, run.totals.power),
               std::make_tuple(1, int64_t{1}, int64_t{1}, int64_t{2}, int64_t{2}, int64_t{200}));
     EXPECT_EQ(toplevel(0, 0).nodeCount, 1);
     EXPECT_EQ(toplevel(0, 0).edgeCount, 1);
 }
 
 TEST_F(HitsReader, FiltersLookupsAndOverlongLinesDropHitsButCountLines) {
-    context.minlen = 50;
-    context.hcecount = "counts.txt";
+    run.settings.minlen = 50;
     setUpSpecies({{10, {5000}}, {20, {1000}}});
-    context.hceCounts.assign(3, std::vector<int64_t>(2, 0));
+    run.hitCounts.assign(3, std::vector<int64_t>(2, 0));
     std::string file =
         "10 1 221 80 20 1 301 49 0 0 1.0\n"     // length2 below minlen
         "10 1 221 80 20 1 301 80 0 0 2.2\n"     // ratio equal to maxratio: used
@@ -121,12 +118,12 @@ TEST_F(HitsReader, FiltersLookupsAndOverlongLinesDropHitsButCountLines) {
         + "10 1 221 80 10 1 421 80 0 0 1.0";    // no line end: still read
     auto paths = writeHits({file});
     CoutCapture out;
-    ASSERT_TRUE(readHits());
+    ASSERT_TRUE(run.readHits());
     EXPECT_EQ(out.text(), "Line longer than 4095 characters in hits file " + paths[0] + ", line=11: skipped\n" +
                               progress(paths[0], 2, 12, 3, 4, 320));
-    EXPECT_EQ(context.lineCount, 12);
-    EXPECT_EQ(context.hitCount, 2);
-    EXPECT_EQ(context.hceCounts, (HceMatrix{{2, 1}, {1, 0}, {0, 0}}));
+    EXPECT_EQ(run.totals.lineCount, 12);
+    EXPECT_EQ(run.totals.hitCount, 2);
+    EXPECT_EQ(run.hitCounts, (HceMatrix{{2, 1}, {1, 0}, {0, 0}}));
 }
 
 TEST_F(HitsReader, SharedAnchorsGatherEdgesInReadingOrder) {
@@ -137,7 +134,7 @@ TEST_F(HitsReader, SharedAnchorsGatherEdgesInReadingOrder) {
         "10 1 221 100 10 1 221 100 0 0 1\n",    // both sides at anchor 109 of the same toplevel
     });
     CoutCapture out;
-    ASSERT_TRUE(readHits());
+    ASSERT_TRUE(run.readHits());
     ASSERT_EQ(map(0, 0).size(), 1u);
     const Node& shared = map(0, 0).nodes[0];
     EXPECT_EQ(shared.key, 109);
@@ -158,8 +155,8 @@ TEST_F(HitsReader, SharedAnchorsGatherEdgesInReadingOrder) {
     EXPECT_EQ(toplevel(0, 0).nodeCount, 1);
     EXPECT_EQ(toplevel(0, 0).edgeCount, 4);
     EXPECT_EQ(toplevel(1, 0).nodeCount, 2);
-    EXPECT_EQ(context.nodeCount, 3);
-    EXPECT_EQ(context.edgeCount, 6);
+    EXPECT_EQ(run.totals.nodeCount, 3);
+    EXPECT_EQ(run.totals.edgeCount, 6);
 }
 
 TEST_F(HitsReader, EachProcessBuildsOnlyTheSidesItOwns) {
@@ -175,18 +172,17 @@ TEST_F(HitsReader, EachProcessBuildsOnlyTheSidesItOwns) {
     const Expected expected[] = {{2, 3, 2, 0, 1, 0}, {2, 3, 0, 1, 0, 2}};
     for (int32_t rank = 0; rank < 2; ++rank) {
         SCOPED_TRACE(rank);
-        testing::resetContext();
-        context.processCount = 2;
-        context.processRank = rank;
-        context.hcecount = "counts.txt";
-        setUpSpecies({{1, {5000, 5000}}, {2, {5000, 5000}}});
-        context.hceCounts.assign(3, std::vector<int64_t>(2, 0));
+        run = testing::InputRun{};
+        run.group.count = 2;
+        run.group.rank = rank;
+            setUpSpecies({{1, {5000, 5000}}, {2, {5000, 5000}}});
+        run.hitCounts.assign(3, std::vector<int64_t>(2, 0));
         writeHits({file});
         CoutCapture out;
-        ASSERT_TRUE(readHits());
+        ASSERT_TRUE(run.readHits());
         const Expected& e = expected[rank];
-        EXPECT_EQ(context.hitCount, e.hits);
-        EXPECT_EQ(context.edgeCount, e.edges);
+        EXPECT_EQ(run.totals.hitCount, e.hits);
+        EXPECT_EQ(run.totals.edgeCount, e.edges);
         EXPECT_EQ(map(0, 0).size(), e.a1);
         EXPECT_EQ(map(0, 1).size(), e.a2);
         EXPECT_EQ(map(1, 0).size(), e.b1);
@@ -194,18 +190,19 @@ TEST_F(HitsReader, EachProcessBuildsOnlyTheSidesItOwns) {
         // Edges name the owner of their target.
         const NodeMap& own = rank == 0 ? map(0, 0) : map(1, 1);
         for (const Edge& edge : own.edges)
-            EXPECT_EQ(edge.toProcess, context.speciesTable[edge.toSpecies].toplevels[edge.toToplevel].owner);
+            EXPECT_EQ(edge.toProcess, run.graph.species[edge.toSpecies].toplevels[edge.toToplevel].owner);
         // Only process 0 counts, and it counts every hit, owned or not.
         HceMatrix counted = rank == 0 ? HceMatrix{{0, 3}, {3, 0}, {0, 0}} : HceMatrix{{0, 0}, {0, 0}, {0, 0}};
-        EXPECT_EQ(context.hceCounts, counted);
+        EXPECT_EQ(run.hitCounts, counted);
     }
 }
 
 TEST_F(HitsReader, ProbesTraceNearbyHitsIntoTheDebugFile) {
     setUpSpecies({{10, {5000}}, {20, {1000}}});
-    context.debugProbes = {DebugProbe{230, 0, 0}, DebugProbe{1690, 1, 0}};
+    run.settings.debugProbes = {DebugProbe{230, 0, 0}, DebugProbe{1690, 1, 0}};
     std::string trace = dir.file("debug.txt");
-    context.debugStream.open(trace);
+    run.trace = DebugTrace(run.settings.debugProbes, run.settings.common, run.group.rank);
+    run.trace.open(trace);
     writeHits({
         "10 1 221 100 20 1 301 100 0 0 1\n"     // near the first probe
         "10 1 2000 100 20 1 1701 100 -1 0 1\n"  // side 2 near the second probe as read
@@ -214,8 +211,8 @@ TEST_F(HitsReader, ProbesTraceNearbyHitsIntoTheDebugFile) {
         "10 1 221 10 20 1 301 100 0 0 1\n",     // filtered out before tracing
     });
     CoutCapture out;
-    ASSERT_TRUE(readHits());
-    context.debugStream.close();
+    ASSERT_TRUE(run.readHits());
+    run.trace.close();
     std::ifstream in(trace);
     std::stringstream text;
     text << in.rdbuf();
@@ -257,14 +254,14 @@ TEST_F(HitsReader, OpenFailuresStopTheStageAndKeepWhatWasRead) {
     for (size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
         SCOPED_TRACE(c.what);
-        testing::resetContext();
+        run = testing::InputRun{};
         setUpSpecies({{10, {5000}}, {20, {1000}}});
         std::string name = "case" + std::to_string(i) + ".lst";
-        context.hits = c.listExists ? dir.write(name, c.list) : dir.file(name);
+        run.settings.hits = c.listExists ? dir.write(name, c.list) : dir.file(name);
         CoutCapture out;
-        EXPECT_EQ(readHits(), c.result);
+        EXPECT_EQ(run.readHits(), c.result);
         EXPECT_EQ(out.text(), c.message);
-        EXPECT_EQ(context.fileCount, c.files);
+        EXPECT_EQ(run.totals.fileCount, c.files);
         EXPECT_EQ(map(0, 0).size(), c.files > 0 ? 1u : 0u);
     }
 }
@@ -277,19 +274,19 @@ struct ReferenceNode {
 };
 using ReferenceGraph = std::map<std::pair<int, int>, std::map<int32_t, ReferenceNode>>;
 
-void addReferenceHit(ReferenceGraph& graph, const Hit& hit) {
-    auto& table = context.speciesTable;
-    if (hit.length1 < context.minlen || hit.length2 < context.minlen || hit.ratio > context.maxratio) return;
-    auto s1 = context.speciesByNumber.find(hit.speciesNo1);
-    auto s2 = context.speciesByNumber.find(hit.speciesNo2);
-    if (s1 == context.speciesByNumber.end() || s2 == context.speciesByNumber.end()) return;
+void addReferenceHit(ReferenceGraph& graph, const Hit& hit, const testing::InputRun& run) {
+    auto& table = run.graph.species;
+    if (hit.length1 < run.settings.minlen || hit.length2 < run.settings.minlen || hit.ratio > run.settings.maxratio) return;
+    auto s1 = run.settings.speciesByNumber.find(hit.speciesNo1);
+    auto s2 = run.settings.speciesByNumber.find(hit.speciesNo2);
+    if (s1 == run.settings.speciesByNumber.end() || s2 == run.settings.speciesByNumber.end()) return;
     int sp1 = s1->second, sp2 = s2->second;
     int tl1 = table[sp1].toplevelByNumber.lookup(hit.toplevelNo1);
     int tl2 = table[sp2].toplevelByNumber.lookup(hit.toplevelNo2);
     if (tl1 < 0 || tl2 < 0) return;
     const Toplevel& t1 = table[sp1].toplevels[tl1];
     const Toplevel& t2 = table[sp2].toplevels[tl2];
-    HitRegions r = hitRegions(hit, t2.length, context.distinct);
+    HitRegions r = hitRegions(hit, t2.length, run.settings.distinct);
     if (r.anchor1 == 0 || r.anchor2 == 0) return;
     auto add = [&](int sp, int tl, int32_t anchor, int32_t start, int32_t end, const Edge& edge) {
         auto& nodes = graph[{sp, tl}];
@@ -306,8 +303,8 @@ void addReferenceHit(ReferenceGraph& graph, const Hit& hit) {
         ++n.edgeCount;
         it->second.edges.push_back(edge);
     };
-    if (t1.owner == context.processRank) add(sp1, tl1, r.anchor1, r.start1, r.end1, sideOneEdge(hit, r, t2.owner, sp2, tl2));
-    if (t2.owner == context.processRank) add(sp2, tl2, r.anchor2, r.start2, r.end2, sideTwoEdge(hit, r, t1.owner, sp1, tl1));
+    if (t1.owner == run.group.rank) add(sp1, tl1, r.anchor1, r.start1, r.end1, sideOneEdge(hit, r, t2.owner, sp2, tl2));
+    if (t2.owner == run.group.rank) add(sp2, tl2, r.anchor2, r.start2, r.end2, sideTwoEdge(hit, r, t1.owner, sp1, tl1));
 }
 
 TEST_F(HitsReader, BulkBuildMatchesAddingHitsOneByOne) {
@@ -319,10 +316,10 @@ TEST_F(HitsReader, BulkBuildMatchesAddingHitsOneByOne) {
     const Setting settingsToTry[] = {{true, 10}, {false, 4}, {true, 2000}};
     for (const Setting& setting : settingsToTry) {
         SCOPED_TRACE(::testing::Message() << "distinct=" << setting.distinct << " step=" << setting.step);
-        testing::resetContext();
-        context.processCount = 2;
-        context.minlen = 20;
-        context.distinct = setting.distinct;
+        run = testing::InputRun{};
+        run.group.count = 2;
+        run.settings.minlen = 20;
+        run.settings.distinct = setting.distinct;
         setUpSpecies({{3, {150000, 1200, 700}}, {7, {1500, 150000}}});
         // A small linear congruential generator keeps the data fixed.
         uint32_t state = 12345;
@@ -346,15 +343,15 @@ TEST_F(HitsReader, BulkBuildMatchesAddingHitsOneByOne) {
                 file += line.str();
                 Hit hit;
                 parseHitLine(line.str(), hit);
-                addReferenceHit(reference, hit);
+                addReferenceHit(reference, hit, run);
             }
             writeHits({file});
             CoutCapture out;
-            ASSERT_TRUE(readHits());
+            ASSERT_TRUE(run.readHits());
         }
         int64_t edges = 0;
         for (int sp = 0; sp < 2; ++sp) {
-            for (int tl = 0; tl < static_cast<int>(context.speciesTable[sp].toplevels.size()); ++tl) {
+            for (int tl = 0; tl < static_cast<int>(run.graph.species[sp].toplevels.size()); ++tl) {
                 SCOPED_TRACE(::testing::Message() << sp << "/" << tl);
                 const NodeMap& built = map(sp, tl);
                 const auto& expected = reference[{sp, tl}];
@@ -380,7 +377,7 @@ TEST_F(HitsReader, BulkBuildMatchesAddingHitsOneByOne) {
                 edges += static_cast<int64_t>(built.edges.size());
             }
         }
-        EXPECT_EQ(context.edgeCount, edges);
+        EXPECT_EQ(run.totals.edgeCount, edges);
         EXPECT_GT(edges, 1000);
     }
 }

@@ -1,66 +1,36 @@
-// Temporary files, captured console output and a fresh run context for the
-// input tests.
+// The state the input tests run the readers on.
 #pragma once
 
-#include <atomic>
-#include <filesystem>
-#include <fstream>
-#include <iostream>
-#include <sstream>
 #include <string>
-#include <unistd.h>
 
 #include "graph/graph.h"
-#include "settings/run_context.h"
+#include "input/hits_reader.h"
+#include "parallel/process_group.h"
+#include "parallel/run_clock.h"
+#include "settings/settings.h"
+#include "support/test_support.h"
 
 namespace trelvik::testing {
 
-// A directory that lives as long as the object; files are written verbatim.
-class TempDir {
-public:
-    TempDir() {
-        static std::atomic<int> counter{0};
-        path_ = std::filesystem::temp_directory_path() /
-                ("trelvik-input-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        std::filesystem::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    std::string write(const std::string& name, const std::string& bytes) const {
-        std::string full = (path_ / name).string();
-        std::ofstream(full, std::ios::binary) << bytes;
-        return full;
-    }
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
-    // A directory opens like a file but cannot be read.
-    std::string folder(const std::string& name) const {
-        std::filesystem::create_directories(path_ / name);
-        return file(name);
-    }
+using trelvik::testing::CoutCapture;
+using trelvik::testing::TempDir;
 
-private:
-    std::filesystem::path path_;
+// What the input stages work on, held as the driver holds it; a fresh one
+// for every case. Hits are counted per species pair when `hitCounts` is sized.
+struct InputRun {
+    Settings settings;
+    ProcessGroup group;
+    Graph graph;
+    ReadTotals totals;
+    HceMatrix hitCounts;
+    DebugTrace trace;
+    RunClock clock{false};
+
+    bool readHits() {
+        return trelvik::readHits(settings, group, clock, graph, totals, hitCounts.empty() ? nullptr : &hitCounts,
+                                 trace);
+    }
 };
-
-// Collects what std::cout receives while alive.
-class CoutCapture {
-public:
-    CoutCapture() : saved_(std::cout.rdbuf(buffer_.rdbuf())) {}
-    ~CoutCapture() { std::cout.rdbuf(saved_); }
-    std::string text() const { return buffer_.str(); }
-
-private:
-    std::ostringstream buffer_;
-    std::streambuf* saved_;
-};
-
-inline void resetContext() {
-    context = RunContext{};
-    settings = Settings{};
-    context.mpiEnabled = false;
-}
 
 inline std::string fixture(const std::string& name) { return std::string(TRELVIK_TEST_DATA) + "/input/" + name; }
 

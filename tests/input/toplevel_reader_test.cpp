@@ -14,26 +14,24 @@ using testing::TempDir;
 
 class ToplevelReader : public ::testing::Test {
 protected:
-    void SetUp() override { testing::resetContext(); }
-    void TearDown() override { testing::resetContext(); }
-
     void addSpecies(const std::string& sequenceFile) {
         Species s;
-        s.number = static_cast<int32_t>(context.speciesTable.size()) + 1;
+        s.number = static_cast<int32_t>(graph.species.size()) + 1;
         s.sequenceFile = sequenceFile;
-        context.speciesByNumber[s.number] = static_cast<int32_t>(context.speciesTable.size());
-        context.speciesTable.push_back(std::move(s));
-        context.speciesCount = static_cast<int32_t>(context.speciesTable.size());
+        graph.species.push_back(std::move(s));
     }
     const Toplevel& toplevel(size_t species, size_t index) const {
-        return context.speciesTable.at(species).toplevels.at(index);
+        return graph.species.at(species).toplevels.at(index);
     }
+
+    Graph graph;
+    int32_t processCount = 1;
 };
 
 TEST_F(ToplevelReader, FastaRecordsGetNumbersIdsLengthsAndUpperCaseLetters) {
     addSpecies(fixture("three_records.fa"));
-    ASSERT_TRUE(readToplevels(true));
-    const Species& s = context.speciesTable[0];
+    ASSERT_TRUE(readToplevels(graph, processCount, true));
+    const Species& s = graph.species[0];
     ASSERT_EQ(s.toplevelCount, 3);
     ASSERT_EQ(s.toplevels.size(), 3u);
     struct Expected {
@@ -62,10 +60,10 @@ TEST_F(ToplevelReader, FastaRecordsGetNumbersIdsLengthsAndUpperCaseLetters) {
 }
 
 TEST_F(ToplevelReader, OwnersTurnAcrossSpecies) {
-    context.processCount = 2;
+    processCount = 2;
     addSpecies(fixture("three_records.fa"));
     addSpecies(fixture("six_words.gb"));
-    ASSERT_TRUE(readToplevels(true));
+    ASSERT_TRUE(readToplevels(graph, processCount, true));
     EXPECT_EQ(toplevel(0, 0).owner, 0);
     EXPECT_EQ(toplevel(0, 1).owner, 1);
     EXPECT_EQ(toplevel(0, 2).owner, 0);
@@ -80,10 +78,10 @@ TEST_F(ToplevelReader, CrLfAndMissingLastLineEndReadLikeLf) {
     std::string crlf = ">one\r\nacgt\r\n\r\nac\r\n>x\r\n>y\r\n" + longLine + "\r\ngg";
     addSpecies(dir.write("lf.fa", lf));
     addSpecies(dir.write("crlf.fa", crlf));
-    ASSERT_TRUE(readToplevels(true));
+    ASSERT_TRUE(readToplevels(graph, processCount, true));
     for (size_t sp = 0; sp < 2; ++sp) {
         SCOPED_TRACE(sp);
-        ASSERT_EQ(context.speciesTable[sp].toplevelCount, 3);
+        ASSERT_EQ(graph.species[sp].toplevelCount, 3);
         EXPECT_EQ(toplevel(sp, 0).id, "one");
         EXPECT_EQ(toplevel(sp, 0).length, 6);
         EXPECT_EQ(toplevel(sp, 0).sequence, "ACGTAC");
@@ -101,8 +99,8 @@ TEST_F(ToplevelReader, CrLfAndMissingLastLineEndReadLikeLf) {
 TEST_F(ToplevelReader, HeadingWithoutLetterLinesAndWithoutLineEndStillOpensItsRecord) {
     TempDir dir;
     addSpecies(dir.write("only.fa", ">lonely"));
-    ASSERT_TRUE(readToplevels(true));
-    ASSERT_EQ(context.speciesTable[0].toplevelCount, 1);
+    ASSERT_TRUE(readToplevels(graph, processCount, true));
+    ASSERT_EQ(graph.species[0].toplevelCount, 1);
     EXPECT_EQ(toplevel(0, 0).id, "lonely");
     EXPECT_EQ(toplevel(0, 0).length, 0);
 }
@@ -110,9 +108,9 @@ TEST_F(ToplevelReader, HeadingWithoutLetterLinesAndWithoutLineEndStillOpensItsRe
 TEST_F(ToplevelReader, GenBankTakesSixWordsPerLineAndOnlyTheFirstRecord) {
     addSpecies(fixture("six_words.gb"));
     CoutCapture out;
-    ASSERT_TRUE(readToplevels(true));
+    ASSERT_TRUE(readToplevels(graph, processCount, true));
     EXPECT_EQ(out.text(), "");
-    ASSERT_EQ(context.speciesTable[0].toplevelCount, 1);
+    ASSERT_EQ(graph.species[0].toplevelCount, 1);
     const Toplevel& t = toplevel(0, 0);
     EXPECT_EQ(t.number, 1);
     EXPECT_EQ(t.id, "NC_TEST");
@@ -131,7 +129,7 @@ TEST_F(ToplevelReader, GenBankLengthMismatchWarnsAndKeepsTheLocusLength) {
     std::string shortOne = dir.write("short.gb", "LOCUS X 9\nORIGIN\n 1 aaa\n 4 cc");
     addSpecies(shortOne);
     CoutCapture out;
-    ASSERT_TRUE(readToplevels(true));
+    ASSERT_TRUE(readToplevels(graph, processCount, true));
     EXPECT_EQ(out.text(), "Sequence length mismatch in " + noOrigin + ": 0 vs 120\n" +
                               "Sequence length mismatch in " + shortOne + ": 5 vs 9\n");
     EXPECT_EQ(toplevel(0, 0).length, 120);
@@ -146,7 +144,7 @@ TEST_F(ToplevelReader, WithoutKeepingLettersFastaCountsAndGenBankStopsAtItsFirst
     // Anything after the LOCUS line, even an overlong line, is not looked at.
     addSpecies(dir.write("locus.gb", "LOCUS ID7\n" + std::string(5000, 'x') + "\n"));
     CoutCapture out;
-    ASSERT_TRUE(readToplevels(false));
+    ASSERT_TRUE(readToplevels(graph, processCount, false));
     EXPECT_EQ(out.text(), "");
     EXPECT_EQ(toplevel(0, 0).length, 12);
     EXPECT_EQ(toplevel(0, 0).sequence, "");
@@ -178,16 +176,17 @@ TEST_F(ToplevelReader, UnusableFilesStopTheStageWithOneMessage) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        testing::resetContext();
+        graph = Graph{};
+        processCount = 1;
         addSpecies(fixture("three_records.fa"));
         std::string name = c.name;
         std::string path = name == "missing.fa" ? missing : name == "folder.fa" ? dir.folder(name) : dir.write(name, c.bytes);
         addSpecies(path);
         CoutCapture out;
-        EXPECT_FALSE(readToplevels(true));
+        EXPECT_FALSE(readToplevels(graph, processCount, true));
         EXPECT_EQ(out.text(), c.message);
         // Earlier species keep their toplevels.
-        EXPECT_EQ(context.speciesTable[0].toplevelCount, 3);
+        EXPECT_EQ(graph.species[0].toplevelCount, 3);
     }
 }
 

@@ -13,7 +13,10 @@
 #include "exchange/broadcast_nodes.h"
 #include "exchange/edge_queues.h"
 #include "parallel/comm.h"
-#include "settings/run_context.h"
+#include "driver/lifecycle.h"
+#include "parallel/process_group.h"
+#include "settings/settings.h"
+#include "support/test_support.h"
 #include "stats/measure_graph.h"
 
 using namespace trelvik;
@@ -21,16 +24,20 @@ using namespace trelvik;
 namespace {
 
 int failures = 0;
+// What the stages work on in this test program.
+ProcessGroup group;
+Settings settings;
+Graph graph;
 
 #define CHECK(condition)                                                                                    \
     do {                                                                                                    \
         if (!(condition)) {                                                                                 \
             ++failures;                                                                                     \
-            std::fprintf(stderr, "rank %d: %s failed at line %d\n", context.processRank, #condition, __LINE__); \
+            std::fprintf(stderr, "rank %d: %s failed at line %d\n", group.rank, #condition, __LINE__); \
         }                                                                                                   \
     } while (0)
 
-int32_t ranks() { return context.processCount; }
+int32_t ranks() { return group.count; }
 
 // Records process `source` queues for `destination`. Every pair carries tens
 // of thousands, so all processes send each other full portions in the same
@@ -60,14 +67,14 @@ QueuedEdge syntheticRecord(int source, int destination, int i) {
 bool sameRecord(const QueuedEdge& a, const QueuedEdge& b) { return !queuedEdgeOrder(a, b) && !queuedEdgeOrder(b, a); }
 
 void checkExchange(int32_t portion) {
-    context.portion = portion;
-    const int rank = context.processRank;
-    EdgeQueues queues(ranks());
+    settings.portion = portion;
+    const int rank = group.rank;
+    EdgeQueues queues(ranks(), group.rank);
     for (int destination = 0; destination < ranks(); ++destination)
         for (int i = 0; i < recordCount(rank, destination); ++i)
             queues.queues[destination].push_back(syntheticRecord(rank, destination, i));
 
-    queues.exchange();
+    CHECK(queues.exchange(graph, settings, group));
 
     std::vector<QueuedEdge> expected;
     for (int source = 0; source < ranks(); ++source)
@@ -98,7 +105,7 @@ int32_t nodeKey(int j, int count) {
 }
 
 void buildSpecies(int speciesCount, int toplevelsEach) {
-    context.speciesTable.clear();
+    graph.species.clear();
     OwnerCounter owners(ranks());
     for (int s = 0; s < speciesCount; ++s) {
         Species species;
@@ -110,7 +117,7 @@ void buildSpecies(int speciesCount, int toplevelsEach) {
         }
         for (int t = 0; t < toplevelsEach; ++t) {
             Toplevel& top = species.toplevels[t];
-            if (top.owner != context.processRank) continue;
+            if (top.owner != group.rank) continue;
             int count = nodeCount(s, t);
             for (int j = 0; j < count; ++j) {
                 int32_t key = nodeKey(j, count);
@@ -118,27 +125,26 @@ void buildSpecies(int speciesCount, int toplevelsEach) {
                 Node node{.key = key, .species = s, .toplevel = t, .anchor = key, .left = at - j % 13,
                           .right = at + 20, .begin = at - 1, .end = at + 3, .edgeCount = 1};
                 top.nodes.insert(key, node);
-                top.nodes.appendEdgeToLast(Edge{.toProcess = 0, .toSpecies = s, .toToplevel = t, .toAnchor = j + 1,
-                                                .fromLength = 10});
+                testing::appendEdgeToLastNode(top.nodes, Edge{.toProcess = 0, .toSpecies = s, .toToplevel = t,
+                                                             .toAnchor = j + 1, .fromLength = 10});
                 ++top.nodeCount;
                 ++top.edgeCount;
             }
         }
-        context.speciesTable.push_back(std::move(species));
+        graph.species.push_back(std::move(species));
     }
-    context.speciesCount = speciesCount;
 }
 
 void checkBroadcast(int32_t portion) {
-    context.portion = portion;
+    settings.portion = portion;
     buildSpecies(2, 9);
-    broadcastNodes();
+    CHECK(broadcastNodes(graph, group, settings.portion));
     for (int s = 0; s < 2; ++s) {
         int32_t number = 0;
         for (int t = 0; t < 9; ++t) {
-            const Toplevel& top = context.speciesTable[s].toplevels[t];
+            const Toplevel& top = graph.species[s].toplevels[t];
             const int count = nodeCount(s, t);
-            const bool owned = top.owner == context.processRank;
+            const bool owned = top.owner == group.rank;
             CHECK(top.firstNode == number);
             CHECK(top.nodeCount == count);
             CHECK(static_cast<int>(top.nodes.size()) == count);
@@ -163,9 +169,9 @@ void checkBroadcast(int32_t portion) {
 void checkMeasurements() {
     std::ostringstream out;
     std::streambuf* console = std::cout.rdbuf(out.rdbuf());
-    measureGraph();
+    measureGraph(graph, group);
     std::cout.rdbuf(console);
-    if (context.processRank != 0) {
+    if (group.rank != 0) {
         CHECK(out.str().empty());
         return;
     }
@@ -199,23 +205,23 @@ void checkMeasurements() {
 int main(int argc, char** argv) {
     int32_t count = 1;
     int32_t rank = 0;
-    context.mpiEnabled = comm::start(argc, argv, count, rank);
-    context.processCount = count;
-    context.processRank = rank;
-    if (!context.mpiEnabled) {
+    group.mpi = comm::start(argc, argv, count, rank);
+    group.count = count;
+    group.rank = rank;
+    if (!group.mpi) {
         std::fprintf(stderr, "needs a group of at least two processes\n");
         return 2;
     }
     // "invalid-queue N": process 1 slips a message of N integers in ahead of
     // its queue; process 0 must end the run with exit code 10.
     if (argc > 2 && std::strcmp(argv[1], "invalid-queue") == 0) {
-        context.portion = 2;
+        settings.portion = 2;
         if (rank == 1) {
             std::vector<int32_t> bad(static_cast<size_t>(std::atoi(argv[2])), 0);
             comm::sendWait(comm::sendStart(bad.data(), static_cast<int>(bad.size()), 0, 1));
         }
-        EdgeQueues queues(count);
-        queues.exchange();
+        EdgeQueues queues(count, rank);
+        if (!queues.exchange(graph, settings, group)) abortRun(ExitCode::invalidQueue, group);
         comm::finalize();
         return 0;
     }

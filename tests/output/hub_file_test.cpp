@@ -32,16 +32,17 @@ std::string expectedHub(bool distinct, const std::string& hsaId) {
 }
 
 TEST(HubFile, ListsEveryNodeByNumberWithRangesAndStrand) {
+    testing::DumpRun run;
     for (bool distinct : {true, false}) {
         for (int32_t processes : {1, 3}) {
             SCOPED_TRACE(std::to_string(distinct) + " " + std::to_string(processes));
             ScratchDir dir;
-            ASSERT_TRUE(dumpAndRebuild(processes, dir / "d/"));
-            context.distinct = distinct;
-            context.speciesTable[0].organismId = std::string(35, 'h') + "CUTME";  // 40 characters
-            context.hubname = dir / "out/graph.hub";
+            ASSERT_TRUE(dumpAndRebuild(run, processes, dir / "d/"));
+            run.distinct = distinct;
+            run.graph.species[0].organismId = std::string(35, 'h') + "CUTME";  // 40 characters
+            run.hubname = dir / "out/graph.hub";
             CoutCapture out;
-            EXPECT_TRUE(writeHubFile());
+            EXPECT_TRUE(run.writeHubFile());
             EXPECT_EQ(out.text(), "");
             EXPECT_EQ(readFile(dir / "out/graph.hub"), expectedHub(distinct, std::string(35, 'h')));
         }
@@ -49,6 +50,7 @@ TEST(HubFile, ListsEveryNodeByNumberWithRangesAndStrand) {
 }
 
 TEST(HubFile, FailsWithTheReadersMessages) {
+    testing::DumpRun run;
     struct Case {
         std::string from, to;  // edit of hsa's node file after the rebuild; no `to`: cut; neither: mmu's removed
         std::string message;
@@ -62,7 +64,7 @@ TEST(HubFile, FailsWithTheReadersMessages) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.from);
         ScratchDir dir;
-        ASSERT_TRUE(dumpAndRebuild(1, dir / ""));
+        ASSERT_TRUE(dumpAndRebuild(run, 1, dir / ""));
         std::string message = c.message;
         if (c.from.empty()) {
             std::filesystem::remove(dir / "1.0.txt");
@@ -74,19 +76,20 @@ TEST(HubFile, FailsWithTheReadersMessages) {
             text.replace(from, c.to.empty() ? std::string::npos : c.from.size(), c.to);
             writeFile(dir / "0.0.txt", text);
         }
-        context.hubname = dir / "graph.hub";
+        run.hubname = dir / "graph.hub";
         CoutCapture out;
-        EXPECT_FALSE(writeHubFile());
+        EXPECT_FALSE(run.writeHubFile());
         EXPECT_EQ(out.text(), message);
     }
 }
 
 TEST(HubFile, ReportsAHubFileItCannotCreate) {
+    testing::DumpRun run;
     ScratchDir dir;
-    ASSERT_TRUE(dumpAndRebuild(1, dir / ""));
-    context.hubname = "";
+    ASSERT_TRUE(dumpAndRebuild(run, 1, dir / ""));
+    run.hubname = "";
     CoutCapture out;
-    EXPECT_FALSE(writeHubFile());
+    EXPECT_FALSE(run.writeHubFile());
     EXPECT_EQ(out.text(), "Can't create hub file \n");
 }
 

@@ -21,35 +21,37 @@ std::string hsaStarFile() {
 }
 
 TEST(StarFile, WritesHeaderOffsetsAndRecordsForAnyProcessCount) {
+    testing::DumpRun run;
     for (int32_t processes : {1, 3}) {
         SCOPED_TRACE(processes);
         ScratchDir dir;
-        ASSERT_TRUE(dumpAndRebuild(processes, dir / "d/"));
-        context.starname = dir / "stars/*_x*.stf";  // only the first "*" is replaced
+        ASSERT_TRUE(dumpAndRebuild(run, processes, dir / "d/"));
+        run.starname = dir / "stars/*_x*.stf";  // only the first "*" is replaced
         CoutCapture out;
-        EXPECT_EQ(writeStarFile(0), 4);
+        EXPECT_EQ(run.writeStarFile(0), 4);
         EXPECT_EQ(out.text(), "");
         EXPECT_EQ(readFile(dir / "stars/hsa_x*.stf"), hsaStarFile());
         // The species' edges stay loaded, laid out in key order and sorted.
-        const NodeMap& map = context.speciesTable[0].toplevels[0].nodes;
+        const NodeMap& map = run.graph.species[0].toplevels[0].nodes;
         ASSERT_EQ(map.edges.size(), 4u);
         EXPECT_EQ(map.nodes[1].edgeFirst, 0u);
         EXPECT_EQ(map.nodes[2].edgeFirst, 3u);
         EXPECT_EQ(map.edgesOf(map.nodes[1])[2].fromLength, 300);
         EXPECT_EQ(map.edgesOf(map.nodes[1])[2].toProcess, -1);
-        EXPECT_EQ(writeStarFile(1), 2);
+        EXPECT_EQ(run.writeStarFile(1), 2);
     }
 }
 
 TEST(StarFile, GivesEdgelessSpeciesSixteenBytesPerNode) {
+    testing::DumpRun run;
     ScratchDir dir;
-    buildGraph({{1, dir / "edge", "x", {{"a", 100, {{5, 0, 10, 0, 10, {}}, {50, 40, 60, 45, 55, {}}}}, {"b", 50, {{7, 0, 14, 3, 9, {}}}}}}},
+    run = buildGraph({{1, dir / "edge", "x", {{"a", 100, {{5, 0, 10, 0, 10, {}}, {50, 40, 60, 45, 55, {}}}}, {"b", 50, {{7, 0, 14, 3, 9, {}}}}}}},
                1);
-    context.dump = dir / "";
-    writeDumpAllRanks();
-    ASSERT_TRUE(rebuildAll());
-    context.starname = "less.bin";  // no "*": the organism ID goes in front
-    EXPECT_EQ(writeStarFile(0), 0);
+    run.dump = dir / "";
+    run.writeDumpAllRanks();
+    ASSERT_TRUE(run.rebuildAll());
+    run.starname = "less.bin";  // no "*": the organism ID goes in front
+    EXPECT_EQ(run.writeStarFile(0), 0);
     const std::string bytes = readFile(dir / "edgeless.bin");
     ASSERT_EQ(bytes.size(), 24u + 8 * 3 + 16 * 3);
     EXPECT_EQ(bytes.substr(0, 24), Bytes().text("STF", 4).i32(0).i32(48).i32(3).i64(96).str());
@@ -58,6 +60,7 @@ TEST(StarFile, GivesEdgelessSpeciesSixteenBytesPerNode) {
 }
 
 TEST(StarFile, FailsWithTheReadersMessages) {
+    testing::DumpRun run;
     struct Case {
         std::string from, to;  // edit of the node file of hsa after the rebuild; no `to`: cut
         std::string message;
@@ -72,45 +75,46 @@ TEST(StarFile, FailsWithTheReadersMessages) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.from);
         ScratchDir dir;
-        ASSERT_TRUE(dumpAndRebuild(1, dir / ""));
+        ASSERT_TRUE(dumpAndRebuild(run, 1, dir / ""));
         std::string text = readFile(dir / "0.0.txt");
         size_t at = text.find(c.from);
         ASSERT_NE(at, std::string::npos);
         text.replace(at, c.to.empty() ? std::string::npos : c.from.size(), c.to);
         writeFile(dir / "0.0.txt", text);
-        context.starname = dir / "*.stf";
+        run.starname = dir / "*.stf";
         CoutCapture out;
-        EXPECT_EQ(writeStarFile(0), -1);
+        EXPECT_EQ(run.writeStarFile(0), -1);
         EXPECT_EQ(out.text(), c.message);
     }
 }
 
 TEST(StarFile, FailsOnDroppedDuplicatesMissingTargetsAndUncreatableFiles) {
+    testing::DumpRun run;
     ScratchDir dir;
     // A duplicate anchor leaves the map one node short of the dump.
-    ASSERT_TRUE(dumpAndRebuild(1, dir / ""));
+    ASSERT_TRUE(dumpAndRebuild(run, 1, dir / ""));
     ASSERT_TRUE(editFile(dir / "0.0.txt", "3\t0\t0\t300", "3\t0\t0\t100"));
-    ASSERT_TRUE(rebuildSpecies(0));
-    context.starname = dir / "*.stf";
+    ASSERT_TRUE(run.rebuildSpecies(0));
+    run.starname = dir / "*.stf";
     {
         CoutCapture out;
-        EXPECT_EQ(writeStarFile(0), -1);
+        EXPECT_EQ(run.writeStarFile(0), -1);
         EXPECT_EQ(out.text(), "Node 3 error: sp=0 tl=0 m=0\n");
     }
     // A target its species lost.
-    ASSERT_TRUE(dumpAndRebuild(1, dir / ""));
-    context.starname = dir / "*.stf";
-    ASSERT_TRUE(context.speciesTable[1].toplevels[1].nodes.erase(-40));
+    ASSERT_TRUE(dumpAndRebuild(run, 1, dir / ""));
+    run.starname = dir / "*.stf";
+    ASSERT_TRUE(testing::eraseNode(run.graph.species[1].toplevels[1].nodes, -40));
     {
         CoutCapture out;
-        EXPECT_EQ(writeStarFile(0), -1);
+        EXPECT_EQ(run.writeStarFile(0), -1);
         EXPECT_EQ(out.text(), "Target node not found: (0 0 100=#1) -> (1 1 -40)\n");
     }
     writeFile(dir / "blocker", "");
-    context.starname = dir / "blocker/*.stf";
+    run.starname = dir / "blocker/*.stf";
     {
         CoutCapture out;
-        EXPECT_EQ(writeStarFile(0), -1);
+        EXPECT_EQ(run.writeStarFile(0), -1);
         EXPECT_EQ(out.text(), "Can't create star file " + (dir / "blocker/hsa.stf") + "\n");
     }
 }

@@ -6,14 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "settings/run_context.h"
+#include "settings/settings.h"
 #include "settings_test_support.h"
 
 namespace trelvik {
 namespace {
 
 using settings_test::CoutCapture;
+using settings_test::given;
 using settings_test::resetSettings;
+using settings_test::settings;
 
 struct ParseResult {
     bool goOn;
@@ -26,7 +28,7 @@ ParseResult parse(std::vector<std::string> arguments) {
     for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
     CoutCapture capture;
-    bool goOn = parseCommandLine(static_cast<int>(arguments.size()), argv.data());
+    bool goOn = parseCommandLine(static_cast<int>(arguments.size()), argv.data(), settings, given);
     return {goOn, capture.text()};
 }
 
@@ -80,12 +82,11 @@ struct CommandLineCase {
 };
 
 TEST(CommandLine, OptionTable) {
-    const GivenOnCommandLine& given = settings.givenOnCommandLine;
     const std::vector<CommandLineCase> cases = {
         {"no arguments", {}, true, "",
          [&] {
              EXPECT_EQ(settings.configFile, "config.ini");
-             EXPECT_TRUE(context.mpiEnabled);
+             EXPECT_TRUE(settings.mpi);
              EXPECT_FALSE(given.log || given.fastapath || given.common || given.minlen || given.maxratio ||
                           given.hits || given.distinct || given.usedump || given.statonly || given.portion);
          }},
@@ -100,16 +101,16 @@ TEST(CommandLine, OptionTable) {
          [] { EXPECT_EQ(settings.configFile, "a.ini"); }},
         {"-d swallows -n as its value", {"-d", "-n"}, true, "Invalid Boolean value in command line\n",
          [&] {
-             EXPECT_FALSE(context.distinct);
+             EXPECT_FALSE(settings.distinct);
              EXPECT_TRUE(given.distinct);
-             EXPECT_TRUE(context.mpiEnabled);
+             EXPECT_TRUE(settings.mpi);
          }},
         {"-n takes no value", {"-n", "x.ini"}, true, "",
          [] {
-             EXPECT_FALSE(context.mpiEnabled);
+             EXPECT_FALSE(settings.mpi);
              EXPECT_EQ(settings.configFile, "x.ini");
          }},
-        {"--nompi", {"--nompi"}, true, "", [] { EXPECT_FALSE(context.mpiEnabled); }},
+        {"--nompi", {"--nompi"}, true, "", [] { EXPECT_FALSE(settings.mpi); }},
         {"split log name", {"--log=run#.txt"}, true, "",
          [&] {
              EXPECT_EQ(settings.logname, "run");
@@ -136,56 +137,56 @@ TEST(CommandLine, OptionTable) {
         {"value starts after the last =", {"--log=a=b"}, false, "Unknown option --log=a\n", nullptr},
         {"unreadable ratio keeps value but marks it given", {"--ratio=abc"}, true, "",
          [&] {
-             EXPECT_FLOAT_EQ(context.maxratio, 2.2f);
+             EXPECT_FLOAT_EQ(settings.maxratio, 2.2f);
              EXPECT_TRUE(given.maxratio);
          }},
-        {"integer prefix is read", {"-l", "40x"}, true, "", [] { EXPECT_EQ(context.minlen, 40); }},
+        {"integer prefix is read", {"-l", "40x"}, true, "", [] { EXPECT_EQ(settings.minlen, 40); }},
         {"unreadable integer keeps value", {"--length=x40", "-p", "", "-s", "99999999999"}, true, "",
          [&] {
-             EXPECT_EQ(context.minlen, 60);
-             EXPECT_EQ(context.portion, 1000);
-             EXPECT_EQ(context.common, 32);
+             EXPECT_EQ(settings.minlen, 60);
+             EXPECT_EQ(settings.portion, 1000);
+             EXPECT_EQ(settings.common, 32);
              EXPECT_TRUE(given.minlen && given.portion && given.common);
          }},
         {"numbers of every group",
          {"-p", " 5", "-u", "+3", "-s", "-20", "-r", "1e1", "-l", "70", "--usedump=4", "--section=21"}, true, "",
          [&] {
-             EXPECT_EQ(context.portion, 5);
-             EXPECT_EQ(context.usedump, 4);
-             EXPECT_EQ(context.common, 21);
-             EXPECT_FLOAT_EQ(context.maxratio, 10.0f);
-             EXPECT_EQ(context.minlen, 70);
+             EXPECT_EQ(settings.portion, 5);
+             EXPECT_EQ(settings.usedump, 4);
+             EXPECT_EQ(settings.common, 21);
+             EXPECT_FLOAT_EQ(settings.maxratio, 10.0f);
+             EXPECT_EQ(settings.minlen, 70);
              EXPECT_TRUE(given.portion && given.usedump && given.common && given.maxratio && given.minlen);
          }},
         {"long aliases", {"--minlen=33", "--common=12", "--maxratio=3", "--portion=8", "--strand=no", "--distinct"},
          true, "",
          [] {
-             EXPECT_EQ(context.minlen, 33);
-             EXPECT_EQ(context.common, 12);
-             EXPECT_FLOAT_EQ(context.maxratio, 3.0f);
-             EXPECT_EQ(context.portion, 8);
-             EXPECT_TRUE(context.distinct);
+             EXPECT_EQ(settings.minlen, 33);
+             EXPECT_EQ(settings.common, 12);
+             EXPECT_FLOAT_EQ(settings.maxratio, 3.0f);
+             EXPECT_EQ(settings.portion, 8);
+             EXPECT_TRUE(settings.distinct);
          }},
-        {"hits takes the first word", {"-h", "  list.lst more"}, true, "", [] { EXPECT_EQ(context.hits, "list.lst"); }},
+        {"hits takes the first word", {"-h", "  list.lst more"}, true, "", [] { EXPECT_EQ(settings.hits, "list.lst"); }},
         {"hits without a word keeps value", {"--hits=one", "-h", " \t"}, true, "",
          [&] {
-             EXPECT_EQ(context.hits, "one");
+             EXPECT_EQ(settings.hits, "one");
              EXPECT_TRUE(given.hits);
          }},
         {"fastapath whole value", {"-f", " pre fix/"}, true, "",
          [&] {
-             EXPECT_EQ(context.fastapath, " pre fix/");
+             EXPECT_EQ(settings.fastapath, " pre fix/");
              EXPECT_TRUE(given.fastapath);
          }},
         {"bare --statonly switches on", {"--statonly"}, true, "",
          [&] {
-             EXPECT_TRUE(context.statonly);
+             EXPECT_TRUE(settings.statonly);
              EXPECT_TRUE(given.statonly);
          }},
         {"later occurrence wins", {"-e", "yes", "--statonly=no", "-l", "1", "-l", "2"}, true, "",
          [] {
-             EXPECT_FALSE(context.statonly);
-             EXPECT_EQ(context.minlen, 2);
+             EXPECT_FALSE(settings.statonly);
+             EXPECT_EQ(settings.minlen, 2);
          }},
         {"argument starting with ?", {"?x"}, false, kSerialUsage, nullptr},
         {"unknown short option", {"-x", "value"}, false, "Unknown option -x\n", nullptr},

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "settings/run_context.h"
+#include "settings/settings.h"
 #include "settings_test_support.h"
 
 namespace trelvik {
@@ -16,7 +16,9 @@ namespace {
 
 using settings_test::ConfigFile;
 using settings_test::CoutCapture;
+using settings_test::given;
 using settings_test::resetSettings;
+using settings_test::settings;
 
 struct ReadResult {
     bool complete;
@@ -27,7 +29,7 @@ ReadResult readText(const std::string& text) {
     ConfigFile file(text);
     settings.configFile = file.path();
     CoutCapture capture;
-    bool complete = readConfiguration();
+    bool complete = readConfiguration(settings, given);
     return {complete, capture.text()};
 }
 
@@ -63,31 +65,28 @@ TEST(Configuration, SpeciesOnlyKeepsDefaults) {
     ReadResult result = readText(kTwoSpecies);
     ASSERT_TRUE(result.complete);
     EXPECT_EQ(result.output, "");
-    const RunContext defaults;
+    const Settings defaults;
     const Settings defaultSettings;
-    EXPECT_EQ(context.common, defaults.common);
-    EXPECT_EQ(context.minlen, defaults.minlen);
-    EXPECT_EQ(context.maxratio, defaults.maxratio);
-    EXPECT_EQ(context.distinct, defaults.distinct);
-    EXPECT_EQ(context.usedump, 0);
-    EXPECT_EQ(context.portion, 1000);
-    EXPECT_FALSE(context.statonly);
-    EXPECT_EQ(context.dump, "");
-    EXPECT_EQ(context.hits, "hits\\file.lst");
+    EXPECT_EQ(settings.common, defaults.common);
+    EXPECT_EQ(settings.minlen, defaults.minlen);
+    EXPECT_EQ(settings.maxratio, defaults.maxratio);
+    EXPECT_EQ(settings.distinct, defaults.distinct);
+    EXPECT_EQ(settings.usedump, 0);
+    EXPECT_EQ(settings.portion, 1000);
+    EXPECT_FALSE(settings.statonly);
+    EXPECT_EQ(settings.dump, "");
+    EXPECT_EQ(settings.hits, "hits\\file.lst");
     EXPECT_EQ(settings.logname, defaultSettings.logname);
     EXPECT_EQ(settings.errext, defaultSettings.errext);
-    ASSERT_EQ(context.speciesCount, 2);
-    ASSERT_EQ(context.speciesTable.size(), 2u);
-    const Species& first = context.speciesTable[0];
+    ASSERT_EQ(settings.species.size(), 2u);
+    const SpeciesEntry& first = settings.species[0];
     EXPECT_EQ(first.number, 7);
     EXPECT_EQ(first.organismId, "hsap");
     EXPECT_EQ(first.name, "Homo sapiens");
     EXPECT_EQ(first.code, "HS");
     EXPECT_EQ(first.sequenceFile, "hsap.fa");
-    EXPECT_EQ(first.toplevelCount, 0);
-    EXPECT_TRUE(first.toplevels.empty());
-    EXPECT_EQ(context.speciesTable[1].number, 3);
-    EXPECT_EQ(context.speciesByNumber, (std::map<int32_t, int32_t>{{7, 0}, {3, 1}}));
+    EXPECT_EQ(settings.species[1].number, 3);
+    EXPECT_EQ(settings.speciesByNumber, (std::map<int32_t, int32_t>{{7, 0}, {3, 1}}));
     resetSettings();
 }
 
@@ -105,52 +104,51 @@ TEST(Configuration, KeysBySection) {
              EXPECT_EQ(settings.logext, ".lx");
              EXPECT_EQ(settings.errname, "er");
              EXPECT_EQ(settings.errext, ".ex");
-             EXPECT_EQ(context.fastapath, "fa/");
-             EXPECT_EQ(context.hubname, "hub.bin");
-             EXPECT_EQ(context.starname, "star#.bin");
-             EXPECT_EQ(context.minlen, 70);
-             EXPECT_FLOAT_EQ(context.maxratio, 3.5f);
-             EXPECT_EQ(context.common, 32);
-             EXPECT_TRUE(context.distinct);
-             EXPECT_EQ(context.hits, "hits\\file.lst");
-             EXPECT_EQ(context.dump, "");
-             EXPECT_TRUE(context.debugProbes.empty());
-             EXPECT_EQ(context.usedump, 0);
-             EXPECT_EQ(context.hcecount, "");
-             EXPECT_FALSE(context.statonly);
-             EXPECT_EQ(context.portion, 1000);
+             EXPECT_EQ(settings.fastapath, "fa/");
+             EXPECT_EQ(settings.hubname, "hub.bin");
+             EXPECT_EQ(settings.starname, "star#.bin");
+             EXPECT_EQ(settings.minlen, 70);
+             EXPECT_FLOAT_EQ(settings.maxratio, 3.5f);
+             EXPECT_EQ(settings.common, 32);
+             EXPECT_TRUE(settings.distinct);
+             EXPECT_EQ(settings.hits, "hits\\file.lst");
+             EXPECT_EQ(settings.dump, "");
+             EXPECT_TRUE(settings.debugProbes.empty());
+             EXPECT_EQ(settings.usedump, 0);
+             EXPECT_EQ(settings.hcecount, "");
+             EXPECT_FALSE(settings.statonly);
+             EXPECT_EQ(settings.portion, 1000);
          }},
         {"trelvik takes every key", nullptr, "[trelvik]\n" + everyKey, true, "",
          [] {
              EXPECT_EQ(settings.logname, "lg");
-             EXPECT_EQ(context.minlen, 70);
-             EXPECT_EQ(context.common, 5);
-             EXPECT_FALSE(context.distinct);
-             EXPECT_EQ(context.hits, "h.lst");
-             EXPECT_EQ(context.dump, "dd/");
-             ASSERT_EQ(context.debugProbes.size(), 1u);
-             EXPECT_EQ(context.debugProbes[0].species, 0);
-             EXPECT_EQ(context.debugProbes[0].toplevel, 1);
-             EXPECT_EQ(context.debugProbes[0].position, 100);
-             EXPECT_EQ(context.usedump, 2);
-             EXPECT_EQ(context.hcecount, "hce.txt");
-             EXPECT_TRUE(context.statonly);
-             EXPECT_EQ(context.portion, 7);
+             EXPECT_EQ(settings.minlen, 70);
+             EXPECT_EQ(settings.common, 5);
+             EXPECT_FALSE(settings.distinct);
+             EXPECT_EQ(settings.hits, "h.lst");
+             EXPECT_EQ(settings.dump, "dd/");
+             ASSERT_EQ(settings.debugProbes.size(), 1u);
+             EXPECT_EQ(settings.debugProbes[0].species, 0);
+             EXPECT_EQ(settings.debugProbes[0].toplevel, 1);
+             EXPECT_EQ(settings.debugProbes[0].position, 100);
+             EXPECT_EQ(settings.usedump, 2);
+             EXPECT_EQ(settings.hcecount, "hce.txt");
+             EXPECT_TRUE(settings.statonly);
+             EXPECT_EQ(settings.portion, 7);
          }},
         {"second names of keys", nullptr,
          "[trelvik]\nfastapath=p/\nhubname=h\nstarname=s\ncommon=9\nminlen=8\nmaxratio=1.5\ndistinct=f\n", true, "",
          [] {
-             EXPECT_EQ(context.fastapath, "p/");
-             EXPECT_EQ(context.hubname, "h");
-             EXPECT_EQ(context.starname, "s");
-             EXPECT_EQ(context.common, 9);
-             EXPECT_EQ(context.minlen, 8);
-             EXPECT_FLOAT_EQ(context.maxratio, 1.5f);
-             EXPECT_FALSE(context.distinct);
+             EXPECT_EQ(settings.fastapath, "p/");
+             EXPECT_EQ(settings.hubname, "h");
+             EXPECT_EQ(settings.starname, "s");
+             EXPECT_EQ(settings.common, 9);
+             EXPECT_EQ(settings.minlen, 8);
+             EXPECT_FLOAT_EQ(settings.maxratio, 1.5f);
+             EXPECT_FALSE(settings.distinct);
          }},
         {"command line wins over the file",
          [] {
-             GivenOnCommandLine& given = settings.givenOnCommandLine;
              given = {true, true, true, true, true, true, true, true, true, true};
          },
          "[trelvik]\n" + everyKey + "errname=e2\nhubname=h2\n", true, "",
@@ -158,23 +156,23 @@ TEST(Configuration, KeysBySection) {
              EXPECT_TRUE(settings.splitlog);
              EXPECT_EQ(settings.logname, "trvk_log");
              EXPECT_EQ(settings.logext, ".txt");
-             EXPECT_EQ(context.fastapath, "");
-             EXPECT_EQ(context.minlen, 60);
-             EXPECT_FLOAT_EQ(context.maxratio, 2.2f);
-             EXPECT_EQ(context.common, 32);
-             EXPECT_TRUE(context.distinct);
-             EXPECT_EQ(context.hits, "hits\\file.lst");
-             EXPECT_EQ(context.usedump, 0);
-             EXPECT_FALSE(context.statonly);
-             EXPECT_EQ(context.portion, 1000);
+             EXPECT_EQ(settings.fastapath, "");
+             EXPECT_EQ(settings.minlen, 60);
+             EXPECT_FLOAT_EQ(settings.maxratio, 2.2f);
+             EXPECT_EQ(settings.common, 32);
+             EXPECT_TRUE(settings.distinct);
+             EXPECT_EQ(settings.hits, "hits\\file.lst");
+             EXPECT_EQ(settings.usedump, 0);
+             EXPECT_FALSE(settings.statonly);
+             EXPECT_EQ(settings.portion, 1000);
              // never skipped
              EXPECT_EQ(settings.errname, "e2");
              EXPECT_EQ(settings.errext, ".ex");
-             EXPECT_EQ(context.hubname, "h2");
-             EXPECT_EQ(context.starname, "star#.bin");
-             EXPECT_EQ(context.dump, "dd/");
-             EXPECT_EQ(context.hcecount, "hce.txt");
-             EXPECT_EQ(context.debugProbes.size(), 1u);
+             EXPECT_EQ(settings.hubname, "h2");
+             EXPECT_EQ(settings.starname, "star#.bin");
+             EXPECT_EQ(settings.dump, "dd/");
+             EXPECT_EQ(settings.hcecount, "hce.txt");
+             EXPECT_EQ(settings.debugProbes.size(), 1u);
          }},
     });
 }
@@ -186,51 +184,51 @@ TEST(Configuration, ValueRules) {
          "logext\t=\t\".t\"\n",
          true, "",
          [] {
-             EXPECT_EQ(context.hubname, "a b#c;d");
-             EXPECT_EQ(context.starname, "x");
-             EXPECT_EQ(context.hcecount, "");
+             EXPECT_EQ(settings.hubname, "a b#c;d");
+             EXPECT_EQ(settings.starname, "x");
+             EXPECT_EQ(settings.hcecount, "");
              EXPECT_EQ(settings.logname, "");
              EXPECT_EQ(settings.errname, "a#b");
              EXPECT_EQ(settings.logext, ".t");
          }},
         {"unclosed quote empties the value", nullptr, "[trelvik]\nhubname = h\nhubname = \"open\n", true,
-         "Invalid double quoted string in contig line 3\n", [] { EXPECT_EQ(context.hubname, ""); }},
+         "Invalid double quoted string in contig line 3\n", [] { EXPECT_EQ(settings.hubname, ""); }},
         {"key cut at white space, missing key, no =, unknown key", nullptr,
          "[trelvik]\nhits list = my.lst\n= value\nminlen 70\nMinlen = 5\nnosuchkey = 1\n", true,
          "Key not found in config line 3\n",
          [] {
-             EXPECT_EQ(context.hits, "my.lst");
-             EXPECT_EQ(context.minlen, 60);
+             EXPECT_EQ(settings.hits, "my.lst");
+             EXPECT_EQ(settings.minlen, 60);
          }},
         {"numbers with stream rules", nullptr, "[trelvik]\nminlen = 40x\ncommon = abc\nratio = 2.5e0z\n", true, "",
          [] {
-             EXPECT_EQ(context.minlen, 40);
-             EXPECT_EQ(context.common, -1);
-             EXPECT_FLOAT_EQ(context.maxratio, 2.5f);
+             EXPECT_EQ(settings.minlen, 40);
+             EXPECT_EQ(settings.common, -1);
+             EXPECT_FLOAT_EQ(settings.maxratio, 2.5f);
          }},
         {"empty integer becomes -1", nullptr, "[trelvik]\nminlen =\n", true, "",
-         [] { EXPECT_EQ(context.minlen, -1); }},
+         [] { EXPECT_EQ(settings.minlen, -1); }},
         {"later line overrides", nullptr, "[common]\nminlen = 1\n[trelvik]\nminlen = 2\n", true, "",
-         [] { EXPECT_EQ(context.minlen, 2); }},
+         [] { EXPECT_EQ(settings.minlen, 2); }},
         {"Booleans", nullptr, "[trelvik]\nstatonly =\nsplitlog = 0\nstrand = maybe\nhits = y\nstatonly = \"no\n", true,
          "Invalid Boolean value in config line 4\nInvalid double quoted string in contig line 6\n",
          [] {
-             EXPECT_TRUE(context.statonly);
+             EXPECT_TRUE(settings.statonly);
              EXPECT_FALSE(settings.splitlog);
-             EXPECT_FALSE(context.distinct);
+             EXPECT_FALSE(settings.distinct);
          }},
-        {"statonly no switches off", [] { context.statonly = true; }, "[trelvik]\nstatonly = no\n", true, "",
-         [] { EXPECT_FALSE(context.statonly); }},
+        {"statonly no switches off", [] { settings.statonly = true; }, "[trelvik]\nstatonly = no\n", true, "",
+         [] { EXPECT_FALSE(settings.statonly); }},
         {"debug triples", nullptr,
          "[trelvik]\ndebug = \"1 2 -300 4 5\"\ndebug = 6 7 8\ndebug = \" 9 10 11 x 12 13\"\n", true, "",
          [] {
-             ASSERT_EQ(context.debugProbes.size(), 2u);
-             EXPECT_EQ(context.debugProbes[0].species, 1);
-             EXPECT_EQ(context.debugProbes[0].toplevel, 2);
-             EXPECT_EQ(context.debugProbes[0].position, -300);
-             EXPECT_EQ(context.debugProbes[1].species, 9);
-             EXPECT_EQ(context.debugProbes[1].toplevel, 10);
-             EXPECT_EQ(context.debugProbes[1].position, 11);
+             ASSERT_EQ(settings.debugProbes.size(), 2u);
+             EXPECT_EQ(settings.debugProbes[0].species, 1);
+             EXPECT_EQ(settings.debugProbes[0].toplevel, 2);
+             EXPECT_EQ(settings.debugProbes[0].position, -300);
+             EXPECT_EQ(settings.debugProbes[1].species, 9);
+             EXPECT_EQ(settings.debugProbes[1].toplevel, 10);
+             EXPECT_EQ(settings.debugProbes[1].position, 11);
          }},
     });
 }
@@ -242,31 +240,31 @@ TEST(Configuration, LinesAndSections) {
          "  ; c\n//c\n   \n",
          true, "",
          [] {
-             EXPECT_EQ(context.minlen, 60);
-             EXPECT_EQ(context.speciesCount, 0);
+             EXPECT_EQ(settings.minlen, 60);
+             EXPECT_EQ(static_cast<int>(settings.species.size()), 0);
          }},
         {"header rest ignored, sections repeat", nullptr,
          "  [species] tail\n1\ta\tb\tc\td\n[trelvik]x\nfpath = p/\n[species]\n2\te\tf\tg\th\n", true, "",
          [] {
-             ASSERT_EQ(context.speciesCount, 2);
-             EXPECT_EQ(context.speciesTable[0].sequenceFile, "d");
-             EXPECT_EQ(context.speciesTable[1].sequenceFile, "p/h");
+             ASSERT_EQ(static_cast<int>(settings.species.size()), 2);
+             EXPECT_EQ(settings.species[0].sequenceFile, "d");
+             EXPECT_EQ(settings.species[1].sequenceFile, "p/h");
          }},
         {"fastapath below species has no effect, command line applies",
-         [] { context.fastapath = "cl/"; }, "[species]\n1\ta\tb\tc\td.fa\n[common]\nfastapath = late/\n", true, "",
+         [] { settings.fastapath = "cl/"; }, "[species]\n1\ta\tb\tc\td.fa\n[common]\nfastapath = late/\n", true, "",
          [] {
-             EXPECT_EQ(context.speciesTable[0].sequenceFile, "cl/d.fa");
-             EXPECT_EQ(context.fastapath, "late/");
+             EXPECT_EQ(settings.species[0].sequenceFile, "cl/d.fa");
+             EXPECT_EQ(settings.fastapath, "late/");
          }},
         {"header without ]", nullptr, "[trelvik]\nminlen = 5\n[species\n", false,
-         "Invalid section header in config line 3\n", [] { EXPECT_EQ(context.minlen, 5); }},
+         "Invalid section header in config line 3\n", [] { EXPECT_EQ(settings.minlen, 5); }},
         {"carriage returns and a last line without end", nullptr,
          "[trelvik]\r\nhubname = h\r\n[species]\r\n1\ta\tb\tc\td.fa\r\n2\te\tf\tg\th.fa", true, "",
          [] {
-             EXPECT_EQ(context.hubname, "h");
-             ASSERT_EQ(context.speciesCount, 2);
-             EXPECT_EQ(context.speciesTable[0].sequenceFile, "d.fa");
-             EXPECT_EQ(context.speciesTable[1].sequenceFile, "h.fa");
+             EXPECT_EQ(settings.hubname, "h");
+             ASSERT_EQ(static_cast<int>(settings.species.size()), 2);
+             EXPECT_EQ(settings.species[0].sequenceFile, "d.fa");
+             EXPECT_EQ(settings.species[1].sequenceFile, "h.fa");
          }},
     });
 }
@@ -295,12 +293,12 @@ TEST(Configuration, SpeciesLines) {
         ReadResult result = readText("[species]\n" + c.line + "\n");
         EXPECT_EQ(result.complete, c.message.empty());
         EXPECT_EQ(result.output, c.message);
-        EXPECT_EQ(context.speciesCount, c.message.empty() ? 1 : 0);
+        EXPECT_EQ(static_cast<int>(settings.species.size()), c.message.empty() ? 1 : 0);
     }
 
     resetSettings();
     ASSERT_TRUE(readText("[species]\n 12x\tmy id\tHomo sapiens \t HS\tfile 1.fa \tmore\n").complete);
-    const Species& species = context.speciesTable.at(0);
+    const SpeciesEntry& species = settings.species.at(0);
     EXPECT_EQ(species.number, 12);
     EXPECT_EQ(species.organismId, "my id");
     EXPECT_EQ(species.name, "Homo sapiens ");
@@ -326,8 +324,8 @@ TEST(Configuration, DuplicatedSpeciesNumbers) {
         ReadResult result = readText("[species]\n" + c.lines);
         EXPECT_FALSE(result.complete);
         EXPECT_EQ(result.output, c.message);
-        EXPECT_EQ(context.speciesCount, c.speciesLeft);
-        EXPECT_EQ(context.speciesTable.at(0).number, c.lines[0] == '5' ? 5 : -1);
+        EXPECT_EQ(static_cast<int>(settings.species.size()), c.speciesLeft);
+        EXPECT_EQ(settings.species.at(0).number, c.lines[0] == '5' ? 5 : -1);
     }
     resetSettings();
 }
@@ -335,23 +333,23 @@ TEST(Configuration, DuplicatedSpeciesNumbers) {
 TEST(Configuration, FinalRules) {
     runCases({
         {"ratio 0 becomes 1000", nullptr, "[trelvik]\nratio = 0\n", true, "",
-         [] { EXPECT_FLOAT_EQ(context.maxratio, 1000.0f); }},
+         [] { EXPECT_FLOAT_EQ(settings.maxratio, 1000.0f); }},
         {"unreadable ratio becomes 1000", nullptr, "[trelvik]\nmaxratio = x\n", true, "",
-         [] { EXPECT_FLOAT_EQ(context.maxratio, 1000.0f); }},
+         [] { EXPECT_FLOAT_EQ(settings.maxratio, 1000.0f); }},
         {"ratio beyond float range is infinite", nullptr, "[trelvik]\nmaxratio = 1e300\n", true, "",
-         [] { EXPECT_TRUE(std::isinf(context.maxratio)); }},
+         [] { EXPECT_TRUE(std::isinf(settings.maxratio)); }},
         {"command-line ratio 0 becomes 1000",
          [] {
-             context.maxratio = 0;
-             settings.givenOnCommandLine.maxratio = true;
+             settings.maxratio = 0;
+             given.maxratio = true;
          },
-         "[trelvik]\nratio = 5\n", true, "", [] { EXPECT_FLOAT_EQ(context.maxratio, 1000.0f); }},
+         "[trelvik]\nratio = 5\n", true, "", [] { EXPECT_FLOAT_EQ(settings.maxratio, 1000.0f); }},
         {"usedump without dump becomes 0", nullptr, "[trelvik]\nusedump = 2\n", true, "",
-         [] { EXPECT_EQ(context.usedump, 0); }},
+         [] { EXPECT_EQ(settings.usedump, 0); }},
         {"usedump with dump stays", nullptr, "[trelvik]\nusedump = 2\ndump = d/\n", true, "",
-         [] { EXPECT_EQ(context.usedump, 2); }},
-        {"command-line hits kept", [] { context.hits = "mine.lst"; }, "", true, "",
-         [] { EXPECT_EQ(context.hits, "mine.lst"); }},
+         [] { EXPECT_EQ(settings.usedump, 2); }},
+        {"command-line hits kept", [] { settings.hits = "mine.lst"; }, "", true, "",
+         [] { EXPECT_EQ(settings.hits, "mine.lst"); }},
     });
 }
 
@@ -359,10 +357,10 @@ TEST(Configuration, MissingFile) {
     resetSettings();
     settings.configFile = "/nonexistent/trelvik/config.ini";
     CoutCapture capture;
-    EXPECT_FALSE(readConfiguration());
+    EXPECT_FALSE(readConfiguration(settings, given));
     EXPECT_EQ(capture.text(), "Cannot open configuration file /nonexistent/trelvik/config.ini\n");
     settings.configFile = "";
-    EXPECT_FALSE(readConfiguration());
+    EXPECT_FALSE(readConfiguration(settings, given));
     resetSettings();
 }
 
@@ -372,20 +370,20 @@ TEST(Configuration, RefusesUnusablePortionAndUsedump) {
          "Invalid portion in configuration: -1 (must be at least 1)\n", nullptr},
         {"portion 0 from the command line",
          [] {
-             context.portion = 0;
-             settings.givenOnCommandLine.portion = true;
+             settings.portion = 0;
+             given.portion = true;
          },
          "[trelvik]\nportion = 10\n", false, "Invalid portion in configuration: 0 (must be at least 1)\n", nullptr},
         {"unreadable usedump with dump", nullptr, "[trelvik]\ndump = d/\nusedump = none\n", false,
          "Invalid usedump in configuration: -1 (must be 0 or more)\n", nullptr},
         {"negative usedump from the command line",
          [] {
-             context.usedump = -3;
-             settings.givenOnCommandLine.usedump = true;
+             settings.usedump = -3;
+             given.usedump = true;
          },
          "[trelvik]\ndump = d/\n", false, "Invalid usedump in configuration: -3 (must be 0 or more)\n", nullptr},
         {"negative usedump without dump is cleared first", nullptr, "[trelvik]\nusedump = -1\n", true, "",
-         [] { EXPECT_EQ(context.usedump, 0); }},
+         [] { EXPECT_EQ(settings.usedump, 0); }},
         {"portion 1 is fine", nullptr, "[trelvik]\nportion = 1\n", true, "", nullptr},
     });
 }
@@ -409,10 +407,10 @@ TEST(Configuration, LineLengthLimit) {
         ConfigFile file(c.text);
         settings.configFile = file.path();
         CoutCapture capture;
-        EXPECT_EQ(readConfiguration(), c.complete);
+        EXPECT_EQ(readConfiguration(settings, given), c.complete);
         if (c.complete) {
             EXPECT_EQ(capture.text(), "");
-            EXPECT_EQ(context.minlen, 5);
+            EXPECT_EQ(settings.minlen, 5);
         } else {
             EXPECT_EQ(capture.text(), "Line too long in config file " + file.path() + " at line " +
                                           std::to_string(c.badLine) + " (more than 4095 characters)\n");
@@ -425,13 +423,13 @@ TEST(Configuration, OrganismIdWithWhiteSpaceOnlyWithoutDump) {
     const std::string species = "[species]\n1\tok\ta\tb\tc\n2\tbad id\ta\tb\tc\n3\tbad\rid\ta\tb\tc\n";
     const std::string refused = "Organism ID with white space in config at line 3\n";
     runCases({
-        {"no dump", nullptr, species, true, "", [] { EXPECT_EQ(context.speciesTable.at(1).organismId, "bad id"); }},
+        {"no dump", nullptr, species, true, "", [] { EXPECT_EQ(settings.species.at(1).organismId, "bad id"); }},
         {"writes a dump", nullptr, species + "[trelvik]\ndump = d/\n", false, refused, nullptr},
         {"statonly writes none", nullptr, species + "[trelvik]\ndump = d/\nstatonly =\n", true, "", nullptr},
         {"reads a dump",
          [] {
-             context.usedump = 1;
-             settings.givenOnCommandLine.usedump = true;
+             settings.usedump = 1;
+             given.usedump = true;
          },
          species + "[trelvik]\ndump = d/\nstatonly = yes\n", false, refused, nullptr},
         {"blank-free IDs with a dump", nullptr, "[trelvik]\ndump = d/\n[species]\n1\tok\ta\tb\tc d\n", true, "",

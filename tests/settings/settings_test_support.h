@@ -1,5 +1,5 @@
-// Shared helpers of the settings tests: console capture, fresh settings and
-// configuration files in a temporary directory.
+// Shared helpers of the settings tests: fresh settings and configuration
+// files in a temporary directory.
 #pragma once
 
 #include <filesystem>
@@ -9,27 +9,20 @@
 #include <string>
 #include <unistd.h>
 
-#include "settings/run_context.h"
+#include "settings/settings.h"
+#include "support/test_support.h"
 
 namespace trelvik::settings_test {
 
-// Sends std::cout into a string while alive.
-class CoutCapture {
-public:
-    CoutCapture() : saved_(std::cout.rdbuf(buffer_.rdbuf())) {}
-    ~CoutCapture() { std::cout.rdbuf(saved_); }
-    CoutCapture(const CoutCapture&) = delete;
-    CoutCapture& operator=(const CoutCapture&) = delete;
-    std::string text() const { return buffer_.str(); }
+using testing::CoutCapture;
 
-private:
-    std::ostringstream buffer_;
-    std::streambuf* saved_;
-};
+// The records the settings readers fill, fresh for every case.
+inline Settings settings;
+inline GivenOnCommandLine given;
 
 inline void resetSettings() {
-    context = RunContext{};
     settings = Settings{};
+    given = GivenOnCommandLine{};
 }
 
 // A configuration file written into a fresh temporary directory, removed

@@ -3,7 +3,7 @@
 #include <iostream>
 #include <sstream>
 
-#include "settings/run_context.h"
+#include "support/test_support.h"
 #include "stats/measure_graph.h"
 
 namespace trelvik {
@@ -11,30 +11,22 @@ namespace {
 
 class MeasureGraphTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        context = RunContext{};
-        settings = Settings{};
-        context.mpiEnabled = false;
-    }
-    void TearDown() override { context = RunContext{}; }
-
     void addSpecies(const std::string& id, int toplevels) {
         Species species;
         species.organismId = id;
         species.toplevels.resize(static_cast<size_t>(toplevels));
         for (Toplevel& t : species.toplevels) t.owner = 0;
         species.toplevelCount = toplevels;
-        context.speciesTable.push_back(std::move(species));
-        context.speciesCount = static_cast<int32_t>(context.speciesTable.size());
+        graph.species.push_back(std::move(species));
     }
 
     // One node per entry of `edgesPerNode`, each edge with fromLength 10.
     void fill(int s, int t, std::initializer_list<int> edgesPerNode) {
-        Toplevel& top = context.speciesTable[s].toplevels[t];
+        Toplevel& top = graph.species[s].toplevels[t];
         int32_t key = 1;
         for (int count : edgesPerNode) {
             top.nodes.insert(key++, Node{.edgeCount = count});
-            for (int i = 0; i < count; ++i) top.nodes.appendEdgeToLast(Edge{.fromLength = 10});
+            for (int i = 0; i < count; ++i) testing::appendEdgeToLastNode(top.nodes, Edge{.fromLength = 10});
             ++top.nodeCount;
             top.edgeCount += count;
         }
@@ -43,10 +35,13 @@ protected:
     std::string measure() {
         std::ostringstream out;
         std::streambuf* console = std::cout.rdbuf(out.rdbuf());
-        measureGraph();
+        measureGraph(graph, group);
         std::cout.rdbuf(console);
         return out.str();
     }
+
+    Graph graph;
+    ProcessGroup group;
 };
 
 TEST_F(MeasureGraphTest, PrintsTotalsSpeciesAndToplevelAverages) {
@@ -55,14 +50,14 @@ TEST_F(MeasureGraphTest, PrintsTotalsSpeciesAndToplevelAverages) {
     fill(0, 0, {1, 2, 3, 4});
     fill(0, 2, {2, 2, 2});
     fill(0, 3, {9, 9});
-    context.speciesTable[0].toplevels[3].owner = 1;  // measured by its owner only
+    graph.species[0].toplevels[3].owner = 1;  // measured by its owner only
     fill(1, 0, {1, 3, 5});
     EXPECT_EQ(measure(),
               "Graph totals: nodes=10 edges=25 power=250 degree=2(1...5)\n"
               "orgA: nodes=7 edges=16\n"
               "orgB: nodes=3 edges=9\n"
               "Sequences: count=7 nodes=1(3...4) edges=3(6...10)\n");
-    context.processRank = 1;
+    group.rank = 1;
     EXPECT_EQ(measure(), "");
 }
 
@@ -72,8 +67,7 @@ TEST_F(MeasureGraphTest, EmptyGraphsPrintWithoutDividingByZero) {
               "Graph totals: nodes=0 edges=0 power=0 degree=0(2147483647...0)\n"
               "orgA: nodes=0 edges=0\n"
               "Sequences: count=2 nodes=0(2147483647...0) edges=0(2147483647...0)\n");
-    context = RunContext{};
-    context.mpiEnabled = false;
+    graph = Graph{};
     EXPECT_EQ(measure(),
               "Graph totals: nodes=0 edges=0 power=0 degree=0(2147483647...0)\n"
               "Sequences: count=0 nodes=0(2147483647...0) edges=0(2147483647...0)\n");

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "input/stream_numbers.h"
+#include "io/stream_numbers.h"
 
 namespace trelvik {
 namespace {

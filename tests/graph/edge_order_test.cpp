@@ -6,7 +6,7 @@
 #include <tuple>
 #include <vector>
 
-#include "dump/edge_order.h"
+#include "graph/edge_order.h"
 
 namespace trelvik {
 namespace {

@@ -10,10 +10,16 @@
 
 namespace trelvik {
 
-// Threads for `tasks` such tasks: the machine's cores when this process is
-// the whole run, one when processes share the work (they already share the
-// machine, and threads then stay away from the message passing).
-unsigned taskThreads(size_t tasks);
+// Threads for `tasks` such tasks out of the `threads` a process may use.
+inline unsigned taskThreads(size_t tasks, unsigned threads) {
+    if (tasks < 2 || threads < 2) return 1;
+    return tasks < threads ? static_cast<unsigned>(tasks) : threads;
+}
+
+// The threads a process may use: one when processes share the work (they
+// already share the machine, and threads then stay away from the message
+// passing), otherwise `wanted`, or the machine's cores for 0.
+unsigned processThreads(bool several, unsigned wanted);
 
 // Runs task(i) for i = 0 .. count - 1 on up to `threads` threads. For each i
 // in order, on the calling thread: begin(i), then the report lines task i

@@ -1,4 +1,4 @@
-#include "driver/ordered_tasks.h"
+#include "parallel/ordered_tasks.h"
 
 #include <algorithm>
 #include <atomic>
@@ -11,15 +11,13 @@
 #include <thread>
 #include <vector>
 
-#include "dump/report_line.h"
-#include "settings/run_context.h"
+#include "io/report_line.h"
 
 namespace trelvik {
 
-unsigned taskThreads(size_t tasks) {
-    if (context.mpiEnabled || tasks < 2) return 1;
-    const unsigned cores = context.threads > 0 ? context.threads : std::max(std::thread::hardware_concurrency(), 1u);
-    return static_cast<unsigned>(std::min<size_t>(cores, tasks));
+unsigned processThreads(bool several, unsigned wanted) {
+    if (several) return 1;
+    return wanted > 0 ? wanted : std::max(std::thread::hardware_concurrency(), 1u);
 }
 
 namespace {

@@ -1,4 +1,4 @@
-#include "dump/edge_order.h"
+#include "graph/edge_order.h"
 
 #include <algorithm>
 

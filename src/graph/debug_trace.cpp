@@ -1,26 +1,30 @@
-#include "exchange/debug_trace.h"
+#include "graph/debug_trace.h"
 
 #include <charconv>
 
-#include "exchange/edge_queues.h"
-#include "settings/run_context.h"
 
 namespace trelvik {
 
 namespace {
-bool near(const DebugProbe& probe, int32_t species, int32_t toplevel, int32_t anchor) {
+bool near(const DebugProbe& probe, int32_t species, int32_t toplevel, int32_t anchor, int32_t common) {
     if (probe.species != species || probe.toplevel != toplevel) return false;
     if (!sameStrand(probe.position, anchor)) return false;
     int64_t distance = static_cast<int64_t>(probe.position) - anchor;
     if (distance < 0) distance = -distance;
-    return distance < context.common;
+    return distance < common;
 }
 }  // namespace
 
-bool probeMatches(int32_t species, int32_t toplevel, int32_t nearAnchor,
-                  int32_t farSpecies, int32_t farToplevel, int32_t farAnchor) {
-    for (const DebugProbe& probe : context.debugProbes) {
-        if (near(probe, species, toplevel, nearAnchor) || near(probe, farSpecies, farToplevel, farAnchor))
+bool DebugTrace::open(const std::string& path) {
+    file_.open(path, std::ios::out | std::ios::trunc);
+    return !file_.fail() && !file_.bad();
+}
+
+bool DebugTrace::probeMatches(int32_t species, int32_t toplevel, int32_t nearAnchor, int32_t farSpecies,
+                              int32_t farToplevel, int32_t farAnchor) const {
+    for (const DebugProbe& probe : probes_) {
+        if (near(probe, species, toplevel, nearAnchor, common_) ||
+            near(probe, farSpecies, farToplevel, farAnchor, common_))
             return true;
     }
     return false;
@@ -37,11 +41,11 @@ void appendSigned(std::string& out, int32_t value) {
     appendNumber(out, value);
 }
 
-void writeTraceLine(std::string_view prefix, int32_t species, int32_t toplevel,
-                    int32_t nodeAnchor, const Edge& edge) {
-    if (!context.debugStream.is_open()) return;
+void DebugTrace::writeEdgeLine(std::string_view prefix, int32_t species, int32_t toplevel, int32_t nodeAnchor,
+                               const Edge& edge) {
+    if (!file_.is_open()) return;
     std::string line(prefix);
-    appendNumber(line, context.processRank);
+    appendNumber(line, rank_);
     line.push_back('\t');
     appendNumber(line, species);
     line.push_back('\t');
@@ -63,8 +67,13 @@ void writeTraceLine(std::string_view prefix, int32_t species, int32_t toplevel,
     line.push_back('\t');
     appendNumber(line, edge.toLength);
     line.push_back('\n');
-    context.debugStream << line;
-    context.debugStream.flush();
+    write(line);
+}
+
+void DebugTrace::write(std::string_view line) {
+    if (!file_.is_open()) return;
+    file_ << line;
+    file_.flush();
 }
 
 }  // namespace trelvik

@@ -4,8 +4,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "driver/hce_counts.h"
-#include "settings/run_context.h"
+#include "stats/hce_counts.h"
+#include "support/test_support.h"
 
 namespace trelvik {
 namespace {
@@ -22,39 +22,39 @@ std::string tempPath(const char* name) {
 }
 
 TEST(HceCounts, WritesBothBlocksWithTotalsOfTheirOwnCells) {
-    context = RunContext{};
-    context.mpiEnabled = false;
-    context.hcecount = tempPath("two.txt");
+    const std::string path = tempPath("two.txt");
+    const ProcessGroup group;
+    Graph graph;
     for (auto [number, name] : {std::pair{4, "Alpha"}, std::pair{9, "Beta"}}) {
         Species s;
         s.number = number;
         s.name = name;
-        context.speciesTable.push_back(std::move(s));
+        graph.species.push_back(std::move(s));
     }
-    context.speciesCount = 2;
-    prepareHceCounts();
-    ASSERT_EQ(context.hceCounts.size(), 3u);
+    HceCounts counts(path, graph, group);
+    HceMatrix& matrix = counts.matrix();
+    ASSERT_EQ(matrix.size(), 3u);
     // One hit between the species, one within Beta.
-    context.hceCounts[0][1] += 1;
-    context.hceCounts[1][0] += 1;
-    context.hceCounts[1][1] += 2;
-    writeHitCountBlock();
-    EXPECT_EQ(context.hceCounts[2][0], 0);
+    matrix[0][1] += 1;
+    matrix[1][0] += 1;
+    matrix[1][1] += 2;
+    counts.writeHitCountBlock(graph);
+    EXPECT_EQ(matrix[2][0], 0);
 
     // Final graph: one owned toplevel of Alpha with a node holding two edges
     // (to Beta and to Alpha); a toplevel owned elsewhere is not counted.
     Toplevel owned;
     owned.owner = 0;
     owned.nodes.insert(10, Node{});
-    owned.nodes.appendEdgeToLast(Edge{.toSpecies = 1});
-    owned.nodes.appendEdgeToLast(Edge{.toSpecies = 0});
+    testing::appendEdgeToLastNode(owned.nodes, Edge{.toSpecies = 1});
+    testing::appendEdgeToLastNode(owned.nodes, Edge{.toSpecies = 0});
     Toplevel foreign = owned;
     foreign.owner = 1;
-    context.speciesTable[0].toplevels = {owned, foreign};
-    writeEdgeCountBlock();
-    EXPECT_TRUE(context.hceCounts.empty());
+    graph.species[0].toplevels = {owned, foreign};
+    counts.writeEdgeCountBlock(graph, group);
+    EXPECT_TRUE(matrix.empty());
 
-    EXPECT_EQ(readAll(context.hcecount),
+    EXPECT_EQ(readAll(path),
               "\t\t4\t9\n"
               "\t\tAlpha\tBeta\n"
               "4\tAlpha\t0\t1\n"
@@ -65,18 +65,17 @@ TEST(HceCounts, WritesBothBlocksWithTotalsOfTheirOwnCells) {
               "4\tAlpha\t1\t1\n"
               "9\tBeta\t0\t0\n"
               "\tTOTAL\t1\t1\n");
-    std::filesystem::remove(context.hcecount);
+    std::filesystem::remove(path);
 }
 
 TEST(HceCounts, NoSpeciesGivesSingleTabLines) {
-    context = RunContext{};
-    context.mpiEnabled = false;
-    context.hcecount = tempPath("none.txt");
-    prepareHceCounts();
-    writeHitCountBlock();
-    closeHceCounts();
-    EXPECT_EQ(readAll(context.hcecount), "\t\n\t\n\tTOTAL\n");
-    std::filesystem::remove(context.hcecount);
+    const std::string path = tempPath("none.txt");
+    const Graph graph;
+    HceCounts counts(path, graph, ProcessGroup{});
+    counts.writeHitCountBlock(graph);
+    counts.close();
+    EXPECT_EQ(readAll(path), "\t\n\t\n\tTOTAL\n");
+    std::filesystem::remove(path);
 }
 
 }  // namespace

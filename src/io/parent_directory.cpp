@@ -1,4 +1,4 @@
-#include "dump/parent_directory.h"
+#include "io/parent_directory.h"
 
 #include <filesystem>
 #include <system_error>

@@ -1,4 +1,4 @@
-#include "dump/buffered_file.h"
+#include "io/buffered_file.h"
 
 namespace trelvik {
 

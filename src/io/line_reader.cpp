@@ -1,4 +1,4 @@
-#include "input/line_reader.h"
+#include "io/line_reader.h"
 
 #include <cstring>
 #include <utility>

@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "driver/ordered_tasks.h"
-#include "dump/report_line.h"
+#include "parallel/ordered_tasks.h"
+#include "io/report_line.h"
 
 namespace trelvik {
 namespace {

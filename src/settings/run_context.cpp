@@ -1,8 +1,0 @@
-#include "settings/run_context.h"
-
-namespace trelvik {
-
-RunContext context;
-Settings settings;
-
-}  // namespace trelvik
