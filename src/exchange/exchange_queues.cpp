@@ -6,6 +6,7 @@
 #include "exchange/edge_queues.h"
 #include "exchange/near_toplevel_buckets.h"
 #include "exchange/queue_wire.h"
+#include "graph/radix_sort.h"
 #include "parallel/comm.h"
 
 namespace trelvik {
@@ -90,42 +91,9 @@ bool exchangeOverGroup(std::vector<std::vector<QueuedEdge>>& queues, std::vector
     return true;
 }
 
-// Orders records of one near toplevel by descending near anchor: a stable
-// radix sort on the anchor's bytes, all four counted in one pass, skipping
-// bytes that all records share.
+// Orders records of one near toplevel by descending near anchor.
 void sortByNearAnchor(QueuedEdge* first, QueuedEdge* last, std::vector<QueuedEdge>& scratch) {
-    const size_t n = static_cast<size_t>(last - first);
-    if (n < 64) {
-        std::sort(first, last, [](const QueuedEdge& a, const QueuedEdge& b) { return a.toAnchor > b.toAnchor; });
-        return;
-    }
-    // Descending signed anchors as ascending unsigned keys.
-    auto key = [](const QueuedEdge& r) { return ~(static_cast<uint32_t>(r.toAnchor) ^ 0x80000000u); };
-    size_t counts[4][256] = {};
-    for (const QueuedEdge* r = first; r != last; ++r) {
-        const uint32_t k = key(*r);
-        ++counts[0][k & 0xffu];
-        ++counts[1][(k >> 8) & 0xffu];
-        ++counts[2][(k >> 16) & 0xffu];
-        ++counts[3][k >> 24];
-    }
-    if (scratch.size() < n) scratch.resize(n);
-    QueuedEdge* from = first;
-    QueuedEdge* to = scratch.data();
-    for (int pass = 0; pass < 4; ++pass) {
-        size_t* count = counts[pass];
-        if (std::any_of(count, count + 256, [n](size_t c) { return c == n; })) continue;
-        size_t next[256];
-        size_t sum = 0;
-        for (size_t i = 0; i < 256; ++i) {
-            next[i] = sum;
-            sum += count[i];
-        }
-        const int shift = 8 * pass;
-        for (const QueuedEdge* r = from; r != from + n; ++r) to[next[(key(*r) >> shift) & 0xffu]++] = *r;
-        std::swap(from, to);
-    }
-    if (from != first) std::copy(from, from + n, first);
+    radixSortByKey(first, last, scratch, [](const QueuedEdge& r) { return descendingAnchorKey(r.toAnchor); });
 }
 
 // Moves the records in place into their near-toplevel buckets; the ends of

@@ -1,53 +1,13 @@
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <utility>
 
+#include "graph/radix_sort.h"
 #include "input/hit_staging.h"
 
 namespace trelvik {
 
 namespace {
-
-// Anchors as unsigned values in the same order.
-uint32_t orderKey(int32_t anchor) { return static_cast<uint32_t>(anchor) ^ 0x80000000u; }
-
-// Stable sort by anchor: least significant digit first over the bits in which
-// the anchors of this toplevel differ, so each node's edges keep their order
-// and the records are read in sequence afterwards.
-void sortByAnchor(std::vector<StagedEdge>& staged, std::vector<StagedEdge>& scratch) {
-    size_t n = staged.size();
-    if (n < 64) {
-        std::stable_sort(staged.begin(), staged.end(),
-                         [](const StagedEdge& a, const StagedEdge& b) { return a.anchor < b.anchor; });
-        return;
-    }
-    uint32_t low = UINT32_MAX, high = 0;
-    for (const StagedEdge& s : staged) {
-        low = std::min(low, orderKey(s.anchor));
-        high = std::max(high, orderKey(s.anchor));
-    }
-    int bits = std::bit_width(high - low);
-    if (bits == 0) return;
-    constexpr int kMaxDigit = 8;
-    int passes = (bits + kMaxDigit - 1) / kMaxDigit;
-    int digit = (bits + passes - 1) / passes;
-    uint32_t mask = (1u << digit) - 1;
-    if (scratch.size() < n) scratch.resize(n);
-    std::vector<uint32_t> count(size_t{1} << digit);
-    StagedEdge* from = staged.data();
-    StagedEdge* to = scratch.data();
-    for (int pass = 0; pass < passes; ++pass) {
-        int shift = pass * digit;
-        std::fill(count.begin(), count.end(), 0);
-        for (size_t i = 0; i < n; ++i) ++count[((orderKey(from[i].anchor) - low) >> shift) & mask];
-        uint32_t sum = 0;
-        for (uint32_t& c : count) sum += std::exchange(c, sum);
-        for (size_t i = 0; i < n; ++i) to[count[((orderKey(from[i].anchor) - low) >> shift) & mask]++] = from[i];
-        std::swap(from, to);
-    }
-    if (from != staged.data()) std::copy(from, from + n, staged.data());
-}
 
 void widen(Node& node, int32_t start, int32_t end) {
     node.begin = std::max(node.begin, start);
@@ -64,7 +24,9 @@ void buildNodeMap(Toplevel& toplevel, int32_t species, int32_t toplevelIndex, To
     std::vector<StagedEdge> staged = std::move(staging.edges);
     staging.edges = {};
     if (staged.empty()) return;
-    sortByAnchor(staged, scratch);
+    // Stable, so each node's edges keep their order.
+    radixSortByKey(staged.data(), staged.data() + staged.size(), scratch,
+                   [](const StagedEdge& s) { return ascendingAnchorKey(s.anchor); });
 
     NodeMap& old = toplevel.nodes;
     size_t nodeTotal = old.nodes.size();

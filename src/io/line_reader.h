@@ -19,7 +19,6 @@ inline constexpr size_t kMaxLineLength = 4095;
 class LineReader {
 public:
     LineReader() = default;
-    explicit LineReader(const std::string& path) { open(path); }
     ~LineReader() { close(); }
     LineReader(const LineReader&) = delete;
     LineReader& operator=(const LineReader&) = delete;
@@ -34,8 +33,6 @@ public:
     // the file or after a read error.
     bool next(std::string_view& line);
 
-    // True once a read found nothing more to read.
-    bool atEnd() const { return eof_ && start_ == filled_; }
     // True after a hard read error.
     bool failed() const { return error_; }
     // False when the line handed out last was the final one and had no line end.
