@@ -17,15 +17,6 @@ namespace trelvik {
 
 namespace {
 
-// Counters of one hits file; 64-bit, since the power of a large file passes
-// the 32-bit range.
-struct FileCounters {
-    int64_t lines = 0;
-    int64_t hits = 0;
-    int64_t nodes = 0;
-    int64_t edges = 0;
-    int64_t power = 0;
-};
 
 // Species number to index without walking the ordered map for every hit:
 // a sorted copy, and the last answer of each side remembered. Numbers whose
@@ -75,10 +66,10 @@ public:
 
 private:
     bool readFile(const std::string& path, long listLine);
-    void processLine(std::string_view line, FileCounters& counters);
+    void processLine(std::string_view line, ReadTotals& counters);
     bool traced(const Hit& hit, int32_t sp1, int32_t tl1, int32_t sp2, int32_t tl2) const;
     void addSide(size_t toplevel, int32_t anchor, int32_t start, const Edge& edge);
-    void flushSides(FileCounters& counters);
+    void flushSides(ReadTotals& counters);
 
     // Sides of used hits wait here in small batches, so that the memory they
     // touch (a random toplevel's staging, anchor set and staging end) is
@@ -179,12 +170,12 @@ bool HitsReader::readFile(const std::string& path, long listLine) {
         std::cout << "Cannot open " << path << " in line " << listLine << '\n';
         return false;
     }
-    ++totals_.fileCount;
-    FileCounters counters;
+    ReadTotals counters;
+    counters.fileCount = 1;
     std::string_view line;
     while (reader.next(line)) {
         if (line.size() > kMaxLineLength) {
-            ++counters.lines;
+            ++counters.lineCount;
             std::cout << "Line longer than " << kMaxLineLength << " characters in hits file " << path
                       << ", line=" << reader.lineNumber() << ": skipped\n";
             continue;
@@ -192,14 +183,10 @@ bool HitsReader::readFile(const std::string& path, long listLine) {
         processLine(line, counters);
     }
     flushSides(counters);
-    std::cout << clock_.minutes() << " m: " << path << " hits=" << counters.hits << "/" << counters.lines
-              << " nodes=" << counters.nodes << " edges=" << counters.edges << " power=" << counters.power
+    std::cout << clock_.minutes() << " m: " << path << " hits=" << counters.hitCount << "/" << counters.lineCount
+              << " nodes=" << counters.nodeCount << " edges=" << counters.edgeCount << " power=" << counters.power
               << std::endl;
-    totals_.lineCount += counters.lines;
-    totals_.hitCount += counters.hits;
-    totals_.nodeCount += counters.nodes;
-    totals_.edgeCount += counters.edges;
-    totals_.power += counters.power;
+    totals_ += counters;
     if (reader.failed()) {
         std::cout << "Cannot read input file " << path << ", line=" << reader.lineNumber() + 1 << '\n';
         return false;
@@ -207,10 +194,10 @@ bool HitsReader::readFile(const std::string& path, long listLine) {
     return true;
 }
 
-void HitsReader::processLine(std::string_view line, FileCounters& counters) {
+void HitsReader::processLine(std::string_view line, ReadTotals& counters) {
     Hit hit;
     parseHitLine(line, hit);
-    ++counters.lines;
+    ++counters.lineCount;
     if (hit.length1 < minlen_ || hit.length2 < minlen_ || hit.ratio > maxratio_) return;
 
     const auto& table = table_;
@@ -250,7 +237,7 @@ void HitsReader::processLine(std::string_view line, FileCounters& counters) {
     bool ownsOne = one.owner == rank_;
     bool ownsTwo = two.owner == rank_;
     if (!ownsOne && !ownsTwo) return;
-    ++counters.hits;
+    ++counters.hitCount;
     if (pendingCount_ + 2 > kBatch) flushSides(counters);
     if (ownsOne) addSide(at1, r.anchor1, r.start1, sideOneEdge(hit, r, two.owner, sp2, tl2));
     if (ownsTwo) addSide(at2, r.anchor2, r.start2, sideTwoEdge(hit, r, one.owner, sp1, tl1));
@@ -275,7 +262,7 @@ void HitsReader::addSide(size_t toplevel, int32_t anchor, int32_t start, const E
     pending_[pendingCount_++] = PendingSide{staging, StagedEdge{anchor, start, edge}};
 }
 
-void HitsReader::flushSides(FileCounters& counters) {
+void HitsReader::flushSides(ReadTotals& counters) {
     for (size_t i = 0; i < pendingCount_; ++i) {
         ToplevelStaging& staging = *pending_[i].staging;
         staging.anchors.prefetch(pending_[i].record.anchor);
@@ -284,8 +271,8 @@ void HitsReader::flushSides(FileCounters& counters) {
     for (size_t i = 0; i < pendingCount_; ++i) {
         const PendingSide& side = pending_[i];
         side.staging->edges.push_back(side.record);
-        if (side.staging->anchors.insert(side.record.anchor)) ++counters.nodes;
-        ++counters.edges;
+        if (side.staging->anchors.insert(side.record.anchor)) ++counters.nodeCount;
+        ++counters.edgeCount;
         counters.power += side.record.edge.fromLength;
     }
     pendingCount_ = 0;

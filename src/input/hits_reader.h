@@ -34,6 +34,16 @@ struct ReadTotals {
     int64_t nodeCount = 0;
     int64_t edgeCount = 0;
     int64_t power = 0;
+
+    ReadTotals& operator+=(const ReadTotals& more) {
+        fileCount += more.fileCount;
+        lineCount += more.lineCount;
+        hitCount += more.hitCount;
+        nodeCount += more.nodeCount;
+        edgeCount += more.edgeCount;
+        power += more.power;
+        return *this;
+    }
 };
 
 // Reads the hits list (settings.hits) and every hits file into the initial

@@ -37,6 +37,7 @@ public:
         return full;
     }
     std::string file(const std::string& name) const { return (path_ / name).string(); }
+    std::string operator/(const std::string& name) const { return file(name); }
     // A directory opens like a file but cannot be read.
     std::string folder(const std::string& name) const {
         std::filesystem::create_directories(path_ / name);
