@@ -34,7 +34,10 @@ public:
     bool next(std::string_view& line) {
         if (position_ >= text_.size()) return false;
         const size_t newline = text_.find('\n', position_);
-        if (newline == std::string_view::npos) fail("the last line has no line end (truncated?)");
+        if (newline == std::string_view::npos) {
+            ++number_;
+            fail("the last line has no line end (truncated?)");
+        }
         line = text_.substr(position_, newline - position_);
         position_ = newline + 1;
         ++number_;
