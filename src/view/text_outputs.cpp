@@ -266,7 +266,7 @@ void writeSummary(const ViewGraph& graph, const std::string& source, const HceTa
         printPairTable(graph, edgeCountsByPair(graph), out);
     }
     if (hce != nullptr) {
-        out << "\nHits per species pair (HCE counts file)\n";
+        out << "\nHits per species pair (HCE counts file; a hit counts for both its species, twice within one)\n";
         printPairTable(graph, hce->hits, out);
     }
 }

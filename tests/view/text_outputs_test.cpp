@@ -119,7 +119,7 @@ TEST(Summary, GivesPerSpeciesAndWholeGraphFigures) {
                              "  mmu      Mus_musculus          1     800      1      2         2.00           2",
                              "  all                            3   2,300      4      4         1.00           2",
                              "  all      1  2  1", "  hsa          0    2", "  mmu          2    0",
-                             "Hits per species pair (HCE counts file)", "  hsa          0    7"}) {
+                             "Hits per species pair (HCE counts file; a hit counts for both its species, twice within one)", "  hsa          0    7"}) {
         EXPECT_NE(text.find(std::string(line) + "\n"), std::string::npos) << line << "\n" << text;
     }
 }
