@@ -17,8 +17,8 @@ std::vector<unsigned char> readFileBytes(const std::string& path, int64_t maxByt
     if (fstat(fileno(file.get()), &info) != 0 || !S_ISREG(info.st_mode)) throw InputError(path, "not a regular file");
     const int64_t size = info.st_size;
     if (size > maxBytes) {
-        throw InputError(path, "too large (" + std::to_string(size) + " bytes, at most " + std::to_string(maxBytes) +
-                                   " are read)");
+        throw InputError(
+            path, "too large (" + std::to_string(size) + " bytes, at most " + std::to_string(maxBytes) + " are read)");
     }
     std::vector<unsigned char> bytes(static_cast<size_t>(size));
     if (size > 0 && std::fread(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) {

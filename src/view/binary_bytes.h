@@ -15,10 +15,14 @@ std::vector<unsigned char> readFileBytes(const std::string& path, int64_t maxByt
 inline uint32_t loadU32(const unsigned char* at) {
     return uint32_t{at[0]} | uint32_t{at[1]} << 8 | uint32_t{at[2]} << 16 | uint32_t{at[3]} << 24;
 }
-inline int32_t loadI32(const unsigned char* at) { return static_cast<int32_t>(loadU32(at)); }
+inline int32_t loadI32(const unsigned char* at) {
+    return static_cast<int32_t>(loadU32(at));
+}
 inline int64_t loadI64(const unsigned char* at) {
     return static_cast<int64_t>(uint64_t{loadU32(at)} | uint64_t{loadU32(at + 4)} << 32);
 }
-inline float loadF32(const unsigned char* at) { return std::bit_cast<float>(loadU32(at)); }
+inline float loadF32(const unsigned char* at) {
+    return std::bit_cast<float>(loadU32(at));
+}
 
 }  // namespace trelvik::view

@@ -75,7 +75,8 @@ CountMatrix readBlock(Lines& lines, HceTables& tables, bool first) {
     if (first) {
         for (size_t i = 0; i < count; ++i) {
             int32_t number = 0;
-            if (!parseNumber(numbers[i + 2], number)) lines.fail("species number '" + std::string(numbers[i + 2]) + "'");
+            if (!parseNumber(numbers[i + 2], number))
+                lines.fail("species number '" + std::string(numbers[i + 2]) + "'");
             tables.numbers.push_back(number);
         }
     } else if (count != tables.numbers.size()) {

@@ -15,7 +15,9 @@ constexpr int64_t kBlockFixed = 40;
 constexpr int64_t kIdBytes = 36;
 constexpr int64_t kNodeBytes = 24;
 
-std::string text(int64_t value) { return std::to_string(value); }
+std::string text(int64_t value) {
+    return std::to_string(value);
+}
 
 }  // namespace
 
@@ -66,8 +68,8 @@ HubFile parseHubFile(const std::string& name, std::span<const unsigned char> byt
         const int64_t nodeCount = loadI32(block + kIdBytes);
         if (nodeCount < 0) throw InputError(name, "species " + text(s) + ": negative node count " + text(nodeCount));
         if (nodeCount > (size - offset - kBlockFixed) / kNodeBytes) {
-            throw InputError(name, "species " + text(s) + ": " + text(nodeCount) + " nodes at offset " +
-                                       text(offset) + " run past the end of the file (" + text(size) + " bytes)");
+            throw InputError(name, "species " + text(s) + ": " + text(nodeCount) + " nodes at offset " + text(offset) +
+                                       " run past the end of the file (" + text(size) + " bytes)");
         }
         species.nodes.resize(static_cast<size_t>(nodeCount));
         const unsigned char* at = block + kBlockFixed;

@@ -76,7 +76,7 @@ std::vector<int64_t> toplevelOffsets(const ViewSpecies& species) {
 
 string speciesTitle(const ViewSpecies& species) {
     return species.name.empty() || species.name == species.organismId ? species.organismId
-                                                                     : species.organismId + " (" + species.name + ")";
+                                                                      : species.organismId + " (" + species.name + ")";
 }
 
 }  // namespace
@@ -142,10 +142,12 @@ string heatmapSvg(const std::vector<string>& species, const std::vector<HeatmapP
         };
         CellPaths paths(kLevels + 1);
         for (size_t i = 0; i < cells; ++i) {
-            addRow(paths, static_cast<int>(cells), [&](int j) { return level(sums[i * cells + static_cast<size_t>(j)]); },
-                   left, top + static_cast<double>(i) * cell, cell);
+            addRow(
+                paths, static_cast<int>(cells), [&](int j) { return level(sums[i * cells + static_cast<size_t>(j)]); },
+                left, top + static_cast<double>(i) * cell, cell);
         }
-        for (int l = 0; l < kLevels; ++l) svg.path(heatColour(static_cast<double>(l) / (kLevels - 1)), paths[static_cast<size_t>(l)]);
+        for (int l = 0; l < kLevels; ++l)
+            svg.path(heatColour(static_cast<double>(l) / (kLevels - 1)), paths[static_cast<size_t>(l)]);
         svg.path("#eeeeee", paths[kLevels]);
         svg.rect(left, top, side, side, "none", "stroke=\"#888888\" stroke-width=\"0.8\"");
         // Counts written in cells wide enough for them.
@@ -157,8 +159,9 @@ string heatmapSvg(const std::vector<string>& species, const std::vector<HeatmapP
                 if (static_cast<double>(shown.size()) * size * 0.62 > cell - 4) continue;
                 const int l = level(value);
                 const bool dark = l < kLevels && l > kLevels * 0.55;
-                svg.text(left + (static_cast<double>(j) + 0.5) * cell, top + (static_cast<double>(i) + 0.5) * cell + size / 3,
-                         shown, size, "middle", 0, dark ? "fill=\"#ffffff\"" : "fill=\"#222222\"");
+                svg.text(left + (static_cast<double>(j) + 0.5) * cell,
+                         top + (static_cast<double>(i) + 0.5) * cell + size / 3, shown, size, "middle", 0,
+                         dark ? "fill=\"#ffffff\"" : "fill=\"#222222\"");
             }
         }
         // Colour bar.
@@ -215,8 +218,8 @@ string dotPlotSvg(const ViewGraph& graph, int32_t xs, int32_t ys) {
 
     const double plot = 720, cell = plot / grid, left = 190, top = 84;
     const double width = left + plot + 270, height = top + plot + 150;
-    const string title = xSpecies.organismId + " vs " + ySpecies.organismId + " dot plot: " + groupedNumber(edges) +
-                         " edges";
+    const string title =
+        xSpecies.organismId + " vs " + ySpecies.organismId + " dot plot: " + groupedNumber(edges) + " edges";
     SvgCanvas svg(width, height, title);
     svg.text(20, 30, title, 18, "start", 0, "font-weight=\"bold\"");
     svg.text(20, 52,
@@ -270,8 +273,10 @@ string dotPlotSvg(const ViewGraph& graph, int32_t xs, int32_t ys) {
             const double centre = (start + end) / 2;
             if (end - start < 11 || centre - lastLabel < 12) continue;
             const string label = shortLabel(species.toplevels[t].id, 16);
-            if (xAxis) svg.text(left + centre + 3.5, top + plot + 7, label, 10, "end", -90);
-            else svg.text(left - 7, top + plot - centre + 3.5, label, 10, "end");
+            if (xAxis)
+                svg.text(left + centre + 3.5, top + plot + 7, label, 10, "end", -90);
+            else
+                svg.text(left - 7, top + plot - centre + 3.5, label, 10, "end");
             lastLabel = centre;
             ++drawn;
         }
@@ -333,7 +338,8 @@ string degreeHistogramSvg(const ViewGraph& graph) {
     }
     std::vector<std::vector<int64_t>> counts(series, std::vector<int64_t>(bins.size(), 0));
     for (size_t s = 0; s < speciesCount; ++s) {
-        for (const ViewNode& node : graph.species[s].nodes) ++counts[std::min(s, series - 1)][degreeBinOf(node.edgeCount)];
+        for (const ViewNode& node : graph.species[s].nodes)
+            ++counts[std::min(s, series - 1)][degreeBinOf(node.edgeCount)];
     }
     std::vector<int64_t> totals(bins.size(), 0);
     for (size_t b = 0; b < bins.size(); ++b) {
@@ -376,8 +382,10 @@ string degreeHistogramSvg(const ViewGraph& graph) {
         }
         const string label = bins[b].label();
         const double centre = x + barWidth / 2;
-        if (static_cast<double>(label.size()) * 6.5 <= slot) svg.text(centre, top + plotHeight + 16, label, 11, "middle");
-        else svg.text(centre + 4, top + plotHeight + 8, label, 11, "end", -60);
+        if (static_cast<double>(label.size()) * 6.5 <= slot)
+            svg.text(centre, top + plotHeight + 16, label, 11, "middle");
+        else
+            svg.text(centre + 4, top + plotHeight + 8, label, 11, "end", -60);
     }
     svg.text(left + plotWidth / 2, top + plotHeight + 70, "edges per node", 13, "middle");
     svg.text(28, top + plotHeight / 2, "nodes", 13, "middle", -90);

@@ -1,5 +1,6 @@
 #include "view/run_files.h"
 
+#include <algorithm>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -16,7 +17,12 @@ namespace trelvik::view {
 
 namespace {
 
-std::string text(int64_t value) { return std::to_string(value); }
+std::string text(int64_t value) {
+    return std::to_string(value);
+}
+
+// More sections than a run has processes on any machine it could use.
+constexpr int32_t kMaxSections = 4096;
 
 // The configuration reader prints its messages on standard output, where
 // trelvik-view prints its results: they are caught and returned instead.
@@ -44,10 +50,14 @@ bool fileExists(const std::string& path) {
 // A dump file read line by line, its line number kept for messages.
 class DumpFile {
 public:
-    explicit DumpFile(std::string path) : path_(std::move(path)) {
+    // All sections of a species are open at once: their buffers share 64 MB.
+    DumpFile(std::string path, int32_t sections)
+        : path_(std::move(path)),
+          reader_(std::max<size_t>(DumpReader::kMinBufferSize, (size_t{64} << 20) / static_cast<size_t>(sections))) {
         if (!reader_.open(path_)) {
-            throw InputError(path_, "cannot open (is this the dump a complete run wrote? "
-                                    "--dump and --sections name another one)");
+            throw InputError(path_,
+                             "cannot open (is this the dump a complete run wrote? "
+                             "--dump and --sections name another one)");
         }
     }
     const std::string& path() const { return path_; }
@@ -79,11 +89,13 @@ public:
                  " edge lines follow (truncated?)");
         }
     }
-    [[noreturn]] void fail(const std::string& what) const { throw InputError(path_, "line " + text(line_) + ": " + what); }
+    [[noreturn]] void fail(const std::string& what) const {
+        throw InputError(path_, "line " + text(line_) + ": " + what);
+    }
 
 private:
     std::string path_;
-    DumpReader reader_{size_t{1} << 18};
+    DumpReader reader_;
     long line_ = 0;
 };
 
@@ -92,7 +104,7 @@ std::string sectionFile(const std::string& dump, const char* kind, size_t specie
 }
 
 void readSpeciesFile(const RunConfig& config, ViewGraph& graph, std::vector<int32_t>& toplevelCounts) {
-    DumpFile file(config.dump + "species.txt");
+    DumpFile file(config.dump + "species.txt", 1);
     if (file.need("the heading") != kSpeciesHeading) file.fail("not the heading of a dump species file");
     std::string_view line;
     while (file.next(line)) {
@@ -105,7 +117,8 @@ void readSpeciesFile(const RunConfig& config, ViewGraph& graph, std::vector<int3
             file.fail("not a species line (index, number, organism ID, name, toplevel count)");
         }
         const size_t s = graph.species.size();
-        if (index != static_cast<int32_t>(s)) file.fail("species " + text(index) + " where " + text(s) + " was expected");
+        if (index != static_cast<int32_t>(s))
+            file.fail("species " + text(index) + " where " + text(s) + " was expected");
         if (s >= config.species.size() || config.species[s].number != number || config.species[s].organismId != id) {
             file.fail("species " + std::string(id) + " (number " + text(number) + ") is not species " + text(s + 1) +
                       " of " + config.configFile + ": the dump was written for another configuration");
@@ -125,7 +138,7 @@ void readSpeciesFile(const RunConfig& config, ViewGraph& graph, std::vector<int3
 
 int32_t findSectionCount(const RunConfig& config) {
     int32_t count = 0;
-    while (count < 100000 && fileExists(sectionFile(config.dump, "t", 0, count))) ++count;
+    while (count < kMaxSections && fileExists(sectionFile(config.dump, "t", 0, count))) ++count;
     if (count == 0) {
         throw InputError(sectionFile(config.dump, "t", 0, 0),
                          "cannot open (is this the dump a complete run wrote? --dump names another one)");
@@ -141,8 +154,9 @@ bool sameToplevel(const ToplevelLine& line, int32_t index, const ViewToplevel& t
 void readToplevels(const RunConfig& config, size_t s, int32_t sections, int32_t expected, ViewSpecies& species) {
     std::vector<std::unique_ptr<DumpFile>> files;
     for (int32_t k = 0; k < sections; ++k) {
-        files.push_back(std::make_unique<DumpFile>(sectionFile(config.dump, "t", s, k)));
-        if (files.back()->need("the heading") != kToplevelHeading) files.back()->fail("not the heading of a toplevel file");
+        files.push_back(std::make_unique<DumpFile>(sectionFile(config.dump, "t", s, k), sections));
+        if (files.back()->need("the heading") != kToplevelHeading)
+            files.back()->fail("not the heading of a toplevel file");
     }
     int32_t firstNode = 0;
     for (int32_t t = 0;; ++t) {
@@ -150,7 +164,8 @@ void readToplevels(const RunConfig& config, size_t s, int32_t sections, int32_t 
         std::string_view line;
         if (!file.next(line)) break;
         ToplevelLine parsed;
-        if (!parseToplevelLine(line, parsed)) file.fail("not a toplevel line (index, number, ID, length, nodes, edges)");
+        if (!parseToplevelLine(line, parsed))
+            file.fail("not a toplevel line (index, number, ID, length, nodes, edges)");
         if (parsed.index != t) {
             file.fail("toplevel " + text(parsed.index) + " where " + text(t) + " was expected (a dump of " +
                       text(sections) + " sections? --sections gives their number)");
@@ -179,7 +194,9 @@ void readToplevels(const RunConfig& config, size_t s, int32_t sections, int32_t 
 
 void readNodes(const RunConfig& config, size_t s, int32_t sections, ViewSpecies& species) {
     std::vector<std::unique_ptr<DumpFile>> files;
-    for (int32_t k = 0; k < sections; ++k) files.push_back(std::make_unique<DumpFile>(sectionFile(config.dump, "", s, k)));
+    for (int32_t k = 0; k < sections; ++k) {
+        files.push_back(std::make_unique<DumpFile>(sectionFile(config.dump, "", s, k), sections));
+    }
     // Node counts are not trusted for a reservation: nodes grow as their lines are read.
     for (size_t t = 0; t < species.toplevels.size(); ++t) {
         const ViewToplevel& toplevel = species.toplevels[t];

@@ -13,7 +13,9 @@ namespace {
 constexpr int64_t kHeaderFixed = 24;
 constexpr int64_t kEdgeBytes = 12;
 
-std::string text(int64_t value) { return std::to_string(value); }
+std::string text(int64_t value) {
+    return std::to_string(value);
+}
 
 }  // namespace
 

@@ -11,13 +11,21 @@ namespace {
 void appendEscaped(std::string& out, std::string_view text) {
     for (char c : text) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default:
-            // Control characters are not allowed in XML text.
-            out.push_back(static_cast<unsigned char>(c) < 0x20 ? '?' : c);
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                // Control characters are not allowed in XML text.
+                out.push_back(static_cast<unsigned char>(c) < 0x20 ? '?' : c);
         }
     }
 }
@@ -50,8 +58,8 @@ SvgCanvas::SvgCanvas(double width, double height, std::string_view title) {
 }
 
 void SvgCanvas::rect(double x, double y, double w, double h, std::string_view fill, std::string_view extra) {
-    out_ += "<rect x=\"" + number(x) + "\" y=\"" + number(y) + "\" width=\"" + number(w) + "\" height=\"" +
-            number(h) + "\" fill=\"";
+    out_ += "<rect x=\"" + number(x) + "\" y=\"" + number(y) + "\" width=\"" + number(w) + "\" height=\"" + number(h) +
+            "\" fill=\"";
     out_ += fill;
     out_ += '"';
     if (!extra.empty()) out_.append(" ").append(extra);
@@ -59,14 +67,14 @@ void SvgCanvas::rect(double x, double y, double w, double h, std::string_view fi
 }
 
 void SvgCanvas::line(double x1, double y1, double x2, double y2, std::string_view stroke, double width) {
-    out_ += "<line x1=\"" + number(x1) + "\" y1=\"" + number(y1) + "\" x2=\"" + number(x2) + "\" y2=\"" +
-            number(y2) + "\" stroke=\"";
+    out_ += "<line x1=\"" + number(x1) + "\" y1=\"" + number(y1) + "\" x2=\"" + number(x2) + "\" y2=\"" + number(y2) +
+            "\" stroke=\"";
     out_ += stroke;
     out_ += "\" stroke-width=\"" + number(width) + "\"/>\n";
 }
 
-void SvgCanvas::text(double x, double y, std::string_view content, double size, std::string_view anchor,
-                     double rotate, std::string_view extra) {
+void SvgCanvas::text(double x, double y, std::string_view content, double size, std::string_view anchor, double rotate,
+                     std::string_view extra) {
     out_ += "<text x=\"" + number(x) + "\" y=\"" + number(y) + "\" font-size=\"" + number(size) + "\"";
     if (anchor != "start") out_.append(" text-anchor=\"").append(anchor).append("\"");
     if (rotate != 0) out_ += " transform=\"rotate(" + number(rotate) + " " + number(x) + " " + number(y) + ")\"";
@@ -108,10 +116,14 @@ std::string groupedNumber(int64_t value) {
 
 std::string baseLength(double bases) {
     char text[32];
-    if (bases >= 1e9) std::snprintf(text, sizeof text, "%.3g Gb", bases / 1e9);
-    else if (bases >= 1e6) std::snprintf(text, sizeof text, "%.3g Mb", bases / 1e6);
-    else if (bases >= 1e3) std::snprintf(text, sizeof text, "%.3g kb", bases / 1e3);
-    else std::snprintf(text, sizeof text, "%.0f b", bases);
+    if (bases >= 1e9)
+        std::snprintf(text, sizeof text, "%.3g Gb", bases / 1e9);
+    else if (bases >= 1e6)
+        std::snprintf(text, sizeof text, "%.3g Mb", bases / 1e6);
+    else if (bases >= 1e3)
+        std::snprintf(text, sizeof text, "%.3g kb", bases / 1e3);
+    else
+        std::snprintf(text, sizeof text, "%.0f b", bases);
     return text;
 }
 

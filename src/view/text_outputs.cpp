@@ -50,7 +50,9 @@ private:
     std::string buffer_;
 };
 
-const char* strandMark(int orientation) { return orientation < 0 ? "-" : orientation > 0 ? "+" : "."; }
+const char* strandMark(int orientation) {
+    return orientation < 0 ? "-" : orientation > 0 ? "+" : ".";
+}
 
 bool keepNode(const ViewSpecies& species, const ViewNode& node, const RecordFilter& filter) {
     if (filter.toplevel.empty()) return true;
@@ -68,7 +70,9 @@ bool readPosition(std::string_view text, int64_t& value) {
     return !digits.empty() && ec == std::errc() && ptr == end;
 }
 
-std::string grouped(int64_t value) { return groupedNumber(value); }
+std::string grouped(int64_t value) {
+    return groupedNumber(value);
+}
 
 std::string fixed(double value, int decimals) {
     char text[64];
@@ -185,7 +189,9 @@ int64_t writeBedpe(const ViewGraph& graph, const RecordFilter& filter, std::ostr
     return written;
 }
 
-std::string DegreeBin::label() const { return low == high ? std::to_string(low) : grouped(low) + "-" + grouped(high); }
+std::string DegreeBin::label() const {
+    return low == high ? std::to_string(low) : grouped(low) + "-" + grouped(high);
+}
 
 size_t degreeBinOf(int64_t degree) {
     if (degree <= 4) return static_cast<size_t>(degree < 0 ? 0 : degree);

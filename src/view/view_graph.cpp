@@ -6,7 +6,9 @@ namespace trelvik::view {
 
 namespace {
 
-std::string text(int64_t value) { return std::to_string(value); }
+std::string text(int64_t value) {
+    return std::to_string(value);
+}
 
 }  // namespace
 
@@ -26,8 +28,8 @@ int32_t ViewGraph::findSpecies(const std::string& key) const {
 
 void attachHub(ViewGraph& graph, const HubFile& hub, const std::string& hubName) {
     if (hub.species.size() != graph.species.size()) {
-        throw InputError(hubName, "holds " + text(static_cast<int64_t>(hub.species.size())) +
-                                      " species, the dump " + text(static_cast<int64_t>(graph.species.size())) +
+        throw InputError(hubName, "holds " + text(static_cast<int64_t>(hub.species.size())) + " species, the dump " +
+                                      text(static_cast<int64_t>(graph.species.size())) +
                                       " (a hub file of another run?)");
     }
     graph.distinct = hub.distinct;
@@ -69,8 +71,8 @@ void attachStar(ViewGraph& graph, size_t s, StarFile&& star, const std::string& 
     }
     if (star.nodeCount() != static_cast<int32_t>(species.nodes.size())) {
         throw InputError(starName, "has " + text(star.nodeCount()) + " nodes, the dump " +
-                                       text(static_cast<int64_t>(species.nodes.size())) + " for " +
-                                       species.organismId + " (a star file of another run?)");
+                                       text(static_cast<int64_t>(species.nodes.size())) + " for " + species.organismId +
+                                       " (a star file of another run?)");
     }
     for (size_t i = 0; i < species.nodes.size(); ++i) {
         const int64_t count = star.edgeStart[i + 1] - star.edgeStart[i];

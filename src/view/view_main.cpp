@@ -93,7 +93,8 @@ Filters:
 Example:
   trelvik-view nodes --species hsa --region chr1:1-5000 config.ini
 )"},
-    {"edges", R"(Usage: trelvik-view edges [--pair A,B | --species A] [--toplevel ID | --region REGION] [options] [config_file]
+    {"edges",
+     R"(Usage: trelvik-view edges [--pair A,B | --species A] [--toplevel ID | --region REGION] [options] [config_file]
 
 One BEDPE line per edge of the star files, the edge's own node first:
   1-3   toplevel ID, start, end of the node's element range
@@ -188,8 +189,8 @@ Options parseCommandLine(int argc, char** argv) {
             const std::string text = take();
             char* end = nullptr;
             const long sections = std::strtol(text.c_str(), &end, 10);
-            if (text.empty() || *end != '\0' || sections < 1 || sections > 100000) {
-                refuse("--sections needs a number from 1 to 100000, not '" + text + "'");
+            if (text.empty() || *end != '\0' || sections < 1 || sections > 4096) {
+                refuse("--sections needs a number from 1 to 4096, not '" + text + "'");
             }
             options.sections = static_cast<int32_t>(sections);
         } else if (arg == "--pair") {
@@ -211,7 +212,8 @@ Options parseCommandLine(int argc, char** argv) {
         positional.erase(positional.begin());
     }
     if (help || options.command == "help") {
-        const std::string topic = options.command == "help" && !positional.empty() ? positional.front() : options.command;
+        const std::string topic =
+            options.command == "help" && !positional.empty() ? positional.front() : options.command;
         auto found = kCommandHelp.find(topic);
         std::cout << (found != kCommandHelp.end() ? found->second : kGeneralHelp);
         std::exit(kDone);
@@ -228,13 +230,14 @@ Options parseCommandLine(int argc, char** argv) {
     }
     if (positional.size() > 1) refuse("more than one configuration file given");
     if (!positional.empty()) options.configFile = positional.front();
-    const bool filters = !options.pair.empty() || !options.species.empty() || !options.toplevel.empty() ||
-                         !options.region.empty();
+    const bool filters =
+        !options.pair.empty() || !options.species.empty() || !options.toplevel.empty() || !options.region.empty();
     if (filters && options.command == "summary") refuse("summary takes no filters");
     if (!options.pair.empty() && !(options.command == "edges" || options.kind == "dotplot")) {
         refuse("--pair is an option of edges and plot dotplot");
     }
-    if (options.command == "plot" && (!options.species.empty() || !options.toplevel.empty() || !options.region.empty())) {
+    if (options.command == "plot" &&
+        (!options.species.empty() || !options.toplevel.empty() || !options.region.empty())) {
         refuse("plot takes no filters but --pair");
     }
     if (!options.pair.empty() && !options.species.empty()) refuse("--pair and --species together");
@@ -257,7 +260,8 @@ Run load(const Options& options, bool hub, bool stars, bool hce) {
     if (options.stars) config.starTemplate = *options.stars;
     if (options.hce) config.hce = *options.hce;
     if (config.dump.empty()) {
-        throw InputError(config.configFile, "no dump setting: trelvik-view reads the dump of the run (--dump names it)");
+        throw InputError(config.configFile,
+                         "no dump setting: trelvik-view reads the dump of the run (--dump names it)");
     }
     run.graph = readDumpGraph(config, options.sections);
     if (hub) {
@@ -312,9 +316,12 @@ RecordFilter filterOptions(const Options& options, const ViewGraph& graph) {
         bool known = false;
         for (size_t s = 0; s < graph.species.size() && !known; ++s) {
             if (filter.fromSpecies >= 0 && static_cast<size_t>(filter.fromSpecies) != s) continue;
-            for (const ViewToplevel& toplevel : graph.species[s].toplevels) known = known || toplevel.id == filter.toplevel;
+            for (const ViewToplevel& toplevel : graph.species[s].toplevels)
+                known = known || toplevel.id == filter.toplevel;
         }
-        if (!known) refuse("no toplevel '" + filter.toplevel + "' in " + (filter.fromSpecies >= 0 ? "that species" : "this run"));
+        if (!known)
+            refuse("no toplevel '" + filter.toplevel + "' in " +
+                   (filter.fromSpecies >= 0 ? "that species" : "this run"));
     }
     return filter;
 }

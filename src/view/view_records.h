@@ -29,7 +29,7 @@ struct ViewNode {
     int32_t anchor = 0;  // negative for a reverse-strand node
     int32_t left = 0;    // union range
     int32_t right = 0;
-    int32_t begin = 0;   // element range
+    int32_t begin = 0;  // element range
     int32_t end = 0;
     int32_t edgeCount = 0;
     int8_t orientation = 0;  // -1 reverse, 1 forward, 0 without distinct strands

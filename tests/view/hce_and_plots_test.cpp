@@ -87,8 +87,8 @@ ViewGraph largeGraph() {
         ViewSpecies species;
         species.organismId = s == 0 ? "big1" : "big2";
         for (int32_t t = 0; t < kToplevels; ++t) {
-            species.toplevels.push_back({t + 1, "scaffold_" + std::to_string(t), 20000 + (t * 7919) % 5000,
-                                         kPerToplevel, t * kPerToplevel});
+            species.toplevels.push_back(
+                {t + 1, "scaffold_" + std::to_string(t), 20000 + (t * 7919) % 5000, kPerToplevel, t * kPerToplevel});
         }
         species.edgeStart.push_back(0);
         for (int32_t n = 0; n < kNodes; ++n) {
@@ -123,7 +123,9 @@ TEST(Plots, StaySmallForLargeGraphs) {
     EXPECT_LT(heat.size(), 2u << 20);
 }
 
-TEST(Version, IsTheProjectsOneNumber) { EXPECT_STREQ(kVersion, kProjectVersion); }
+TEST(Version, IsTheProjectsOneNumber) {
+    EXPECT_STREQ(kVersion, kProjectVersion);
+}
 
 }  // namespace
 }  // namespace trelvik::view

@@ -25,8 +25,9 @@ RecordFilter region(const std::string& text) {
 
 const std::string kFromHsa0 = "chr1\t100\t140\tscaf1\t190\t220\thsa:0->mmu:0\t40\t-\t+\n";
 const std::string kFromHsa1 = "chr1\t290\t310\tscaf1\t190\t220\thsa:1->mmu:0\t20\t+\t+\n";
-const std::string kFromMmu = "scaf1\t190\t220\tchr1\t100\t140\tmmu:0->hsa:0\t30\t+\t-\n"
-                             "scaf1\t190\t220\tchr1\t290\t310\tmmu:0->hsa:1\t20\t+\t+\n";
+const std::string kFromMmu =
+    "scaf1\t190\t220\tchr1\t100\t140\tmmu:0->hsa:0\t30\t+\t-\n"
+    "scaf1\t190\t220\tchr1\t290\t310\tmmu:0->hsa:1\t20\t+\t+\n";
 
 TEST(Bedpe, WritesHalfOpenElementRangesOfBothEndsWithStrands) {
     EXPECT_EQ(bedpe({}), kFromHsa0 + kFromHsa1 + kFromMmu);
@@ -88,7 +89,8 @@ TEST(Nodes, WritesOneLinePerNodeWithAnchorStrandAndHalfOpenRange) {
     filter.fromSpecies = 1;
     std::ostringstream one;
     writeNodes(plain, filter, one);
-    EXPECT_EQ(one.str(), "#species\ttoplevel\tnode\tanchor\tstrand\tstart\tend\tedges\nmmu\tscaf1\t0\t204\t.\t190\t220\t2\n");
+    EXPECT_EQ(one.str(),
+              "#species\ttoplevel\tnode\tanchor\tstrand\tstart\tend\tedges\nmmu\tscaf1\t0\t204\t.\t190\t220\t2\n");
 }
 
 TEST(DegreeBins, AreSingleValuesUpToFourThenPowersOfTwo) {
@@ -115,11 +117,13 @@ TEST(Summary, GivesPerSpeciesAndWholeGraphFigures) {
     hce.hits = {{0, 7}, {7, 0}};
     writeSummary(testing::smallGraph(), "config.ini", &hce, out);
     const std::string text = out.str();
-    for (const char* line : {"  hsa      Homo_sapiens          2   1,500      3      2         0.67           1",
-                             "  mmu      Mus_musculus          1     800      1      2         2.00           2",
-                             "  all                            3   2,300      4      4         1.00           2",
-                             "  all      1  2  1", "  hsa          0    2", "  mmu          2    0",
-                             "Hits per species pair (HCE counts file; a hit counts for both its species, twice within one)", "  hsa          0    7"}) {
+    for (const char* line :
+         {"  hsa      Homo_sapiens          2   1,500      3      2         0.67           1",
+          "  mmu      Mus_musculus          1     800      1      2         2.00           2",
+          "  all                            3   2,300      4      4         1.00           2", "  all      1  2  1",
+          "  hsa          0    2", "  mmu          2    0",
+          "Hits per species pair (HCE counts file; a hit counts for both its species, twice within one)",
+          "  hsa          0    7"}) {
         EXPECT_NE(text.find(std::string(line) + "\n"), std::string::npos) << line << "\n" << text;
     }
 }

@@ -18,7 +18,8 @@ inline ViewGraph smallGraph() {
     hsa.organismId = "hsa";
     hsa.name = "Homo_sapiens";
     hsa.toplevels = {{1, "chr1", 1000, 2, 0}, {2, "chr2", 500, 1, 2}};
-    hsa.nodes = {{0, -120, 95, 150, 100, 139, 1, -1}, {0, 300, 285, 320, 290, 309, 1, 1}, {1, 50, 40, 59, 40, 59, 0, 1}};
+    hsa.nodes = {
+        {0, -120, 95, 150, 100, 139, 1, -1}, {0, 300, 285, 320, 290, 309, 1, 1}, {1, 50, 40, 59, 40, 59, 0, 1}};
     hsa.edgeStart = {0, 1, 2, 2};
     hsa.edges = {{1, 0, 40}, {1, 0, 20}};
     ViewSpecies mmu;
