@@ -62,8 +62,6 @@ awk -v l="$blines" -v s="$hitsec" -v c="$hitcpu" -v w="$wall" -v r="$rss" -v e="
 }'
 
 # The whole serial program in a statonly run on the same data, when it runs.
-# The configuration is named by a relative path: an argument that begins
-# with '/' is taken for an option.
 if [ -x "$build/trelvik" ]; then
   mkdir -p "$data/run"
   if (cd "$data/run" && /usr/bin/time -v -o "$data/trelvik.time" "$build/trelvik" --statonly --log= \

@@ -20,3 +20,14 @@ echo "  dump/                        the graph as text: species.txt, t<species>.
 echo "  stars/<organism>.stf         one binary star file (adjacency list) per species"
 echo "  example.hub                  the binary hub file (every node of every species)"
 echo "  hce_counts.txt               hits and edges counted per species pair"
+
+# The pictures of the graph, next to the outputs, and its summary.
+view="$build/trelvik-view"
+"$view" plot heatmap -o out/heatmap.svg config.ini
+"$view" plot dotplot --pair hsa,mmu -o out/dotplot.svg config.ini
+"$view" plot degrees -o out/degrees.svg config.ini
+echo "  heatmap.svg, dotplot.svg, degrees.svg   pictures of the graph (trelvik-view plot)"
+echo
+echo "Summary of the graph (trelvik-view summary config.ini, run in examples/):"
+echo
+"$view" summary config.ini

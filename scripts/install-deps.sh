@@ -2,7 +2,7 @@
 # Installs what the build and the tests need from Debian's packages, once.
 set -euo pipefail
 need=()
-for pkg in g++ cmake make libgtest-dev libopenmpi-dev openmpi-bin python3 time; do
+for pkg in g++ cmake make libgtest-dev libopenmpi-dev openmpi-bin python3 time librsvg2-bin fonts-dejavu-core; do
   dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || need+=("$pkg")
 done
 if [ ${#need[@]} -gt 0 ]; then

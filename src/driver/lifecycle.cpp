@@ -16,24 +16,76 @@ std::ofstream errFile;
 std::streambuf* savedOut = nullptr;
 std::streambuf* savedErr = nullptr;
 
+// Passes the log on to its file and keeps its last non-empty line: the
+// message that ended a failing run, which the console repeats.
+class LastLineKeeper : public std::streambuf {
+public:
+    void attach(std::streambuf* target) {
+        target_ = target;
+        current_.clear();
+        last_.clear();
+    }
+    const std::string& lastLine() const { return last_; }
+
+protected:
+    int overflow(int c) override {
+        if (c == traits_type::eof()) return traits_type::not_eof(c);
+        keep(static_cast<char>(c));
+        return target_->sputc(static_cast<char>(c));
+    }
+    std::streamsize xsputn(const char* text, std::streamsize count) override {
+        for (std::streamsize i = 0; i < count; ++i) keep(text[i]);
+        return target_->sputn(text, count);
+    }
+    int sync() override { return target_->pubsync(); }
+
+private:
+    static constexpr size_t kLongestKept = 4096;
+    void keep(char c) {
+        if (c == '\n') {
+            if (!current_.empty()) last_ = current_;
+            current_.clear();
+        } else if (current_.size() < kLongestKept) {
+            current_.push_back(c);
+        }
+    }
+
+    std::streambuf* target_ = nullptr;
+    std::string current_;
+    std::string last_;
+};
+
+LastLineKeeper logKeeper;
+std::string logName;
+
 // Points `stream` into `file` opened at `name`. A file that cannot be opened
 // leaves the stream on the console, so nothing printed later is lost.
-void redirectStream(std::ostream& stream, std::ofstream& file, std::streambuf*& saved, const std::string& name) {
+// Points `stream` into `file` opened at `name`, through `through` when given.
+// A file that cannot be opened leaves the stream on the console, so nothing
+// printed later is lost.
+bool redirectStream(std::ostream& stream, std::ofstream& file, std::streambuf*& saved, const std::string& name,
+                    LastLineKeeper* through = nullptr) {
     file.open(name, std::ios::out | std::ios::trunc);
     if (!file.is_open()) {
         file.clear();
         std::cerr << "Cannot open log file " << name << "; output stays on the console.\n";
-        return;
+        return false;
     }
     stream.flush();
-    saved = stream.rdbuf(file.rdbuf());
+    if (through != nullptr) {
+        through->attach(file.rdbuf());
+        saved = stream.rdbuf(through);
+    } else {
+        saved = stream.rdbuf(file.rdbuf());
+    }
+    return true;
 }
 
 void redirect(const Settings& settings, const ProcessGroup& group, bool split) {
     if (!settings.logname.empty()) {
-        redirectStream(std::cout, logFile, savedOut,
-                       split ? splitLogName(settings.logname, group.rank, group.count, settings.logext)
-                             : settings.logname + settings.logext);
+        const std::string name = split ? splitLogName(settings.logname, group.rank, group.count, settings.logext)
+                                       : settings.logname + settings.logext;
+        if (redirectStream(std::cout, logFile, savedOut, name, &logKeeper)) logName = name;
     }
     if (!settings.errname.empty()) {
         redirectStream(std::cerr, errFile, savedErr,
@@ -97,10 +149,14 @@ void abortRun(ExitCode code, ProcessGroup& group) {
     // down: the abort ends this process too, and would lose both otherwise.
     const bool groupRunning = group.mpi && comm::initialized();
     group.mpi = false;
+    const bool logged = savedOut != nullptr;
     closeLogs();
+    // The cause sits in the log; the console shows it too, where the user looks.
+    if (logged && !logKeeper.lastLine().empty())
+        std::cerr << logKeeper.lastLine() << "\n(more in the log file " << logName << ")\n";
+    std::cerr.flush();
     const int status = static_cast<int>(code);
     std::cout << "\nAbnormal completion: " << status << std::endl;
-    std::cerr.flush();
     if (groupRunning) comm::abortGroup(status);
     std::exit(status);
 }

@@ -272,7 +272,14 @@ int runDriver(int argc, char** argv) {
     Settings settings;
     GivenOnCommandLine given;
     ProcessGroup group;
-    if (!parseCommandLine(argc, argv, settings, given)) abortRun(ExitCode::commandLine, group);
+    switch (parseCommandLine(argc, argv, settings, given)) {
+    case CommandLineOutcome::run:
+        break;
+    case CommandLineOutcome::refused:
+        abortRun(ExitCode::commandLine, group);
+    case CommandLineOutcome::versionShown:
+        return static_cast<int>(ExitCode::ok);
+    }
     if (!readConfiguration(settings, given)) abortRun(ExitCode::configuration, group);
     group = startProcesses(argc, argv, settings);
 

@@ -1,6 +1,7 @@
 // The one layer that talks to MPI. trelvik-mpi links comm_mpi.cpp, trelvik
-// links comm_serial.cpp; stage code calls these functions only while
-// context.mpiEnabled is set, so it reads the same in both builds.
+// links comm_serial.cpp; stage code calls these functions only while a group
+// of several processes runs (ProcessGroup), so it reads the same in both
+// builds.
 #pragma once
 
 #include <cstdint>

@@ -1,10 +1,12 @@
 #include "settings/command_line.h"
 
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <utility>
 
 #include "io/stream_numbers.h"
+#include "parallel/comm.h"
 #include "settings/setting_values.h"
 
 namespace trelvik {
@@ -108,16 +110,27 @@ bool applyOption(char letter, std::string_view value, Settings& settings, GivenO
     return true;
 }
 
-bool parseArguments(int argc, char** argv, Settings& settings, GivenOnCommandLine& given) {
+// An absolute path to an existing file is a configuration file, although it
+// begins like an option.
+bool namesExistingFile(std::string_view argument) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(std::filesystem::path(argument), error);
+}
+
+CommandLineOutcome parseArguments(int argc, char** argv, Settings& settings, GivenOnCommandLine& given) {
     bool configNamed = false;
     for (int i = 1; i < argc; ++i) {
         std::string_view argument = argv[i];
         char first = argument.empty() ? '\0' : argument.front();
         if (first == '?') {
             showUsage(settings);
-            return false;
+            return CommandLineOutcome::refused;
         }
-        if (first != '-' && first != '/') {
+        if (argument == "--version") {
+            std::cout << "Trelvik v." << kVersion << (comm::mpiBuild() ? " (MPI)" : "") << '\n';
+            return CommandLineOutcome::versionShown;
+        }
+        if ((first != '-' && first != '/') || (first == '/' && namesExistingFile(argument))) {
             if (!configNamed) {
                 settings.configFile = argument;
                 configNamed = true;
@@ -139,28 +152,28 @@ bool parseArguments(int argc, char** argv, Settings& settings, GivenOnCommandLin
             char letter = longOptionLetter(name);
             if (letter == '\0') {
                 std::cout << "Unknown option --" << name << '\n';
-                return false;
+                return CommandLineOutcome::refused;
             }
-            if (!applyOption(letter, value, settings, given)) return false;
+            if (!applyOption(letter, value, settings, given)) return CommandLineOutcome::refused;
             continue;
         }
         if (second == '\0' || kShortOptions.find(second) == std::string_view::npos) {
             std::cout << "Unknown option -" << optionText << '\n';
-            return false;
+            return CommandLineOutcome::refused;
         }
         std::string_view value;
         if (second != 'n' && i + 1 < argc) value = argv[++i];
-        if (!applyOption(second, value, settings, given)) return false;
+        if (!applyOption(second, value, settings, given)) return CommandLineOutcome::refused;
     }
-    return true;
+    return CommandLineOutcome::run;
 }
 
 }  // namespace
 
-bool parseCommandLine(int argc, char** argv, Settings& settings, GivenOnCommandLine& given) {
-    bool goOn = parseArguments(argc, argv, settings, given);
+CommandLineOutcome parseCommandLine(int argc, char** argv, Settings& settings, GivenOnCommandLine& given) {
+    const CommandLineOutcome outcome = parseArguments(argc, argv, settings, given);
     std::cout.flush();
-    return goOn;
+    return outcome;
 }
 
 }  // namespace trelvik

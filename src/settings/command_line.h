@@ -7,10 +7,14 @@
 
 namespace trelvik {
 
+// What the command line asked for: a run; nothing more after the usage
+// screen or a refused option (the reason already printed); nothing more
+// after the version line.
+enum class CommandLineOutcome { run, refused, versionShown };
+
 // Reads the program's arguments into `settings`, marking in `given` what the
-// configuration file must leave alone; false after the usage screen was
-// shown or an option was refused (reason already printed).
-bool parseCommandLine(int argc, char** argv, Settings& settings, GivenOnCommandLine& given);
+// configuration file must leave alone.
+CommandLineOutcome parseCommandLine(int argc, char** argv, Settings& settings, GivenOnCommandLine& given);
 
 // Prints the usage screen with the values of `settings`.
 void showUsage(const Settings& settings);

@@ -8,10 +8,11 @@
 #include <vector>
 
 #include "graph/debug_trace.h"
+#include "trelvik/version.h"
 
 namespace trelvik {
 
-inline constexpr const char* kVersion = "2.16";
+inline constexpr const char* kVersion = kProjectVersion;
 
 // One species line of the configuration.
 struct SpeciesEntry {

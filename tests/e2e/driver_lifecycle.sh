@@ -54,6 +54,27 @@ expect_line "$dir/out/hce.txt" $'1\tOrganism_one\t0\t2'
 (cd "$dir" && expect_status 0 "$TRELVIK" --statonly config.ini)
 [ "$(grep -c TOTAL "$dir/out/hce.txt")" -eq 1 ] || fail "a statonly run wrote more than block 1"
 
+# A failed run repeats on the console the message that ended it and names
+# the log that holds the rest.
+dir=$(fresh_copy tiny)
+sed -i 's/\tone\.fa$/\tmissing.fa/' "$dir/config.ini"
+(cd "$dir" && expect_status 4 "$TRELVIK" config.ini)
+expect_line "$WORK/console.txt" "Cannot open seq/missing.fa"
+expect_line "$WORK/console.txt" "(more in the log file trvk_log.txt)"
+expect_line "$WORK/console.txt" "Abnormal completion: 4"
+dir=$(fresh_copy tiny)
+(cd "$dir" && expect_status 3 "$TRELVIK" --hits=missing.lst config.ini)
+expect_line "$WORK/console.txt" "Cannot open missing.lst"
+expect_line "$WORK/console.txt" "Abnormal completion: 3"
+
+# An absolute configuration path is the configuration file; --version.
+dir=$(fresh_copy tiny)
+(cd "$dir" && expect_status 0 "$TRELVIK" "$dir/config.ini")
+expect_line "$dir/trvk_log.txt" "Trelvik v.2.16 run: $dir/config.ini"
+expect_text "$WORK/console.txt" "Completed OK"
+expect_status 0 "$TRELVIK" --version
+expect_line "$WORK/console.txt" "Trelvik v.2.16"
+
 if have_mpi; then
   # Two processes: split log names, the run suffix, a Local and a Global line.
   dir=$(fresh_copy tiny)

@@ -28,8 +28,9 @@ ParseResult parse(std::vector<std::string> arguments) {
     for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
     CoutCapture capture;
-    bool goOn = parseCommandLine(static_cast<int>(arguments.size()), argv.data(), settings, given);
-    return {goOn, capture.text()};
+    const CommandLineOutcome outcome =
+        parseCommandLine(static_cast<int>(arguments.size()), argv.data(), settings, given);
+    return {outcome == CommandLineOutcome::run, capture.text()};
 }
 
 const char* const kSerialUsage =
@@ -204,6 +205,30 @@ TEST(CommandLine, OptionTable) {
         if (c.check) c.check();
     }
     resetSettings();
+}
+
+TEST(CommandLine, AbsolutePathOfAnExistingFileNamesTheConfiguration) {
+    settings_test::ConfigFile file("[species]\n");
+    ASSERT_EQ(file.path().front(), '/');
+    resetSettings();
+    ParseResult result = parse({file.path()});
+    EXPECT_TRUE(result.goOn);
+    EXPECT_EQ(settings.configFile, file.path());
+    // Anything else that begins with "/" is still an option.
+    resetSettings();
+    result = parse({file.path() + ".missing"});
+    EXPECT_FALSE(result.goOn);
+    EXPECT_EQ(result.output.rfind("Unknown option -", 0), 0u);
+    resetSettings();
+}
+
+TEST(CommandLine, VersionIsPrintedAndEndsTheRun) {
+    resetSettings();
+    std::string name = "trelvik", option = "--version";
+    char* argv[] = {name.data(), option.data(), nullptr};
+    CoutCapture capture;
+    EXPECT_EQ(parseCommandLine(2, argv, settings, given), CommandLineOutcome::versionShown);
+    EXPECT_EQ(capture.text(), "Trelvik v.2.16\n");
 }
 
 }  // namespace

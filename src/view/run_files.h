@@ -1,0 +1,39 @@
+// The one place where trelvik-view reads the configuration and the dump
+// through the project's own readers: what a run was told and what it wrote,
+// turned into plain records.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "view/view_records.h"
+
+namespace trelvik::view {
+
+struct ConfiguredSpecies {
+    int32_t number = 0;
+    std::string organismId;
+    std::string name;
+};
+
+// The output names of a run, as its configuration file gives them (paths
+// relative to the working directory, as for trelvik itself).
+struct RunConfig {
+    std::string configFile;
+    std::string dump;          // prefix, used verbatim
+    std::string starTemplate;  // first "*" replaced by the organism ID
+    std::string hub;
+    std::string hce;  // empty: the run wrote no counts
+    std::vector<ConfiguredSpecies> species;
+};
+
+// InputError naming the configuration file and its line.
+RunConfig readRunConfig(const std::string& configFile);
+
+// Species, toplevels and numbered nodes of the dump, checked against the
+// configured species. sections 0: the number of sections is found from the
+// files present. InputError naming the dump file and line.
+ViewGraph readDumpGraph(const RunConfig& config, int32_t sections);
+
+}  // namespace trelvik::view

@@ -1,0 +1,24 @@
+// Joining the binary outputs to the dump's nodes, each checked against the
+// other, so that a file of another run or a damaged file is named, not used.
+#pragma once
+
+#include <string>
+
+#include "view/hub_reader.h"
+#include "view/star_reader.h"
+#include "view/view_records.h"
+
+namespace trelvik::view {
+
+// Same species, node counts, toplevels and ranges as the dump; takes the
+// strands from the hub. InputError naming the hub file.
+void attachHub(ViewGraph& graph, const HubFile& hub, const std::string& hubName);
+
+// Species s's edges: node count and every node's edge count as in the dump,
+// targets within the graph. InputError naming the star file.
+void attachStar(ViewGraph& graph, size_t s, StarFile&& star, const std::string& starName);
+
+// Edge counts per ordered species pair, from the attached edges.
+std::vector<std::vector<int64_t>> edgeCountsByPair(const ViewGraph& graph);
+
+}  // namespace trelvik::view

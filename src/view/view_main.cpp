@@ -1,0 +1,408 @@
+// trelvik-view: prints what a trelvik run wrote as text, BEDPE or SVG.
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <new>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "trelvik/version.h"
+#include "view/hce_table.h"
+#include "view/hub_reader.h"
+#include "view/plots.h"
+#include "view/run_files.h"
+#include "view/star_reader.h"
+#include "view/text_outputs.h"
+#include "view/view_graph.h"
+
+namespace {
+
+using namespace trelvik::view;
+
+// Exit codes.
+constexpr int kDone = 0;
+constexpr int kRefused = 1;    // command line refused
+constexpr int kBadInput = 2;   // an input file cannot be used
+constexpr int kBadOutput = 3;  // the output cannot be written
+
+const char* const kGeneralHelp = R"(Usage: trelvik-view COMMAND [options] [config_file]
+
+Reads what a trelvik run wrote (the dump, the star files, the hub file and
+the HCE counts) and prints it. The files are found through the run's
+configuration file (config.ini when none is named), whose paths are relative
+to the working directory: run trelvik-view where trelvik was run.
+
+Commands:
+  summary   species, toplevels, nodes, edges, node degrees, counts per species pair
+  nodes     one tab-separated line per node
+  edges     one BEDPE line per edge, for bedtools and genome browsers
+  plot      SVG pictures: heatmap, dotplot or degrees
+
+Options of every command:
+  -o, --output FILE    write to FILE instead of standard output
+  --dump PREFIX        the dump (default: the configuration's dump setting)
+  --sections N         the number of sections the dump was written in
+                       (default: found from the dump's files)
+  --hub FILE           the hub file (default: hubname)
+  --stars TEMPLATE     the star files, "*" standing for the organism ID (default: starname)
+  --hce FILE           the HCE counts file (default: hcecount)
+  -h, --help           this help; with a command, that command's help
+  --version            the version
+
+Example, in the folder of the bundled example after `make demo`:
+  ../build/trelvik-view summary config.ini
+
+Exit status: 0 done; 1 command line refused; 2 an input file cannot be used
+(the message names the file and what is wrong); 3 the output cannot be written.
+)";
+
+const std::map<std::string, const char*> kCommandHelp = {
+    {"summary", R"(Usage: trelvik-view summary [options] [config_file]
+
+Prints, per species and for the whole graph: toplevels, total length, nodes,
+edges, mean and largest node degree (the degree of a node is its number of
+edges); the number of nodes per degree; the edges per species pair (from the
+star files); and the hits per species pair when the run wrote HCE counts.
+Every file is checked against the dump: a star or hub file of another run is
+refused.
+
+Example:
+  trelvik-view summary config.ini
+)"},
+    {"nodes", R"(Usage: trelvik-view nodes [--species ID] [--toplevel ID | --region REGION] [options] [config_file]
+
+One tab-separated line per node, after a heading line that begins with "#":
+  species     organism ID
+  toplevel    toplevel identifier
+  node        node number within the species (as in the star and hub files)
+  anchor      the node's anchor (negative for a reverse-strand node)
+  strand      + or -, or . when the run did not keep strands apart
+  start, end  the node's element range, 0-based and half-open as in BED
+  edges       the node's edge count
+
+Filters:
+  --species ID        nodes of one species (organism ID or species number)
+  --toplevel ID       nodes on toplevels with this identifier
+  --region REGION     nodes whose element range overlaps REGION, written
+                      ID:START-END with 1-based inclusive positions as in a
+                      genome browser (chr2:1,001-2,000), or ID alone
+
+Example:
+  trelvik-view nodes --species hsa --region chr1:1-5000 config.ini
+)"},
+    {"edges",
+     R"(Usage: trelvik-view edges [--pair A,B | --species A] [--toplevel ID | --region REGION] [options] [config_file]
+
+One BEDPE line per edge of the star files, the edge's own node first:
+  1-3   toplevel ID, start, end of the node's element range
+  4-6   the same for the node at the other end
+  7     name: <organism ID>:<node number>-><organism ID>:<node number>
+  8     score: the hit length on the first side
+  9-10  the two nodes' strands (+ or -, or . when strands were not kept apart)
+Positions are 0-based and half-open, as bedtools and genome browsers read
+them. A hit between two nodes gives an edge on each side, so it is listed
+twice, once from each end; --pair A,B lists the edges from A to B only.
+
+Filters (on the first side):
+  --pair A,B          edges from species A to species B (organism IDs or numbers)
+  --species A         edges from species A
+  --toplevel ID       edges from nodes on toplevels with this identifier
+  --region REGION     edges from nodes whose element range overlaps REGION,
+                      written ID:START-END with 1-based inclusive positions
+                      as in a genome browser (chr2:1,001-2,000), or ID alone
+
+Example:
+  trelvik-view edges --pair hsa,mmu --region chr1:1-20000 -o hsa-mmu.bedpe config.ini
+)"},
+    {"plot", R"(Usage: trelvik-view plot KIND [--pair A,B] [options] [config_file]
+
+Writes an SVG picture (standard output unless -o names a file):
+  heatmap   hits (from the HCE counts, when the run wrote them) and edges
+            per species pair, one cell per pair, shaded on a log scale
+  dotplot   the edges from species A to species B (--pair A,B; the first two
+            species by default): A's toplevels along the x axis and B's
+            along the y axis in sequence-file order, each edge a mark at the
+            middle of its two nodes, blue when the nodes are on the same
+            strand, red when on opposite strands. Marks are counted in a
+            grid of at most 180 x 180 cells (coarser for few edges), so the
+            file stays small (under 1 MB) for any number of edges.
+  degrees   a histogram of the nodes by edge count, stacked by species
+
+Examples:
+  trelvik-view plot dotplot --pair hsa,mmu -o out/dotplot.svg config.ini
+  rsvg-convert out/dotplot.svg -o out/dotplot.png
+)"},
+};
+
+struct Options {
+    std::string command;
+    std::string kind;  // plot
+    std::string configFile = "config.ini";
+    std::string output;
+    std::optional<std::string> dump, hub, stars, hce;
+    int32_t sections = 0;
+    std::string pair, species, toplevel, region;
+};
+
+[[noreturn]] void refuse(const std::string& message) {
+    std::cerr << "trelvik-view: " << message << "\n(trelvik-view --help shows the usage)\n";
+    std::exit(kRefused);
+}
+
+Options parseCommandLine(int argc, char** argv) {
+    Options options;
+    std::vector<std::string> positional;
+    bool help = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        std::string value;
+        bool hasValue = false;
+        if (arg.starts_with("--") && arg.find('=') != std::string::npos) {
+            value = arg.substr(arg.find('=') + 1);
+            arg = arg.substr(0, arg.find('='));
+            hasValue = true;
+        }
+        auto take = [&]() -> std::string {
+            if (hasValue) return value;
+            if (i + 1 >= argc) refuse("option " + arg + " needs a value");
+            return argv[++i];
+        };
+        if (arg == "-h" || arg == "--help") {
+            help = true;
+        } else if (arg == "--version") {
+            std::cout << "trelvik-view " << TRELVIK_VERSION << '\n';
+            std::exit(kDone);
+        } else if (arg == "-o" || arg == "--output") {
+            options.output = take();
+        } else if (arg == "--dump") {
+            options.dump = take();
+        } else if (arg == "--hub") {
+            options.hub = take();
+        } else if (arg == "--stars") {
+            options.stars = take();
+        } else if (arg == "--hce") {
+            options.hce = take();
+        } else if (arg == "--sections") {
+            const std::string text = take();
+            char* end = nullptr;
+            const long sections = std::strtol(text.c_str(), &end, 10);
+            if (text.empty() || *end != '\0' || sections < 1 || sections > 4096) {
+                refuse("--sections needs a number from 1 to 4096, not '" + text + "'");
+            }
+            options.sections = static_cast<int32_t>(sections);
+        } else if (arg == "--pair") {
+            options.pair = take();
+        } else if (arg == "--species") {
+            options.species = take();
+        } else if (arg == "--toplevel") {
+            options.toplevel = take();
+        } else if (arg == "--region") {
+            options.region = take();
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            refuse("unknown option " + arg);
+        } else {
+            positional.push_back(arg);
+        }
+    }
+    if (!positional.empty()) {
+        options.command = positional.front();
+        positional.erase(positional.begin());
+    }
+    if (help || options.command == "help") {
+        const std::string topic =
+            options.command == "help" && !positional.empty() ? positional.front() : options.command;
+        auto found = kCommandHelp.find(topic);
+        std::cout << (found != kCommandHelp.end() ? found->second : kGeneralHelp);
+        std::exit(kDone);
+    }
+    if (options.command.empty()) refuse("no command given (summary, nodes, edges or plot)");
+    if (kCommandHelp.count(options.command) == 0) refuse("unknown command '" + options.command + "'");
+    if (options.command == "plot") {
+        if (positional.empty()) refuse("plot needs a kind: heatmap, dotplot or degrees");
+        options.kind = positional.front();
+        positional.erase(positional.begin());
+        if (options.kind != "heatmap" && options.kind != "dotplot" && options.kind != "degrees") {
+            refuse("unknown plot kind '" + options.kind + "' (heatmap, dotplot or degrees)");
+        }
+    }
+    if (positional.size() > 1) refuse("more than one configuration file given");
+    if (!positional.empty()) options.configFile = positional.front();
+    const bool filters =
+        !options.pair.empty() || !options.species.empty() || !options.toplevel.empty() || !options.region.empty();
+    if (filters && options.command == "summary") refuse("summary takes no filters");
+    if (!options.pair.empty() && !(options.command == "edges" || options.kind == "dotplot")) {
+        refuse("--pair is an option of edges and plot dotplot");
+    }
+    if (options.command == "plot" &&
+        (!options.species.empty() || !options.toplevel.empty() || !options.region.empty())) {
+        refuse("plot takes no filters but --pair");
+    }
+    if (!options.pair.empty() && !options.species.empty()) refuse("--pair and --species together");
+    if (!options.toplevel.empty() && !options.region.empty()) refuse("--toplevel and --region together");
+    return options;
+}
+
+struct Run {
+    RunConfig config;
+    ViewGraph graph;
+    std::optional<HceTables> hce;
+};
+
+Run load(const Options& options, bool hub, bool stars, bool hce) {
+    Run run;
+    run.config = readRunConfig(options.configFile);
+    RunConfig& config = run.config;
+    if (options.dump) config.dump = *options.dump;
+    if (options.hub) config.hub = *options.hub;
+    if (options.stars) config.starTemplate = *options.stars;
+    if (options.hce) config.hce = *options.hce;
+    if (config.dump.empty()) {
+        throw InputError(config.configFile,
+                         "no dump setting: trelvik-view reads the dump of the run (--dump names it)");
+    }
+    run.graph = readDumpGraph(config, options.sections);
+    if (hub) {
+        if (config.hub.empty()) throw InputError(config.configFile, "no hubname setting (--hub names the hub file)");
+        attachHub(run.graph, readHubFile(config.hub), config.hub);
+    }
+    if (stars) {
+        for (size_t s = 0; s < run.graph.species.size(); ++s) {
+            const std::string name = starFileName(config.starTemplate, run.graph.species[s].organismId);
+            attachStar(run.graph, s, readStarFile(name), name);
+        }
+        run.graph.hasEdges = true;
+    }
+    if (hce && !config.hce.empty()) {
+        run.hce = readHceTables(config.hce);
+        std::vector<int32_t> numbers;
+        for (const ViewSpecies& species : run.graph.species) numbers.push_back(species.number);
+        if (run.hce->numbers != numbers) {
+            throw InputError(config.hce, "its species numbers are not those of " + config.configFile +
+                                             " (a counts file of another run?)");
+        }
+    }
+    return run;
+}
+
+int32_t speciesOption(const ViewGraph& graph, const std::string& key) {
+    const int32_t found = graph.findSpecies(key);
+    if (found < 0) {
+        std::string known;
+        for (const ViewSpecies& species : graph.species) known += (known.empty() ? "" : ", ") + species.organismId;
+        refuse("no species '" + key + "' in this run (it has " + known + ")");
+    }
+    return found;
+}
+
+std::pair<int32_t, int32_t> pairOption(const ViewGraph& graph, const std::string& text) {
+    const size_t comma = text.find(',');
+    if (comma == std::string::npos) refuse("--pair needs two species, as A,B");
+    return {speciesOption(graph, text.substr(0, comma)), speciesOption(graph, text.substr(comma + 1))};
+}
+
+RecordFilter filterOptions(const Options& options, const ViewGraph& graph) {
+    RecordFilter filter;
+    if (!options.pair.empty()) std::tie(filter.fromSpecies, filter.toSpecies) = pairOption(graph, options.pair);
+    if (!options.species.empty()) filter.fromSpecies = speciesOption(graph, options.species);
+    if (!options.toplevel.empty()) filter.toplevel = options.toplevel;
+    if (!options.region.empty()) {
+        std::string error;
+        if (!parseRegion(options.region, filter, error)) refuse(error);
+    }
+    if (!filter.toplevel.empty()) {
+        bool known = false;
+        for (size_t s = 0; s < graph.species.size() && !known; ++s) {
+            if (filter.fromSpecies >= 0 && static_cast<size_t>(filter.fromSpecies) != s) continue;
+            for (const ViewToplevel& toplevel : graph.species[s].toplevels)
+                known = known || toplevel.id == filter.toplevel;
+        }
+        if (!known)
+            refuse("no toplevel '" + filter.toplevel + "' in " +
+                   (filter.fromSpecies >= 0 ? "that species" : "this run"));
+    }
+    return filter;
+}
+
+// Standard output, or the named file.
+class Output {
+public:
+    explicit Output(const std::string& path) : path_(path) {
+        if (path.empty()) return;
+        file_ = std::make_unique<std::ofstream>(path, std::ios::binary | std::ios::trunc);
+        if (!*file_) {
+            std::cerr << path << ": cannot be written: " << std::strerror(errno) << '\n';
+            std::exit(kBadOutput);
+        }
+    }
+    std::ostream& stream() { return file_ ? *file_ : std::cout; }
+    int close() {
+        stream().flush();
+        if (file_) file_->close();
+        if (file_ ? file_->fail() : std::cout.fail()) {
+            std::cerr << (path_.empty() ? "standard output" : path_) << ": write error\n";
+            return kBadOutput;
+        }
+        return kDone;
+    }
+
+private:
+    std::string path_;
+    std::unique_ptr<std::ofstream> file_;
+};
+
+int runCommand(const Options& options) {
+    const std::string& command = options.command;
+    const bool summary = command == "summary";
+    const bool wantsStars = summary || command == "edges" || options.kind == "dotplot" || options.kind == "heatmap";
+    const bool wantsHub = command != "plot" || options.kind == "dotplot";
+    Run run = load(options, wantsHub, wantsStars, summary || options.kind == "heatmap");
+    const ViewGraph& graph = run.graph;
+    std::string text;
+    if (command == "plot") {
+        if (options.kind == "heatmap") {
+            std::vector<std::string> labels;
+            for (const ViewSpecies& species : graph.species) labels.push_back(species.organismId);
+            std::vector<HeatmapPanel> panels;
+            if (run.hce) panels.push_back({"Hits (HCE counts)", run.hce->hits});
+            panels.push_back({"Edges of the graph (star files)", edgeCountsByPair(graph)});
+            text = heatmapSvg(labels, panels, "Hits and edges per species pair");
+        } else if (options.kind == "dotplot") {
+            if (graph.species.empty()) refuse("the run has no species to plot");
+            std::pair<int32_t, int32_t> pair{0, graph.species.size() > 1 ? 1 : 0};
+            if (!options.pair.empty()) pair = pairOption(graph, options.pair);
+            text = dotPlotSvg(graph, pair.first, pair.second);
+        } else {
+            text = degreeHistogramSvg(graph);
+        }
+    }
+    const RecordFilter filter = summary || command == "plot" ? RecordFilter{} : filterOptions(options, graph);
+    Output output(options.output);
+    std::ostream& out = output.stream();
+    if (summary) {
+        writeSummary(graph, options.configFile, run.hce ? &*run.hce : nullptr, out);
+    } else if (command == "nodes") {
+        writeNodes(graph, filter, out);
+    } else if (command == "edges") {
+        writeBedpe(graph, filter, out);
+    } else {
+        out << text;
+    }
+    return output.close();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const Options options = parseCommandLine(argc, argv);
+    try {
+        return runCommand(options);
+    } catch (const InputError& error) {
+        std::cerr << error.what() << '\n';
+    } catch (const std::bad_alloc&) {
+        std::cerr << "trelvik-view: out of memory\n";
+    }
+    return kBadInput;
+}

@@ -1,0 +1,132 @@
+// Node lines, BEDPE lines with their filters, degree bins and the summary.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "view/text_outputs.h"
+#include "view/view_graph_fixture.h"
+
+namespace trelvik::view {
+namespace {
+
+std::string bedpe(const RecordFilter& filter) {
+    std::ostringstream out;
+    writeBedpe(testing::smallGraph(), filter, out);
+    return out.str();
+}
+
+RecordFilter region(const std::string& text) {
+    RecordFilter filter;
+    std::string error;
+    EXPECT_TRUE(parseRegion(text, filter, error)) << text << ": " << error;
+    return filter;
+}
+
+const std::string kFromHsa0 = "chr1\t100\t140\tscaf1\t190\t220\thsa:0->mmu:0\t40\t-\t+\n";
+const std::string kFromHsa1 = "chr1\t290\t310\tscaf1\t190\t220\thsa:1->mmu:0\t20\t+\t+\n";
+const std::string kFromMmu =
+    "scaf1\t190\t220\tchr1\t100\t140\tmmu:0->hsa:0\t30\t+\t-\n"
+    "scaf1\t190\t220\tchr1\t290\t310\tmmu:0->hsa:1\t20\t+\t+\n";
+
+TEST(Bedpe, WritesHalfOpenElementRangesOfBothEndsWithStrands) {
+    EXPECT_EQ(bedpe({}), kFromHsa0 + kFromHsa1 + kFromMmu);
+}
+
+TEST(Bedpe, KeepsEdgesByPairSpeciesToplevelAndOverlappingRegion) {
+    RecordFilter pair;
+    pair.fromSpecies = 1;
+    pair.toSpecies = 0;
+    EXPECT_EQ(bedpe(pair), kFromMmu);
+    RecordFilter toplevel;
+    toplevel.toplevel = "chr1";
+    EXPECT_EQ(bedpe(toplevel), kFromHsa0 + kFromHsa1);
+    // 1-based inclusive regions against 0-based half-open ranges, at their edges.
+    const struct {
+        const char* region;
+        std::string expected;
+    } cases[] = {
+        {"chr1:1-100", ""},
+        {"chr1:101-101", kFromHsa0},
+        {"chr1:140-290", kFromHsa0},
+        {"chr1:141-290", ""},
+        {"chr1:141-291", kFromHsa1},
+        {"chr1:1,000-1,000", ""},
+        {"chr1:140-291", kFromHsa0 + kFromHsa1},
+        {"chr2", ""},
+        {"scaf1:220-220", kFromMmu},
+    };
+    for (const auto& c : cases) EXPECT_EQ(bedpe(region(c.region)), c.expected) << c.region;
+}
+
+TEST(Bedpe, RefusesRegionsThatAreNone) {
+    for (const char* text : {"", "chr1:0-5", "chr1:9-5", "chr1:a-b", ":1-5", "chr1:5-"}) {
+        RecordFilter filter;
+        std::string error;
+        EXPECT_FALSE(parseRegion(text, filter, error)) << text;
+    }
+    const RecordFilter filter = region("HLA:A:1,001-2,000");
+    EXPECT_EQ(filter.toplevel, "HLA:A");
+    EXPECT_EQ(filter.start, 1000);
+    EXPECT_EQ(filter.end, 2000);
+}
+
+TEST(Nodes, WritesOneLinePerNodeWithAnchorStrandAndHalfOpenRange) {
+    std::ostringstream out;
+    EXPECT_EQ(writeNodes(testing::smallGraph(), {}, out), 4);
+    EXPECT_EQ(out.str(),
+              "#species\ttoplevel\tnode\tanchor\tstrand\tstart\tend\tedges\n"
+              "hsa\tchr1\t0\t-120\t-\t100\t140\t1\n"
+              "hsa\tchr1\t1\t300\t+\t290\t310\t1\n"
+              "hsa\tchr2\t2\t50\t+\t40\t60\t0\n"
+              "mmu\tscaf1\t0\t204\t+\t190\t220\t2\n");
+    ViewGraph plain = testing::smallGraph();
+    plain.distinct = false;
+    for (ViewSpecies& species : plain.species) {
+        for (ViewNode& node : species.nodes) node.orientation = 0;
+    }
+    RecordFilter filter;
+    filter.fromSpecies = 1;
+    std::ostringstream one;
+    writeNodes(plain, filter, one);
+    EXPECT_EQ(one.str(),
+              "#species\ttoplevel\tnode\tanchor\tstrand\tstart\tend\tedges\nmmu\tscaf1\t0\t204\t.\t190\t220\t2\n");
+}
+
+TEST(DegreeBins, AreSingleValuesUpToFourThenPowersOfTwo) {
+    const struct {
+        int64_t degree;
+        size_t bin;
+    } cases[] = {{0, 0}, {4, 4}, {5, 5}, {8, 5}, {9, 6}, {16, 6}, {17, 7}, {1 << 20, 22}, {(1 << 20) + 1, 23}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(degreeBinOf(c.degree), c.bin) << c.degree;
+        const std::vector<DegreeBin> bins = degreeBins(c.degree);
+        ASSERT_EQ(bins.size(), c.bin + 1);
+        EXPECT_LE(bins.back().low, c.degree);
+        EXPECT_GE(bins.back().high, c.degree);
+    }
+    EXPECT_EQ(degreeBins(40)[8].label(), "33-64");
+    EXPECT_EQ(degreeBins(40)[2].label(), "2");
+}
+
+TEST(Summary, GivesPerSpeciesAndWholeGraphFigures) {
+    std::ostringstream out;
+    HceTables hce;
+    hce.numbers = {1, 2};
+    hce.names = {"Homo_sapiens", "Mus_musculus"};
+    hce.hits = {{0, 7}, {7, 0}};
+    writeSummary(testing::smallGraph(), "config.ini", &hce, out);
+    const std::string text = out.str();
+    for (const char* line :
+         {"  hsa      Homo_sapiens          2   1,500      3      2         0.67           1",
+          "  mmu      Mus_musculus          1     800      1      2         2.00           2",
+          "  all                            3   2,300      4      4         1.00           2", "  all      1  2  1",
+          "  hsa          0    2", "  mmu          2    0",
+          "Hits per species pair (HCE counts file; a hit counts for both its species, twice within one)",
+          "  hsa          0    7"}) {
+        EXPECT_NE(text.find(std::string(line) + "\n"), std::string::npos) << line << "\n" << text;
+    }
+}
+
+}  // namespace
+}  // namespace trelvik::view
