@@ -2,7 +2,7 @@ BUILD ?= build
 SAN_BUILD ?= build-sanitize
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build test test-sanitize demo bench clean
+.PHONY: deps build test test-sanitize demo bench fuzz clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -26,5 +26,10 @@ bench: build
 	@cmake --build $(BUILD) --target bench -- --no-print-directory
 	@bash bench/run.sh $(BUILD)
 
+# Each fuzz target for FUZZ_SECONDS seconds, one after the other.
+FUZZ_SECONDS ?= 60
+fuzz:
+	@JOBS=$(JOBS) bash scripts/fuzz.sh $(FUZZ_SECONDS)
+
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) build-fuzz

@@ -22,7 +22,13 @@ public:
     // The buffer holds bufferSize bytes of the file at a time; at least
     // kMinBufferSize, so that a line of the longest length fits in it.
     static constexpr size_t kMinBufferSize = kMaxLineLength + 65;
-    explicit DumpReader(size_t bufferSize = size_t{1} << 20)
+#ifdef TRELVIK_SMALL_BUFFERS
+    // Fuzzing: the smallest buffer, so that lines cross its end often.
+    static constexpr size_t kDefaultBufferSize = kMinBufferSize;
+#else
+    static constexpr size_t kDefaultBufferSize = size_t{1} << 20;
+#endif
+    explicit DumpReader(size_t bufferSize = kDefaultBufferSize)
         : bufferSize_(bufferSize < kMinBufferSize ? kMinBufferSize : bufferSize) {}
     ~DumpReader() { close(); }
     DumpReader(const DumpReader&) = delete;

@@ -6,7 +6,12 @@
 namespace trelvik {
 
 namespace {
+#ifdef TRELVIK_SMALL_BUFFERS
+// Fuzzing: lines cross buffer ends often, and no megabyte is paged in per input.
+constexpr size_t kChunk = 64;
+#else
 constexpr size_t kChunk = size_t{1} << 20;
+#endif
 }
 
 LineReader& LineReader::operator=(LineReader&& other) noexcept {

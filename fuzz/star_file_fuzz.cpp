@@ -1,0 +1,14 @@
+// The viewer's star file reader.
+#include <span>
+
+#include "fuzz_support.h"
+#include "view/star_reader.h"
+#include "view/view_records.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    try {
+        (void)trelvik::view::parseStarFile("a.stf", std::span<const unsigned char>(data, size));
+    } catch (const trelvik::view::InputError&) {
+    }
+    return 0;
+}
