@@ -3,10 +3,12 @@
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 #include "io/stream_numbers.h"
 #include "parallel/comm.h"
+#include "settings/number_ranges.h"
 #include "settings/setting_values.h"
 
 namespace trelvik {
@@ -52,7 +54,24 @@ void applyLog(std::string_view value, Settings& settings) {
     }
 }
 
-// Applies one known option; false only for the help request.
+// A number the option cannot do without; its range is checked with the
+// configuration, where the last occurrence is known.
+template <typename T>
+bool readOptionNumber(std::string_view value, const NumberRange& range, std::string_view option, T& target) {
+    bool read;
+    if constexpr (std::is_integral_v<T>) {
+        read = parseStreamInteger(value, target);
+    } else {
+        read = parseStreamFloat(value, target);
+    }
+    if (read) return true;
+    std::cout << "Invalid value of option " << option << ": " << value << (value.empty() ? "" : " ")
+              << neededNumber(range) << '\n';
+    return false;
+}
+
+// Applies one known option; false for the help request and a number that
+// cannot be read.
 bool applyOption(char letter, std::string_view value, Settings& settings, GivenOnCommandLine& given) {
     switch (letter) {
     case '?':
@@ -79,8 +98,7 @@ bool applyOption(char letter, std::string_view value, Settings& settings, GivenO
         break;
     case 'l':
         given.minlen = true;
-        parseStreamInteger(value, settings.minlen);
-        break;
+        return readOptionNumber(value, kMinlenRange, "-l (--minlen)", settings.minlen);
     case 'n':
         settings.mpi = false;
         break;
@@ -94,12 +112,10 @@ bool applyOption(char letter, std::string_view value, Settings& settings, GivenO
         break;
     case 'r':
         given.maxratio = true;
-        parseStreamFloat(value, settings.maxratio);
-        break;
+        return readOptionNumber(value, kMaxratioRange, "-r (--maxratio)", settings.maxratio);
     case 's':
         given.common = true;
-        parseStreamInteger(value, settings.common);
-        break;
+        return readOptionNumber(value, kCommonRange, "-s (--common)", settings.common);
     case 'u':
         given.usedump = true;
         parseStreamInteger(value, settings.usedump);

@@ -9,6 +9,7 @@
 #include "io/line_reader.h"
 #include "io/stream_numbers.h"
 #include "io/text_constants.h"
+#include "settings/number_ranges.h"
 #include "settings/setting_values.h"
 
 namespace trelvik {
@@ -105,7 +106,7 @@ void applyKey(const KeyRule& rule, std::string_view value, int lineNumber) {
 class ConfigurationReader {
 public:
     ConfigurationReader(Settings& settings, const GivenOnCommandLine& given)
-        : settings_(settings), rules_(keyRules(settings, given)) {}
+        : settings_(settings), rules_(keyRules(settings, given)), given_(given) {}
     bool read();
 
 private:
@@ -115,33 +116,54 @@ private:
         }
         return nullptr;
     }
-    void readKeyLine(std::string_view line, size_t position, int lineNumber, bool commonSection);
+    bool readKeyLine(std::string_view line, size_t position, int lineNumber, bool commonSection);
+    bool checkKeyValue(std::string_view key, std::string_view value, int lineNumber) const;
     bool addSpecies(std::string_view line, size_t position, int lineNumber);
     bool readLines(LineReader& reader);
     void applyFinalRules();
     bool checkFinalValues() const;
+    bool checkCommandLineValues() const;
+    bool checkOrganismIds() const;
 
     Settings& settings_;
     std::vector<KeyRule> rules_;
     // Line number of the first species line whose organism ID holds white
     // space (0: none); such an ID cannot be read back from a dump.
     int32_t blankOrganismIdLine_ = 0;
+    // Configuration line of each species, for messages naming two of them.
+    std::vector<int> speciesLines_;
+    const GivenOnCommandLine& given_;
 };
 
-void ConfigurationReader::readKeyLine(std::string_view line, size_t position, int lineNumber, bool commonSection) {
+bool ConfigurationReader::readKeyLine(std::string_view line, size_t position, int lineNumber, bool commonSection) {
     size_t equals = line.find('=', position);
-    if (equals == std::string_view::npos) return;
+    if (equals == std::string_view::npos) return true;
     if (equals == position) {
         std::cout << "Key not found in config line " << lineNumber << '\n';
-        return;
+        return true;
     }
     std::string_view key = line.substr(position, equals - position);
     key = key.substr(0, key.find_first_of(kWhiteSpace));
     std::string_view value = configValue(line, position, lineNumber);
     const KeyRule* rule = findKey(key);
-    if (rule == nullptr || (commonSection && !rule->inCommon)) return;
-    if (rule->skippedWhen != nullptr && *rule->skippedWhen) return;
+    if (rule == nullptr || (commonSection && !rule->inCommon)) return true;
+    if (rule->skippedWhen != nullptr && *rule->skippedWhen) return true;
+    if (!checkKeyValue(key, value, lineNumber)) return false;
     applyKey(*rule, value, lineNumber);
+    return true;
+}
+
+// A number the later stages cannot use is refused at its line, rather than
+// becoming -1 or wrapping a 16-bit field far from here.
+bool ConfigurationReader::checkKeyValue(std::string_view key, std::string_view value, int lineNumber) const {
+    const NumberRange* range = configKeyRange(key);
+    int64_t usedump = 0;
+    // A negative or unreadable usedump has its own check once the dump is known.
+    if (key == "usedump" && parseStreamInteger(value, usedump) && usedump > kUsedumpRange.high) range = &kUsedumpRange;
+    if (range == nullptr || numberInRange(value, *range)) return true;
+    std::cout << "Invalid " << range->setting << " in config file " << settings_.configFile << " at line "
+              << lineNumber << ": " << value << (value.empty() ? "" : " ") << neededNumber(*range) << '\n';
+    return false;
 }
 
 Section sectionNamed(std::string_view name) {
@@ -154,6 +176,12 @@ Section sectionNamed(std::string_view name) {
 bool ConfigurationReader::addSpecies(std::string_view line, size_t position, int lineNumber) {
     SpeciesEntry species;
     if (!readSpeciesLine(line, position, lineNumber, settings_.fastapath, species)) return false;
+    const std::string_view number = line.substr(position, line.find('\t', position) - position);
+    if (!numberInRange(number, kSpeciesNumberRange)) {
+        std::cout << "Invalid species no. in config file " << settings_.configFile << " at line " << lineNumber
+                  << ": " << number << (number.empty() ? "" : " ") << neededNumber(kSpeciesNumberRange) << '\n';
+        return false;
+    }
     if (settings_.speciesByNumber.contains(species.number)) {
         std::cout << "Duplicated species no. in config at line " << lineNumber << '\n';
         return false;
@@ -165,6 +193,7 @@ bool ConfigurationReader::addSpecies(std::string_view line, size_t position, int
     }
     settings_.speciesByNumber[species.number] = static_cast<int32_t>(settings_.species.size());
     settings_.species.push_back(std::move(species));
+    speciesLines_.push_back(lineNumber);
     return true;
 }
 
@@ -184,6 +213,12 @@ bool ConfigurationReader::readLines(LineReader& reader) {
         if (p == std::string_view::npos) continue;
         std::string_view rest = line.substr(p);
         if (rest.front() == '#' || rest.front() == ';' || rest.starts_with(kCommentMark)) continue;
+        // A NUL would cut a path or a name short where it is used.
+        if (rest.find('\0') != std::string_view::npos) {
+            std::cout << "NUL byte in config file " << path << " at line " << lineNumber
+                      << " (no value may hold one)\n";
+            return false;
+        }
         if (rest.front() == '[') {
             size_t close = rest.find(']', 1);
             if (close == std::string_view::npos) {
@@ -196,7 +231,7 @@ bool ConfigurationReader::readLines(LineReader& reader) {
         switch (section) {
         case Section::common:
         case Section::trelvik:
-            readKeyLine(line, p, lineNumber, section == Section::common);
+            if (!readKeyLine(line, p, lineNumber, section == Section::common)) return false;
             break;
         case Section::species:
             if (!addSpecies(line, p, lineNumber)) return false;
@@ -233,6 +268,54 @@ bool ConfigurationReader::checkFinalValues() const {
         std::cout << "Organism ID with white space in config at line " << blankOrganismIdLine_ << '\n';
         return false;
     }
+    // Only a run that reaches its outputs writes star files.
+    const bool starsWritten = settings_.usedump != 0 || !settings_.statonly;
+    return !starsWritten || checkOrganismIds();
+}
+
+// Each species' star file is named by its organism ID: two equal IDs would
+// write one file, and a "/" would lead outside the star folder.
+bool ConfigurationReader::checkOrganismIds() const {
+    const std::vector<SpeciesEntry>& species = settings_.species;
+    for (size_t i = 0; i < species.size(); ++i) {
+        if (species[i].organismId.find('/') != std::string::npos) {
+            std::cout << "Organism ID " << species[i].organismId << " in config file " << settings_.configFile
+                      << " at line " << speciesLines_[i] << " holds \"/\" (it names a star file)\n";
+            return false;
+        }
+        for (size_t j = 0; j < i; ++j) {
+            if (species[j].organismId == species[i].organismId) {
+                std::cout << "Organism ID " << species[i].organismId << " in config file " << settings_.configFile
+                          << " at lines " << speciesLines_[j] << " and " << speciesLines_[i]
+                          << " (each species needs a star file of its own)\n";
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// Values the command line gave, checked as the file's own are at their lines.
+bool ConfigurationReader::checkCommandLineValues() const {
+    struct Given {
+        bool given;
+        const NumberRange& range;
+        int64_t value;
+    };
+    const Given values[] = {
+        {given_.minlen, kMinlenRange, settings_.minlen},
+        {given_.common, kCommonRange, settings_.common},
+        {given_.usedump, kUsedumpRange, settings_.usedump},
+    };
+    for (const Given& v : values) {
+        // A negative usedump keeps its own message, once the dump is known.
+        const int64_t low = &v.range == &kUsedumpRange ? std::numeric_limits<int64_t>::min() : v.range.low;
+        if (v.given && (v.value < low || v.value > v.range.high)) {
+            std::cout << "Invalid " << v.range.setting << " on the command line: " << v.value << ' '
+                      << neededNumber(v.range) << '\n';
+            return false;
+        }
+    }
     return true;
 }
 
@@ -243,6 +326,7 @@ bool ConfigurationReader::read() {
         return false;
     }
     if (!readLines(reader)) return false;
+    if (!checkCommandLineValues()) return false;
     applyFinalRules();
     return checkFinalValues();
 }

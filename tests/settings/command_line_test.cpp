@@ -136,19 +136,20 @@ TEST(CommandLine, OptionTable) {
              EXPECT_FALSE(settings.splitlog);
          }},
         {"value starts after the last =", {"--log=a=b"}, false, "Unknown option --log=a\n", nullptr},
-        {"unreadable ratio keeps value but marks it given", {"--ratio=abc"}, true, "",
-         [&] {
-             EXPECT_FLOAT_EQ(settings.maxratio, 2.2f);
-             EXPECT_TRUE(given.maxratio);
-         }},
+        {"unreadable ratio refused", {"--ratio=abc"}, false,
+         "Invalid value of option -r (--maxratio): abc (a number is needed)\n", nullptr},
         {"integer prefix is read", {"-l", "40x"}, true, "", [] { EXPECT_EQ(settings.minlen, 40); }},
-        {"unreadable integer keeps value", {"--length=x40", "-p", "", "-s", "99999999999"}, true, "",
+        {"unreadable portion keeps value", {"-p", ""}, true, "",
          [&] {
-             EXPECT_EQ(settings.minlen, 60);
              EXPECT_EQ(settings.portion, 1000);
-             EXPECT_EQ(settings.common, 32);
-             EXPECT_TRUE(given.minlen && given.portion && given.common);
+             EXPECT_TRUE(given.portion);
          }},
+        {"unreadable minlen refused", {"--length=x40"}, false,
+         "Invalid value of option -l (--minlen): x40 (a whole number from 0 to 32767 is needed)\n", nullptr},
+        {"common past 32 bits refused", {"-s", "99999999999"}, false,
+         "Invalid value of option -s (--common): 99999999999 (a whole number from 0 to 32767 is needed)\n", nullptr},
+        {"missing minlen refused", {"-l"}, false,
+         "Invalid value of option -l (--minlen): (a whole number from 0 to 32767 is needed)\n", nullptr},
         {"numbers of every group",
          {"-p", " 5", "-u", "+3", "-s", "-20", "-r", "1e1", "-l", "70", "--usedump=4", "--section=21"}, true, "",
          [&] {

@@ -200,14 +200,12 @@ TEST(Configuration, ValueRules) {
              EXPECT_EQ(settings.hits, "my.lst");
              EXPECT_EQ(settings.minlen, 60);
          }},
-        {"numbers with stream rules", nullptr, "[trelvik]\nminlen = 40x\ncommon = abc\nratio = 2.5e0z\n", true, "",
+        {"numbers with stream rules", nullptr, "[trelvik]\nminlen = 40x\ncommon = +7\nratio = 2.5e0z\n", true, "",
          [] {
              EXPECT_EQ(settings.minlen, 40);
-             EXPECT_EQ(settings.common, -1);
+             EXPECT_EQ(settings.common, 7);
              EXPECT_FLOAT_EQ(settings.maxratio, 2.5f);
          }},
-        {"empty integer becomes -1", nullptr, "[trelvik]\nminlen =\n", true, "",
-         [] { EXPECT_EQ(settings.minlen, -1); }},
         {"later line overrides", nullptr, "[common]\nminlen = 1\n[trelvik]\nminlen = 2\n", true, "",
          [] { EXPECT_EQ(settings.minlen, 2); }},
         {"Booleans", nullptr, "[trelvik]\nstatonly =\nsplitlog = 0\nstrand = maybe\nhits = y\nstatonly = \"no\n", true,
@@ -315,8 +313,7 @@ TEST(Configuration, DuplicatedSpeciesNumbers) {
     };
     const DuplicateCase cases[] = {
         {"5\ta\tb\tc\td\n6\te\tf\tg\th\n5\ti\tj\tk\tl\n", "Duplicated species no. in config at line 4\n", 2},
-        {"x\ta\tb\tc\td\ny\te\tf\tg\th\n", "Duplicated species no. in config at line 3\n", 1},
-        {"-1\ta\tb\tc\td\nx\te\tf\tg\th\n", "Duplicated species no. in config at line 3\n", 1},
+        {"0\ta\tb\tc\td\n+0\te\tf\tg\th\n", "Duplicated species no. in config at line 3\n", 1},
     };
     for (const DuplicateCase& c : cases) {
         SCOPED_TRACE(c.lines);
@@ -325,7 +322,7 @@ TEST(Configuration, DuplicatedSpeciesNumbers) {
         EXPECT_FALSE(result.complete);
         EXPECT_EQ(result.output, c.message);
         EXPECT_EQ(static_cast<int>(settings.species.size()), c.speciesLeft);
-        EXPECT_EQ(settings.species.at(0).number, c.lines[0] == '5' ? 5 : -1);
+        EXPECT_EQ(settings.species.at(0).number, c.lines[0] == '5' ? 5 : 0);
     }
     resetSettings();
 }
@@ -333,8 +330,6 @@ TEST(Configuration, DuplicatedSpeciesNumbers) {
 TEST(Configuration, FinalRules) {
     runCases({
         {"ratio 0 becomes 1000", nullptr, "[trelvik]\nratio = 0\n", true, "",
-         [] { EXPECT_FLOAT_EQ(settings.maxratio, 1000.0f); }},
-        {"unreadable ratio becomes 1000", nullptr, "[trelvik]\nmaxratio = x\n", true, "",
          [] { EXPECT_FLOAT_EQ(settings.maxratio, 1000.0f); }},
         {"ratio beyond float range is infinite", nullptr, "[trelvik]\nmaxratio = 1e300\n", true, "",
          [] { EXPECT_TRUE(std::isinf(settings.maxratio)); }},
@@ -351,6 +346,68 @@ TEST(Configuration, FinalRules) {
         {"command-line hits kept", [] { settings.hits = "mine.lst"; }, "", true, "",
          [] { EXPECT_EQ(settings.hits, "mine.lst"); }},
     });
+}
+
+// Numbers the run cannot use, NUL bytes and organism IDs that cannot name a
+// star file are refused at their line; "{}" stands for the file's path.
+TEST(Configuration, RefusesValuesTheRunCannotUse) {
+    const std::string species = "[species]\n1\thsa\tH\tHS\th.fa\n";
+    const std::string needs16 = " (a whole number from 0 to 32767 is needed)\n";
+    struct RefusalCase {
+        const char* title;
+        std::function<void()> commandLine;
+        std::string text;
+        std::string output;  // empty: accepted
+    };
+    const RefusalCase cases[] = {
+        {"unreadable minlen", nullptr, "[common]\nminlen = sixty\n",
+         "Invalid minlen in config file {} at line 2: sixty" + needs16},
+        {"empty minlen", nullptr, "[common]\n\nlength =\n", "Invalid minlen in config file {} at line 3:" + needs16},
+        {"negative minlen", nullptr, "[trelvik]\nminlen = -1\n", "Invalid minlen in config file {} at line 2: -1" + needs16},
+        {"common wrapping 16 bits", nullptr, "[trelvik]\ncommon = -2000000000\n",
+         "Invalid common in config file {} at line 2: -2000000000" + needs16},
+        {"overlap past 16 bits", nullptr, "[trelvik]\noverlap = 32768\n",
+         "Invalid common in config file {} at line 2: 32768" + needs16},
+        {"unreadable ratio", nullptr, "[trelvik]\nratio = high\n",
+         "Invalid maxratio in config file {} at line 2: high (a number is needed)\n"},
+        {"usedump past 65535", nullptr, "[trelvik]\ndump = d/\nusedump = 65536\n",
+         "Invalid usedump in config file {} at line 3: 65536 (a whole number from 0 to 65535 is needed)\n"},
+        {"unreadable species number", nullptr, "[species]\nx\thsa\tH\tHS\th.fa\n",
+         "Invalid species no. in config file {} at line 2: x (a whole number from 0 to 2147483647 is needed)\n"},
+        {"negative species number", nullptr, "[species]\n-1\thsa\tH\tHS\th.fa\n",
+         "Invalid species no. in config file {} at line 2: -1 (a whole number from 0 to 2147483647 is needed)\n"},
+        {"limits themselves", nullptr,
+         "[trelvik]\nminlen = 0\ncommon = 32767\nratio = 0\ndump = d/\nusedump = 65535\n[species]\n0\ta\tA\tA\ta.fa\n", ""},
+        {"NUL in a key value", nullptr, std::string("[common]\nstarname = out/stars\0/*.stf\n", 36),
+         "NUL byte in config file {} at line 2 (no value may hold one)\n"},
+        {"NUL in a species line", nullptr, std::string("[species]\n1\thsa\tH\0\tHS\th.fa\n", 27),
+         "NUL byte in config file {} at line 2 (no value may hold one)\n"},
+        {"minlen from the command line", [] { settings.minlen = -5, given.minlen = true; }, "[common]\nminlen = 5\n",
+         "Invalid minlen on the command line: -5" + needs16},
+        {"common from the command line", [] { settings.common = 40000, given.common = true; }, "",
+         "Invalid common on the command line: 40000" + needs16},
+        {"usedump from the command line", [] { settings.usedump = 70000, given.usedump = true; }, "[trelvik]\ndump = d/\n",
+         "Invalid usedump on the command line: 70000 (a whole number from 0 to 65535 is needed)\n"},
+        {"one organism ID twice", nullptr, species + "\n2\thsa\tM\tMM\tm.fa\n",
+         "Organism ID hsa in config file {} at lines 2 and 4 (each species needs a star file of its own)\n"},
+        {"organism ID leading elsewhere", nullptr, species + "2\t../../escaped/mmu\tM\tMM\tm.fa\n",
+         "Organism ID ../../escaped/mmu in config file {} at line 3 holds \"/\" (it names a star file)\n"},
+        {"statistics only write no star files", [] { settings.statonly = true, given.statonly = true; },
+         species + "2\thsa\tM\tMM\tm.fa\n3\ta/b\tD\tDR\td.fa\n", ""},
+    };
+    for (const RefusalCase& c : cases) {
+        SCOPED_TRACE(c.title);
+        resetSettings();
+        if (c.commandLine) c.commandLine();
+        ConfigFile file(c.text);
+        settings.configFile = file.path();
+        CoutCapture capture;
+        EXPECT_EQ(readConfiguration(settings, given), c.output.empty());
+        std::string want = c.output;
+        if (size_t at = want.find("{}"); at != std::string::npos) want.replace(at, 2, file.path());
+        EXPECT_EQ(capture.text(), want);
+    }
+    resetSettings();
 }
 
 TEST(Configuration, MissingFile) {
