@@ -13,13 +13,18 @@ void trimSequence(std::string& sequence) {
 }  // namespace
 
 bool readFastaRecords(LineReader& reader, const std::string& path, std::string_view heading, Species& species,
-                      bool keepSequence, OwnerCounter& owners) {
+                      bool keepSequence, OwnerCounter& owners, int64_t maxLength) {
     std::string currentHeading(heading);
+    long headingLine = 1;
     int32_t recordCounter = 1;
     for (;;) {
         Toplevel toplevel;
         toplevel.number = recordCounter;
         toplevel.id = identifierFromHeading(currentHeading);
+        if (toplevel.id.empty()) {
+            reportNoIdentifier(path, headingLine, currentHeading);
+            return false;
+        }
         int64_t length = 0;
         bool nextRecord = false;
         std::string_view line;
@@ -31,6 +36,7 @@ bool readFastaRecords(LineReader& reader, const std::string& path, std::string_v
                     return false;
                 }
                 currentHeading.assign(line);
+                headingLine = reader.lineNumber();
                 nextRecord = true;
                 break;
             }
@@ -38,6 +44,10 @@ bool readFastaRecords(LineReader& reader, const std::string& path, std::string_v
             // is not a letter.
             if (line.back() == '\r') line.remove_suffix(1);
             length += static_cast<int64_t>(line.size());
+            if (length > maxLength) {
+                reportToplevelTooLong(path, reader.lineNumber(), maxLength);
+                return false;
+            }
             if (keepSequence) appendUpperCase(toplevel.sequence, line);
         }
         if (!nextRecord && reader.failed()) {

@@ -33,15 +33,32 @@ void appendLetterLine(std::string& sequence, std::string_view line) {
 }  // namespace
 
 bool readGenBankRecord(LineReader& reader, const std::string& path, std::string_view locus, Species& species,
-                       bool keepSequence, OwnerCounter& owners) {
+                       bool keepSequence, OwnerCounter& owners, int64_t maxLength) {
     Toplevel toplevel;
     toplevel.number = 1;
+    const std::string_view heading = locus;
     locus.remove_prefix(std::string_view(kGenBankLocus).size());
     const char* p = locus.data();
     const char* end = p + locus.size();
     toplevel.id = std::string(nextWord(p, end));
-    int32_t length = 0;
-    if (!toplevel.id.empty() && readStreamInteger(p, end, length)) toplevel.length = length;
+    if (toplevel.id.empty()) {
+        reportNoIdentifier(path, 1, heading);
+        return false;
+    }
+    // A missing length reads as 0; one that is there must be usable, or the
+    // letters would be checked against a length that was never given.
+    const char* lengthAt = skipStreamSpace(p, end);
+    int64_t length = 0;
+    if (lengthAt != end) {
+        const std::string_view word = nextWord(p, end);
+        const char* q = word.data();
+        if (!readStreamInteger(q, word.data() + word.size(), length) || length < 0 || length > maxLength) {
+            std::cout << "Invalid LOCUS length in input file " << path << ", line=1: " << word
+                      << " (a whole number from 0 to " << maxLength << " is needed)\n";
+            return false;
+        }
+        toplevel.length = static_cast<int32_t>(length);
+    }
 
     if (keepSequence) {
         std::string_view line;
@@ -57,6 +74,10 @@ bool readGenBankRecord(LineReader& reader, const std::string& path, std::string_
             }
             if (line.starts_with(kCommentMark)) break;
             appendLetterLine(toplevel.sequence, line);
+            if (static_cast<int64_t>(toplevel.sequence.size()) > maxLength) {
+                reportToplevelTooLong(path, reader.lineNumber(), maxLength);
+                return false;
+            }
         }
         if (reader.failed()) {
             reportReadError(path, reader.lineNumber() + 1);

@@ -1,6 +1,7 @@
 // The two sequence file formats behind readToplevels.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -12,15 +13,19 @@ namespace trelvik {
 inline constexpr const char* kGenBankLocus = "LOCUS";
 inline constexpr const char* kGenBankOrigin = "ORIGIN";
 
+// Toplevel lengths are 32-bit in the graph, the dump and the hub file.
+inline constexpr int64_t kMaxToplevelLength = INT32_MAX;
+
 // Reads the FASTA records of a file whose first line `heading` has been read,
-// adding one toplevel per record. False after printing a message.
+// adding one toplevel per record. False after printing a message. A record
+// of more than maxLength letters is refused (tests set a small one).
 bool readFastaRecords(LineReader& reader, const std::string& path, std::string_view heading, Species& species,
-                      bool keepSequence, OwnerCounter& owners);
+                      bool keepSequence, OwnerCounter& owners, int64_t maxLength = kMaxToplevelLength);
 
 // Reads the one record of a GenBank file whose first line `locus` has been
 // read and adds its toplevel. False after printing a message.
 bool readGenBankRecord(LineReader& reader, const std::string& path, std::string_view locus, Species& species,
-                       bool keepSequence, OwnerCounter& owners);
+                       bool keepSequence, OwnerCounter& owners, int64_t maxLength = kMaxToplevelLength);
 
 // Appends `piece` to `sequence` with a to z made upper case.
 inline void appendUpperCase(std::string& sequence, std::string_view piece) {
@@ -33,5 +38,9 @@ inline void appendUpperCase(std::string& sequence, std::string_view piece) {
 // Messages shared by both formats.
 void reportLineTooLong(const std::string& path, long lineNumber);
 void reportReadError(const std::string& path, long lineNumber);
+// The dump and the outputs name a toplevel by its identifier, so one without
+// cannot be read back.
+void reportNoIdentifier(const std::string& path, long lineNumber, std::string_view heading);
+void reportToplevelTooLong(const std::string& path, long lineNumber, int64_t maxLength);
 
 }  // namespace trelvik

@@ -16,6 +16,17 @@ void reportReadError(const std::string& path, long lineNumber) {
     std::cout << "Cannot read input file " << path << ", line=" << lineNumber << '\n';
 }
 
+void reportNoIdentifier(const std::string& path, long lineNumber, std::string_view heading) {
+    if (!heading.empty() && heading.back() == '\r') heading.remove_suffix(1);
+    std::cout << "Toplevel without identifier in input file " << path << ", line=" << lineNumber << ": " << heading
+              << '\n';
+}
+
+void reportToplevelTooLong(const std::string& path, long lineNumber, int64_t maxLength) {
+    std::cout << "Toplevel longer than " << maxLength << " letters in input file " << path << ", line=" << lineNumber
+              << '\n';
+}
+
 bool readToplevels(Graph& graph, int32_t processCount, bool keepSequence) {
     // One counter for the whole run, so owners keep turning across species.
     OwnerCounter owners(processCount);

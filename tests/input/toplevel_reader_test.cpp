@@ -3,6 +3,7 @@
 #include <string>
 
 #include "input/input_test_support.h"
+#include "input/sequence_formats.h"
 #include "input/toplevel_reader.h"
 
 namespace trelvik {
@@ -173,6 +174,24 @@ TEST_F(ToplevelReader, UnusableFilesStopTheStageWithOneMessage) {
          "Line longer than 4095 characters in input file " + dir.file("long_heading.fa") + ", line=4\n"},
         {"long_genbank.gb", "LOCUS A 2\nORIGIN\n" + std::string(4096, ' ') + "\n",
          "Line longer than 4095 characters in input file " + dir.file("long_genbank.gb") + ", line=3\n"},
+        // Toplevels the dump could not name again.
+        {"bare.fa", ">\nAC\n", "Toplevel without identifier in input file " + dir.file("bare.fa") + ", line=1: >\n"},
+        {"space.fa", ">a\nAC\n> chr1\nAC\n",
+         "Toplevel without identifier in input file " + dir.file("space.fa") + ", line=3: > chr1\n"},
+        {"dot.fa", ">.1\n", "Toplevel without identifier in input file " + dir.file("dot.fa") + ", line=1: >.1\n"},
+        {"ref.fa", ">a\n\n>ref|\r\n",
+         "Toplevel without identifier in input file " + dir.file("ref.fa") + ", line=3: >ref|\n"},
+        {"bare.gb", "LOCUS   \nORIGIN\n", "Toplevel without identifier in input file " + dir.file("bare.gb") + ", line=1: LOCUS   \n"},
+        // Lengths the graph cannot hold.
+        {"huge.gb", "LOCUS A 3000000000 bp\n",
+         "Invalid LOCUS length in input file " + dir.file("huge.gb") +
+             ", line=1: 3000000000 (a whole number from 0 to 2147483647 is needed)\n"},
+        {"negative.gb", "LOCUS A -5\n",
+         "Invalid LOCUS length in input file " + dir.file("negative.gb") +
+             ", line=1: -5 (a whole number from 0 to 2147483647 is needed)\n"},
+        {"words.gb", "LOCUS A long\n",
+         "Invalid LOCUS length in input file " + dir.file("words.gb") +
+             ", line=1: long (a whole number from 0 to 2147483647 is needed)\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -187,6 +206,42 @@ TEST_F(ToplevelReader, UnusableFilesStopTheStageWithOneMessage) {
         EXPECT_EQ(out.text(), c.message);
         // Earlier species keep their toplevels.
         EXPECT_EQ(graph.species[0].toplevelCount, 3);
+    }
+}
+
+// The length limit itself is too large for a test file; the readers take it
+// as an argument.
+TEST_F(ToplevelReader, ToplevelsPastTheLengthLimitAreRefusedAtTheLineThatPassesIt) {
+    TempDir dir;
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int64_t limit;
+        long badLine;  // 0: read
+    };
+    const Case cases[] = {
+        {"at.fa", ">a\nACG\nTA\n>b\nACGTAC\n", 5, 5},
+        {"under.fa", ">a\nACG\nTA\n>b\nACGTA\n", 5, 0},
+        {"at.gb", "LOCUS A 5\nORIGIN\n 1 acg\n 4 tac\n//\n", 5, 4},
+        {"under.gb", "LOCUS A 5\nORIGIN\n 1 acg\n 4 ta\n//\n", 5, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.write(c.name, c.bytes);
+        LineReader reader;
+        ASSERT_TRUE(reader.open(path));
+        std::string_view first;
+        ASSERT_TRUE(reader.next(first));
+        const std::string heading(first);
+        Species species;
+        OwnerCounter owners(1);
+        CoutCapture out;
+        const bool read = heading.starts_with(">")
+                              ? readFastaRecords(reader, path, heading, species, true, owners, c.limit)
+                              : readGenBankRecord(reader, path, heading, species, true, owners, c.limit);
+        EXPECT_EQ(read, c.badLine == 0);
+        EXPECT_EQ(out.text(), c.badLine == 0 ? "" : "Toplevel longer than 5 letters in input file " + path +
+                                                        ", line=" + std::to_string(c.badLine) + "\n");
     }
 }
 
