@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "graph/format_limits.h"
 #include "graph/graph.h"
 #include "io/line_reader.h"
 
@@ -12,9 +13,6 @@ namespace trelvik {
 
 inline constexpr const char* kGenBankLocus = "LOCUS";
 inline constexpr const char* kGenBankOrigin = "ORIGIN";
-
-// Toplevel lengths are 32-bit in the graph, the dump and the hub file.
-inline constexpr int64_t kMaxToplevelLength = INT32_MAX;
 
 // Reads the FASTA records of a file whose first line `heading` has been read,
 // adding one toplevel per record. False after printing a message. A record

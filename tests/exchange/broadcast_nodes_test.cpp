@@ -27,5 +27,21 @@ TEST_F(ExchangeTest, WithoutMpiBroadcastOnlyNumbers) {
     EXPECT_EQ(toplevel(0, 0).nodeCount, 3);
 }
 
+// The star file header counts 8 bytes a node in 32 bits; a species past the
+// limit stops the run instead of wrapping it.
+TEST_F(ExchangeTest, SpeciesPastTheNodeLimitIsRefused) {
+    addSpecies(1);
+    addSpecies(2);
+    addNode(0, 0, 4, 0, 10, {});
+    for (int32_t key : {-3, 8}) addNode(1, 0, key, 0, 10, {});
+    for (int32_t key : {5, 6, 7}) addNode(1, 1, key, 0, 10, {});
+    for (int64_t limit : {5, 4}) {
+        SCOPED_TRACE(limit);
+        testing::CoutCapture out;
+        EXPECT_EQ(broadcastNodes(graph, group, settings.portion, limit), limit == 5);
+        EXPECT_EQ(out.text(), limit == 5 ? "" : "Species org1 has more than 4 nodes (a star file holds at most that many)\n");
+    }
+}
+
 }  // namespace
 }  // namespace trelvik
