@@ -40,6 +40,12 @@ struct HitRegions {
     int32_t anchor2 = 0;
 };
 
+// A reverse-strand side 2 is turned to 2L - p + 2 on a toplevel of L
+// letters; past 2^31 - 1 that position would wrap.
+inline bool reversePositionFits(const Hit& hit, int32_t toplevel2Length) {
+    return hit.hitStrand >= 0 || 2 * int64_t{toplevel2Length} - hit.position2 + 2 <= INT32_MAX;
+}
+
 // Signed 32-bit arithmetic with truncating division; intermediate sums are
 // taken in 64 bits so that absurd positions wrap instead of overflowing.
 inline HitRegions hitRegions(const Hit& hit, int32_t toplevel2Length, bool distinct) {

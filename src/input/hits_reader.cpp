@@ -59,14 +59,16 @@ struct ToplevelFacts {
 class HitsReader {
 public:
     HitsReader(const Settings& settings, const ProcessGroup& group, const RunClock& clock, Graph& graph,
-               ReadTotals& totals, HceMatrix* hitCounts, DebugTrace& trace);
+               ReadTotals& totals, HceMatrix* hitCounts, DebugTrace& trace, const HitsLimits& limits);
     bool readList(const std::string& listPath);
     // Turns everything staged into the node maps of the owned toplevels.
     void buildGraph();
 
 private:
     bool readFile(const std::string& path, long listLine);
-    void processLine(std::string_view line, ReadTotals& counters);
+    // False for a hit past the format's limits, described in limitText_.
+    bool processLine(std::string_view line, ReadTotals& counters);
+    bool roomFor(size_t toplevel, int64_t sides, ReadTotals& counters);
     bool traced(const Hit& hit, int32_t sp1, int32_t tl1, int32_t sp2, int32_t tl2) const;
     void addSide(size_t toplevel, int32_t anchor, int32_t start, const Edge& edge);
     void flushSides(ReadTotals& counters);
@@ -100,10 +102,12 @@ private:
     std::vector<ToplevelFacts> facts_;
     std::vector<ToplevelStaging> staging_;
     std::vector<size_t> seeded_;  // anchors a toplevel had before this stage
+    const HitsLimits limits_;
+    std::string limitText_;
 };
 
 HitsReader::HitsReader(const Settings& settings, const ProcessGroup& group, const RunClock& clock, Graph& graph,
-                       ReadTotals& totals, HceMatrix* hitCounts, DebugTrace& trace)
+                       ReadTotals& totals, HceMatrix* hitCounts, DebugTrace& trace, const HitsLimits& limits)
     : minlen_(settings.minlen),
       maxratio_(settings.maxratio),
       common_(settings.common),
@@ -113,7 +117,8 @@ HitsReader::HitsReader(const Settings& settings, const ProcessGroup& group, cons
       table_(graph.species),
       totals_(totals),
       trace_(trace),
-      species_(settings.speciesByNumber, graph.species.size()) {
+      species_(settings.speciesByNumber, graph.species.size()),
+      limits_(limits) {
     auto& table = table_;
     size_t total = 0;
     for (const Species& s : table) {
@@ -154,7 +159,10 @@ bool HitsReader::readList(const std::string& listPath) {
                       << ", line=" << list.lineNumber() << '\n';
             return false;
         }
-        // The line is the path, taken whole.
+        // The line is the path, taken whole, as other inputs without a final
+        // carriage return; blank lines name nothing.
+        if (!entry.empty() && entry.back() == '\r') entry.remove_suffix(1);
+        if (entry.find_first_not_of(" \t") == std::string_view::npos) continue;
         if (!readFile(std::string(entry), list.lineNumber())) return false;
     }
     if (list.failed()) {
@@ -180,7 +188,11 @@ bool HitsReader::readFile(const std::string& path, long listLine) {
                       << ", line=" << reader.lineNumber() << ": skipped\n";
             continue;
         }
-        processLine(line, counters);
+        if (!processLine(line, counters)) {
+            std::cout << "Hit past the limits in hits file " << path << ", line=" << reader.lineNumber() << ": "
+                      << limitText_ << '\n';
+            return false;
+        }
     }
     flushSides(counters);
     std::cout << clock_.minutes() << " m: " << path << " hits=" << counters.hitCount << "/" << counters.lineCount
@@ -194,30 +206,35 @@ bool HitsReader::readFile(const std::string& path, long listLine) {
     return true;
 }
 
-void HitsReader::processLine(std::string_view line, ReadTotals& counters) {
+bool HitsReader::processLine(std::string_view line, ReadTotals& counters) {
     Hit hit;
     parseHitLine(line, hit);
     ++counters.lineCount;
-    if (hit.length1 < minlen_ || hit.length2 < minlen_ || hit.ratio > maxratio_) return;
+    if (hit.length1 < minlen_ || hit.length2 < minlen_ || hit.ratio > maxratio_) return true;
 
     const auto& table = table_;
     int32_t sp1 = species_.find(hit.speciesNo1, memo1_);
-    if (sp1 < 0) return;
+    if (sp1 < 0) return true;
     int32_t tl1 = table[sp1].toplevelByNumber.lookup(hit.toplevelNo1);
-    if (tl1 < 0 || static_cast<size_t>(tl1) >= table[sp1].toplevels.size()) return;
+    if (tl1 < 0 || static_cast<size_t>(tl1) >= table[sp1].toplevels.size()) return true;
     int32_t sp2 = species_.find(hit.speciesNo2, memo2_);
-    if (sp2 < 0) return;
+    if (sp2 < 0) return true;
     int32_t tl2 = table[sp2].toplevelByNumber.lookup(hit.toplevelNo2);
-    if (tl2 < 0 || static_cast<size_t>(tl2) >= table[sp2].toplevels.size()) return;
+    if (tl2 < 0 || static_cast<size_t>(tl2) >= table[sp2].toplevels.size()) return true;
     size_t at1 = stagingBase_[sp1] + static_cast<size_t>(tl1);
     size_t at2 = stagingBase_[sp2] + static_cast<size_t>(tl2);
     const ToplevelFacts one = facts_[at1];
     const ToplevelFacts two = facts_[at2];
 
+    if (!reversePositionFits(hit, two.length)) {
+        limitText_ = "the reverse-strand position 2 * " + std::to_string(two.length) + " - " +
+                     std::to_string(hit.position2) + " + 2 passes " + std::to_string(INT32_MAX);
+        return false;
+    }
     HitRegions r = hitRegions(hit, two.length, distinct_);
     // Anchor 0 cannot be told apart from "no node" once nodes are numbered
     // and exchanged, so such a hit is dropped like a filtered one.
-    if (r.anchor1 == 0 || r.anchor2 == 0) return;
+    if (r.anchor1 == 0 || r.anchor2 == 0) return true;
 
     if (hitCounts_ != nullptr) {
         ++(*hitCounts_)[sp1][sp2];
@@ -236,12 +253,33 @@ void HitsReader::processLine(std::string_view line, ReadTotals& counters) {
 
     bool ownsOne = one.owner == rank_;
     bool ownsTwo = two.owner == rank_;
-    if (!ownsOne && !ownsTwo) return;
+    if (!ownsOne && !ownsTwo) return true;
+    const int64_t sides = at1 == at2 && ownsOne && ownsTwo ? 2 : 1;
+    if ((ownsOne && !roomFor(at1, sides, counters)) || (ownsTwo && !roomFor(at2, sides, counters))) return false;
     ++counters.hitCount;
     if (pendingCount_ + 2 > kBatch) flushSides(counters);
     if (ownsOne) addSide(at1, r.anchor1, r.start1, sideOneEdge(hit, r, two.owner, sp2, tl2));
     if (ownsTwo) addSide(at2, r.anchor2, r.start2, sideTwoEdge(hit, r, one.owner, sp1, tl1));
+    return true;
 }
+
+// Whether a toplevel can take `sides` more edges and nodes; exact once the
+// pending sides are flushed near the limits.
+bool HitsReader::roomFor(size_t toplevel, int64_t sides, ReadTotals& counters) {
+    const auto full = [&](int64_t extra) {
+        const ToplevelStaging& staging = staging_[toplevel];
+        return static_cast<int64_t>(staging.edges.size()) + extra > limits_.toplevelEdges ||
+               static_cast<int64_t>(staging.anchors.size()) + extra > limits_.toplevelNodes;
+    };
+    if (!full(int64_t{kBatch} + sides)) return true;
+    flushSides(counters);
+    if (!full(sides)) return true;
+    limitText_ = "a toplevel would pass " + std::to_string(limits_.toplevelEdges) + " edges or " +
+                 std::to_string(limits_.toplevelNodes) + " nodes";
+    return false;
+}
+
+
 
 bool HitsReader::traced(const Hit& hit, int32_t sp1, int32_t tl1, int32_t sp2, int32_t tl2) const {
     for (const DebugProbe& probe : trace_.probes()) {
@@ -303,8 +341,8 @@ void HitsReader::buildGraph() {
 }  // namespace
 
 bool readHits(const Settings& settings, const ProcessGroup& group, const RunClock& clock, Graph& graph,
-              ReadTotals& totals, HceMatrix* hitCounts, DebugTrace& trace) {
-    HitsReader reader(settings, group, clock, graph, totals, hitCounts, trace);
+              ReadTotals& totals, HceMatrix* hitCounts, DebugTrace& trace, const HitsLimits& limits) {
+    HitsReader reader(settings, group, clock, graph, totals, hitCounts, trace, limits);
     bool complete = reader.readList(settings.hits);
     // Files read before a failure stay in the graph.
     reader.buildGraph();

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "graph/debug_trace.h"
+#include "graph/format_limits.h"
 #include "graph/graph.h"
 #include "parallel/process_group.h"
 #include "parallel/run_clock.h"
@@ -51,7 +52,13 @@ struct ReadTotals {
 // counts the hits per species pair into `hitCounts` when given one (sized
 // for the graph's species). False after printing a message when a file
 // cannot be read; the files read before stay in the graph.
+// The counts a toplevel may reach while hits are read (tests set small ones).
+struct HitsLimits {
+    int64_t toplevelEdges = kMaxToplevelEdges;
+    int64_t toplevelNodes = kMaxToplevelNodes;
+};
+
 bool readHits(const Settings& settings, const ProcessGroup& group, const RunClock& clock, Graph& graph,
-              ReadTotals& totals, HceMatrix* hitCounts, DebugTrace& trace);
+              ReadTotals& totals, HceMatrix* hitCounts, DebugTrace& trace, const HitsLimits& limits = {});
 
 }  // namespace trelvik

@@ -240,7 +240,7 @@ TEST_F(HitsReader, OpenFailuresStopTheStageAndKeepWhatWasRead) {
         {"missing list", false, "", false, "Cannot open " + dir.file("case0.lst") + "\n", 0},
         {"missing hits file", true, good + "\n" + missing + "\n", false,
          progress(good, 1, 1, 2, 2, 200) + "Cannot open " + missing + " in line 2\n", 1},
-        {"empty line names no file", true, "\n", false, "Cannot open  in line 1\n", 0},
+        {"blank lines and CR line ends", true, "\n" + good + "\r\n \t\r\n\n", true, progress(good, 1, 1, 2, 2, 200), 1},
         {"overlong list line", true, good + "\n" + longLine + "\n", false,
          progress(good, 1, 1, 2, 2, 200) + "Line longer than 4095 characters in hits list " +
              dir.file("case3.lst") + ", line=2\n",
@@ -263,6 +263,50 @@ TEST_F(HitsReader, OpenFailuresStopTheStageAndKeepWhatWasRead) {
         EXPECT_EQ(out.text(), c.message);
         EXPECT_EQ(run.totals.fileCount, c.files);
         EXPECT_EQ(map(0, 0).size(), c.files > 0 ? 1u : 0u);
+    }
+}
+
+// Hits the 32-bit formats cannot hold stop the stage at their line instead
+// of wrapping; the count limits are too large for a test file and are given
+// small here.
+TEST_F(HitsReader, HitsPastTheLimitsStopTheStageAtTheirLine) {
+    TempDir dir;
+    const std::string hit = "10 1 200 60 20 1 300 60 1 0 1\n";
+    struct Case {
+        const char* what;
+        int32_t length2;
+        std::string hits;
+        HitsLimits limits;
+        std::string message;  // empty: read
+    };
+    const Case cases[] = {
+        {"reverse side on a toplevel of 2^30 letters", 1 << 30, "10 1 200 60 20 1 300 60 -1 0 1\n", {}, ""},
+        {"reverse side wrapping", 1200000000, hit + "10 1 200 60 20 1 300 60 -1 0 1\n", {},
+         "line=2: the reverse-strand position 2 * 1200000000 - 300 + 2 passes 2147483647"},
+        {"forward side on a long toplevel", 2000000000, hit, {}, ""},
+        {"edges up to the limit", 1000, hit + hit + hit, {3, 100}, ""},
+        {"one edge too many", 1000, hit + hit + hit + hit, {3, 100},
+         "line=4: a toplevel would pass 3 edges or 100 nodes"},
+        {"one node too many", 1000, hit + "10 1 400 60 20 1 300 60 1 0 1\n", {100, 1},
+         "line=2: a toplevel would pass 100 edges or 1 nodes"},
+        {"a hit within one toplevel adds two", 1000, "10 1 200 60 10 1 900 60 1 0 1\n", {1, 100},
+         "line=1: a toplevel would pass 1 edges or 100 nodes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        run = testing::InputRun{};
+        setUpSpecies({{10, {5000}}, {20, {c.length2}}});
+        const std::string path = writeHits({c.hits})[0];
+        CoutCapture out;
+        EXPECT_EQ(readHits(run.settings, run.group, run.clock, run.graph, run.totals, nullptr, run.trace, c.limits),
+                  c.message.empty());
+        if (c.message.empty()) {
+            EXPECT_EQ(out.text().find("past the limits"), std::string::npos) << out.text();
+        } else {
+            EXPECT_NE(out.text().find("Hit past the limits in hits file " + path + ", " + c.message + "\n"),
+                      std::string::npos)
+                << out.text();
+        }
     }
 }
 
