@@ -2,6 +2,8 @@
 
 namespace trelvik {
 
+// The hits reader holds a toplevel to kMaxToplevelNodes (2^30) anchors, so
+// the capacity stops at 2^31 and its doubling never wraps.
 void AnchorSet::grow() {
     uint32_t capacity = capacity_ == 0 ? 16 : capacity_ * 2;
     auto slots = std::make_unique<int32_t[]>(capacity);  // zero: free
