@@ -57,6 +57,10 @@ printf 'config.ini' >"$seeds/command_line/plain"
 printf -- '-l\0sixty\0-u\0002\0-n\0config.ini' >"$seeds/command_line/short"
 printf -- '--minlen=60\0--ratio=2.2\0--common=32\0--log=a#b\0-?' >"$seeds/command_line/long"
 
+# Targets that read files write each input to one; in memory that is several
+# times faster than on disk.
+if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
+
 status=0
 for target in "${targets[@]}"; do
   corpus="$build/corpus/$target"
