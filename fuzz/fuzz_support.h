@@ -7,17 +7,29 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
+#include <set>
 #include <string>
 #include <string_view>
 
 namespace trelvik::fuzz {
 
+// The files of this process, removed when the fuzzer ends.
+struct InputFiles {
+    std::set<std::string> paths;
+    ~InputFiles() {
+        for (const std::string& path : paths) std::remove(path.c_str());
+    }
+};
+
 // A file of this process's own under the temporary folder, rewritten per input.
 inline std::string writeInput(std::string_view name, const uint8_t* data, size_t size) {
+    static InputFiles files;
     const char* tmp = std::getenv("TMPDIR");
     std::string path = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/trelvik-fuzz-" +
                        std::to_string(::getpid()) + "-" + std::string(name);
+    files.paths.insert(path);
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) std::abort();
     if (size != 0 && std::fwrite(data, 1, size, file) != size) std::abort();

@@ -279,8 +279,6 @@ bool HitsReader::roomFor(size_t toplevel, int64_t sides, ReadTotals& counters) {
     return false;
 }
 
-
-
 bool HitsReader::traced(const Hit& hit, int32_t sp1, int32_t tl1, int32_t sp2, int32_t tl2) const {
     for (const DebugProbe& probe : trace_.probes()) {
         if (probe.species == sp1 && probe.toplevel == tl1 &&
