@@ -29,7 +29,7 @@ for lib in libtrelvik_core.a libtrelvik_comm_serial.a; do
 done
 g++ -O2 -std=c++20 -o "$tools/gen_data" "$root/bench/gen_data.cpp"
 g++ -O2 -std=c++20 -I"$root/src" -o "$tools/read_bench" "$root/bench/read_bench.cpp" \
-  "$build/libtrelvik_core.a" "$build/libtrelvik_comm_serial.a"
+  "$build/libtrelvik_core.a" "$build/libtrelvik_comm_serial.a" -lz
 
 # The data set is made again only when the generator or the size changed.
 stamp="$(sha1sum "$root/bench/gen_data.cpp" | cut -c1-16) $lines"
