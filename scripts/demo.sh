@@ -20,3 +20,6 @@ echo "  dump/                        the graph as text: species.txt, t<species>.
 echo "  stars/<organism>.stf         one binary star file (adjacency list) per species"
 echo "  example.hub                  the binary hub file (every node of every species)"
 echo "  hce_counts.txt               hits and edges counted per species pair"
+
+# The whole path from genome files: trelvik-align, then trelvik.
+bash "$root/scripts/demo-genomes.sh" "$build"

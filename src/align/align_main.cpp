@@ -262,7 +262,10 @@ int main(int argc, char** argv) {
     }
     std::cerr << "trelvik-align: " << aligned << " pairs aligned, " << kept << " kept; hits list " << listPath
               << " names " << pairs.size() << " hits files\n";
-    if (aligned > 0) printStats(std::cerr, total, base.minLength, base.maxRatio, "  all aligned now: ");
+    if (aligned > 0) {
+        std::cerr << "  totals of the pairs aligned now:\n";
+        printStats(std::cerr, total, base.minLength, base.maxRatio, "    ");
+    }
     std::cerr << "Next: trelvik " << options.config << '\n';
     return 0;
 }

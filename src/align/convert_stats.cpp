@@ -48,8 +48,10 @@ void printStats(std::ostream& out, const ConvertStats& s, int32_t minLength, dou
     out << indent << "bases covered by the hits: target " << s.coveredTarget << " of " << s.alignedTarget
         << " aligned (" << percent(s.coveredTarget, s.alignedTarget) << "), query " << s.coveredQuery << " of "
         << s.alignedQuery << " (" << percent(s.coveredQuery, s.alignedQuery) << ")\n";
-    out << indent << "left out: indels at cuts " << s.indelTarget << " target + " << s.indelQuery
-        << " query letters; identity of the written hits " << percent(s.identical, s.columns) << '\n';
+    out << indent << "in no block: " << s.indelTarget << " target + " << s.indelQuery
+        << " query letters of indels (long ones, and short ones at a cut)\n";
+    out << indent << "identity of the written hits: " << percent(s.identical, s.columns)
+        << " of their aligned columns\n";
 }
 
 }  // namespace trelvik::align
