@@ -160,6 +160,14 @@ int main(int argc, char** argv) {
             std::string name = fileWord(genomes.species[i].organismId) + "_" +
                                fileWord(genomes.species[j].organismId) + ".hits";
             pairs.push_back(Pair{i, j, folderPath.empty() ? name : (folderPath / name).string()});
+            for (size_t k = 0; k + 1 < pairs.size(); ++k) {
+                if (pairs[k].hitsPath == pairs.back().hitsPath) {
+                    std::cerr << "trelvik-align: two species pairs would share the hits file " << pairs[k].hitsPath
+                              << "; make the organism IDs differ in more than the characters that are not letters,"
+                                 " digits, '-', '_' or '.'\n";
+                    return 1;
+                }
+            }
         }
     }
 

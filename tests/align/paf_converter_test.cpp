@@ -186,6 +186,12 @@ TEST_F(PafConverterTest, NamesWithAVersionSuffixFindTheirToplevel) {
     EXPECT_EQ(convert({longName}, o).size(), 1u);
 }
 
+TEST_F(PafConverterTest, UnmappedQueriesAndEmptyLinesGiveNothing) {
+    auto lines = convert({"ctg9\t120\t0\t0\t*\t*\t0\t0\t0\t0\t0\t0", "", kForward}, options());
+    EXPECT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lastStats.alignments, 1);
+}
+
 TEST_F(PafConverterTest, UnknownOrAmbiguousNamesAreErrorsNamingFileAndLine) {
     ConverterOptions o = options();
     std::string unknown = "ctg9\t120\t10\t90\t-\tchrA\t400\t50\t130\t80\t80\t60\tcg:Z:80M";

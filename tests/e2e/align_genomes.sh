@@ -61,6 +61,29 @@ done
 expect_text "$WORK/console.txt" "$WORK/unknown.paf:3: query sequence 'NC_999999.1' (identifier 'NC_999999') matches no toplevel"
 [ -e "$WORK/unknown.hits" ] || [ -e "$WORK/unknown.hits.partial" ] && fail "a hits file after a failed conversion"
 
+# A GenBank species goes to minimap2 as a temporary FASTA copy.
+genbank="$WORK/genbank"
+mkdir -p "$genbank"
+cp "$genomes/sima.fa.gz" "$genbank/"
+python3 - "$genomes/simb.fa.gz" "$genbank/simg.gb" <<'PY'
+import gzip, sys
+lines = gzip.open(sys.argv[1], "rt").read().split(">")[1].split("\n")
+letters = "".join(lines[1:]).lower()
+with open(sys.argv[2], "w") as out:
+    out.write(f"LOCUS       NC_900121   {len(letters)} bp    DNA     linear\nORIGIN\n")
+    for at in range(0, len(letters), 60):
+        words = [letters[k:k + 10] for k in range(at, min(at + 60, len(letters)), 10)]
+        out.write(f"{at + 1:>9} " + " ".join(words) + "\n")
+    out.write("//\n")
+PY
+printf '[trelvik]\nhits = hits/list.lst\n[species]\n1\tsima\tA\tA\tsima.fa.gz\n2\tsimg\tG\tG\tsimg.gb\n' \
+  > "$genbank/config.ini"
+(cd "$genbank" && expect_status 0 "$TRELVIK_ALIGN" --keep-paf -t 2 config.ini)
+expect_text "$WORK/console.txt" "[1/1] sima x simg: aligning hits/.simg.trelvik-align.fa to sima.fa.gz"
+[ -e "$genbank/hits/.simg.trelvik-align.fa" ] && fail "the temporary FASTA copy was left behind"
+(cd "$genbank" && python3 "$checker" config.ini hits/sima_simg.hits hits/sima_simg.paf) ||
+  fail "the hits of a GenBank species are not the aligned letters"
+
 # 3. Plain genome files give the same hits files.
 plain="$WORK/plain"
 mkdir -p "$plain"

@@ -71,12 +71,23 @@ def read_config(path):
     return species
 
 
-def read_fasta(path):
-    """Toplevels by number: (identifier, letters)."""
+def read_sequences(path):
+    """Toplevels by number: (identifier, letters), from FASTA or GenBank."""
     toplevels = {}
     heading, parts = None, []
     with open_text(path) as text:
-        for line in text:
+        first = text.readline()
+        if first.startswith("LOCUS"):
+            letters = []
+            in_letters = False
+            for line in text:
+                if line.startswith("//"):
+                    break
+                if in_letters:
+                    letters.extend(line.split()[1:7])
+                in_letters = in_letters or line.startswith("ORIGIN")
+            return {1: (first.split()[1], "".join(letters).upper())}
+        for line in [first] + list(text):
             line = line.rstrip("\n").rstrip("\r")
             if line.startswith(">"):
                 if heading is not None:
@@ -155,7 +166,7 @@ def main():
     if not pairs or len(pairs) % 2:
         fail("give the configuration, then pairs of hits and PAF files")
     files = read_config(config)
-    genomes = {number: read_fasta(path) for number, path in files.items()}
+    genomes = {number: read_sequences(path) for number, path in files.items()}
     hits_total = identical_total = columns_total = 0
     paf_matches = paf_columns = 0
     for hits_path, paf_path in zip(pairs[0::2], pairs[1::2]):
