@@ -69,6 +69,13 @@ awk -v l="$blines" -v s="$hitsec" -v c="$hitcpu" -v w="$wall" -v r="$rss" -v e="
   printf "  I/O floor (wc -l):      %d lines in %.3f s = %.0f lines per second\n", wl, ws, wl / ws
 }'
 
+# The line reader alone over the same hits files, plain and gzip-compressed.
+g++ -O2 -std=c++20 -I"$root/src" -o "$tools/line_read_bench" "$root/bench/line_read_bench.cpp" \
+  "$build/libtrelvik_core.a" -lz
+[ -s "$data/hits.gz" ] || cat "${hitfiles[@]}" | gzip -1 > "$data/hits.gz"
+echo "  plain: $("$tools/line_read_bench" "${hitfiles[@]}")"
+echo "  gzip:  $("$tools/line_read_bench" "$data/hits.gz")"
+
 # The whole serial program in a statonly run on the same data, when it runs.
 # The configuration is named by a relative path: an argument that begins
 # with '/' is taken for an option.
