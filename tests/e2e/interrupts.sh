@@ -27,11 +27,17 @@ interrupted=0
 for ((i = 0; i < moments; ++i)); do
   signal=TERM
   [ $((i % 2)) -eq 1 ] && signal=INT
-  # From 20 ms on: earlier, the program may not have started yet.
-  delay=$(awk -v l="$length" -v i="$i" -v n="$moments" 'BEGIN { s = 0.02; e = l / 1e6; if (e < s) e = s;
-    printf "%.6f", s + (e - s) * i / n }')
+  delay=$(awk -v l="$length" -v i="$i" -v n="$moments" 'BEGIN { printf "%.6f", l * i / n / 1e6 }')
+  rm -f "$dir/out/trvk_log.txt"
   (cd "$dir" && exec "$TRELVIK" config.ini >"$WORK/console.txt" 2>&1) &
   pid=$!
+  # Counted from the moment the run opens its log: before, a loaded machine
+  # may not even have started the program.
+  tries=0
+  while [ ! -e "$dir/out/trvk_log.txt" ] && [ "$tries" -lt 500 ]; do
+    sleep 0.01
+    tries=$((tries + 1))
+  done
   sleep "$delay"
   kill -s "$signal" "$pid" 2>/dev/null || true
   status=0
