@@ -25,6 +25,7 @@
 #include "align/output_files.h"
 #include "align/paf_converter.h"
 #include "io/line_reader.h"
+#include "trelvik/version.h"
 
 using namespace trelvik;
 using namespace trelvik::align;
@@ -118,6 +119,10 @@ int main(int argc, char** argv) {
     }
     if (options.help) {
         std::cout << kAlignUsage;
+        return 0;
+    }
+    if (options.version) {
+        std::cout << "trelvik-align " << kProjectVersion << '\n';
         return 0;
     }
     std::string minimap2 = findProgram(options.minimap2);

@@ -20,7 +20,8 @@ const char* const kPafUsage =
     "  --max-indel N       longest indel kept inside a hit (default 30)\n"
     "  --min-length N      shortest side of a hit written (default: the\n"
     "                      configuration's minlen, 60 when not set)\n"
-    "  -h, --help          this text\n";
+    "  -h, --help          this text\n"
+    "      --version       the program's version\n";
 
 const char* const kAlignUsage =
     "Usage: trelvik-align [options] [CONFIG] [-- MINIMAP2-OPTIONS...]\n"
@@ -40,6 +41,7 @@ const char* const kAlignUsage =
     "  --max-indel N       longest indel kept inside a hit (default 30)\n"
     "  --min-length N      shortest side of a hit written (default: minlen)\n"
     "  -h, --help          this text\n"
+    "      --version       the program's version\n"
     "Everything after -- goes to minimap2 unchanged (it always gets -c).\n";
 
 namespace {
@@ -114,6 +116,8 @@ bool parsePafArguments(const std::vector<std::string>& args, PafOptions& options
         if (shared > 0) continue;
         if (a == "-h" || a == "--help") {
             options.help = true;
+        } else if (a == "--version") {
+            options.version = true;
         } else if (a == "-o" || a == "--output") {
             if (!takeValue(args, i, options.output, error)) return false;
         } else if (a == "--query") {
@@ -127,7 +131,7 @@ bool parsePafArguments(const std::vector<std::string>& args, PafOptions& options
             positional.push_back(a);
         }
     }
-    if (options.help) return true;
+    if (options.help || options.version) return true;
     if (positional.size() != 2) {
         error = "give the configuration file and the PAF file";
         return false;
@@ -150,6 +154,8 @@ bool parseAlignArguments(const std::vector<std::string>& args, AlignOptions& opt
         if (shared > 0) continue;
         if (a == "-h" || a == "--help") {
             options.help = true;
+        } else if (a == "--version") {
+            options.version = true;
         } else if (a == "--self") {
             options.self = true;
         } else if (a == "--redo") {
@@ -169,7 +175,7 @@ bool parseAlignArguments(const std::vector<std::string>& args, AlignOptions& opt
             positional.push_back(a);
         }
     }
-    if (options.help) return true;
+    if (options.help || options.version) return true;
     if (positional.size() > 1) {
         error = "one configuration file only";
         return false;

@@ -20,6 +20,7 @@ struct PafOptions {
     BlockLimits limits;
     int32_t minLength = 0;  // 0: the configuration's minlen
     bool help = false;
+    bool version = false;
 };
 
 struct AlignOptions {
@@ -34,6 +35,7 @@ struct AlignOptions {
     BlockLimits limits;
     int32_t minLength = 0;
     bool help = false;
+    bool version = false;
 };
 
 // Both false with `error` set for an unknown option, a missing or invalid

@@ -13,6 +13,7 @@
 #include "align/output_files.h"
 #include "align/paf_converter.h"
 #include "io/line_reader.h"
+#include "trelvik/version.h"
 
 using namespace trelvik;
 using namespace trelvik::align;
@@ -27,6 +28,10 @@ int main(int argc, char** argv) {
     }
     if (options.help) {
         std::cout << kPafUsage;
+        return 0;
+    }
+    if (options.version) {
+        std::cout << "trelvik-paf " << kProjectVersion << '\n';
         return 0;
     }
 
