@@ -19,7 +19,7 @@ if ! [ -x /usr/bin/time ]; then
   echo "bench: /usr/bin/time is missing; 'make deps' installs the package 'time'" >&2
   exit 1
 fi
-for tool in gen_data read_bench; do
+for tool in gen_data read_bench line_read_bench; do
   [ -x "$tools/$tool" ] || { echo "bench: $tools/$tool not found; build the target 'bench' first" >&2; exit 1; }
 done
 
@@ -60,6 +60,11 @@ awk -v l="$blines" -v s="$hitsec" -v c="$hitcpu" -v w="$wall" -v r="$rss" -v e="
   printf "  peak memory:            %.1f MiB = %.1f bytes per edge (%d edges)\n", r / 1024, r * 1024 / e, e
   printf "  I/O floor (wc -l):      %d lines in %.3f s = %.0f lines per second\n", wl, ws, wl / ws
 }'
+
+# The line reader alone over the same hits files, plain and gzip-compressed.
+[ -s "$data/hits.gz" ] || cat "${hitfiles[@]}" | gzip -1 > "$data/hits.gz"
+echo "  plain: $("$tools/line_read_bench" "${hitfiles[@]}")"
+echo "  gzip:  $("$tools/line_read_bench" "$data/hits.gz")"
 
 # The whole serial program in a statonly run on the same data, when it runs.
 if [ -x "$build/trelvik" ]; then
