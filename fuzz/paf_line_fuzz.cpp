@@ -1,0 +1,30 @@
+// The PAF reader of trelvik-paf: each line split into its record, and its
+// CIGAR parsed and cut into blocks as the converter does.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "align/cigar_blocks.h"
+#include "align/paf_record.h"
+#include "fuzz_support.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::string_view text(reinterpret_cast<const char*>(data), size);
+    std::string error;
+    std::vector<trelvik::align::CigarOp> ops;
+    while (!text.empty()) {
+        const size_t end = text.find('\n');
+        const std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        trelvik::align::PafRecord record;
+        if (!trelvik::align::parsePafLine(line, record, error) || record.unmapped) continue;
+        ops.clear();
+        if (!trelvik::align::parseCigar(record.cigar, ops, error)) continue;
+        (void)trelvik::align::cigarSpan(ops);
+        trelvik::align::LeftOut leftOut;
+        // Small limits, so that long alignments do not make the target slow.
+        (void)trelvik::align::cutIntoBlocks(ops, record.targetStart, record.queryStart,
+                                            trelvik::align::BlockLimits{200, 30}, leftOut);
+    }
+    return 0;
+}
