@@ -68,7 +68,8 @@ dir=$(setup sections)
 rm -rf "$dir/out/stars" "$dir/out/example.hub"
 (cd "$dir" && expect_status 21 "$TRELVIK" -u 2 config.ini)
 expect_line "$dir/out/trvk_log.txt" "Dump of 1 sections, not 2: out/dump/sections.txt"
-(cd "$dir" && expect_status 21 "$TRELVIK" -u 2147483647 config.ini)
+# The largest section count the settings take (more is refused with them).
+(cd "$dir" && expect_status 21 "$TRELVIK" -u 65535 config.ini)
 [ -e "$dir/out/stars" ] && fail "star files written from a dump of another section count"
 # An edge line removed together with its node's count.
 awk -F'\t' 'BEGIN{OFS="\t"} !done && NF==9 && $9>1 && $1 ~ /^[0-9]+$/ {$9=$9-1; print; getline; done=1; next} {print}' \
