@@ -13,7 +13,7 @@ namespace trelvik {
 
 namespace {
 
-constexpr std::string_view kShortOptions = "?cdefhlnoprsu";
+constexpr std::string_view kShortOptions = "?cdefhlnoprstu";
 
 // Long names map onto the short letter that does the same.
 char longOptionLetter(std::string_view name) {
@@ -22,7 +22,7 @@ char longOptionLetter(std::string_view name) {
         {"statonly", 'e'}, {"fastapath", 'f'}, {"hits", 'h'},    {"length", 'l'},
         {"minlen", 'l'},   {"nompi", 'n'},   {"log", 'o'},       {"portion", 'p'},
         {"ratio", 'r'},    {"maxratio", 'r'}, {"section", 's'},  {"common", 's'},
-        {"usedump", 'u'},
+        {"threads", 't'},  {"usedump", 'u'},
     };
     for (const auto& [longName, letter] : kLongOptions) {
         if (longName == name) return letter;
@@ -52,7 +52,7 @@ void applyLog(std::string_view value, Settings& settings) {
     }
 }
 
-// Applies one known option; false only for the help request.
+// Applies one known option; false for the help request and a refused value.
 bool applyOption(char letter, std::string_view value, Settings& settings, GivenOnCommandLine& given) {
     switch (letter) {
     case '?':
@@ -99,6 +99,14 @@ bool applyOption(char letter, std::string_view value, Settings& settings, GivenO
     case 's':
         given.common = true;
         parseStreamInteger(value, settings.common);
+        break;
+    case 't':
+        given.threads = true;
+        if (!threadsValue(value, settings.threads)) {
+            std::cout << "Invalid value '" << value << "' of option -t (--threads): 1 to " << kMostThreads
+                      << " expected\n";
+            return false;
+        }
         break;
     case 'u':
         given.usedump = true;

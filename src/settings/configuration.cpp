@@ -17,7 +17,7 @@ namespace {
 
 enum class Section { none, common, trelvik, species };
 
-using KeyTarget = std::variant<std::string*, int32_t*, float*, bool*, std::vector<DebugProbe>*>;
+using KeyTarget = std::variant<std::string*, int32_t*, float*, bool*, std::vector<DebugProbe>*, unsigned*>;
 
 struct KeyRule {
     std::string_view name;
@@ -55,6 +55,7 @@ std::vector<KeyRule> keyRules(Settings& settings, const GivenOnCommandLine& give
         {"hcecount", false, &settings.hcecount, nullptr},
         {"statonly", false, &settings.statonly, &given.statonly},
         {"portion", false, &settings.portion, &given.portion},
+        {"threads", false, &settings.threads, &given.threads},
     };
 }
 
@@ -97,6 +98,7 @@ void applyKey(const KeyRule& rule, std::string_view value, int lineNumber) {
         }
         void operator()(bool* target) const { *target = booleanValue(value, lineNumber); }
         void operator()(std::vector<DebugProbe>* target) const { appendProbes(value, *target); }
+        void operator()(unsigned*) const {}  // checked by the reader, which names the file
     };
     std::visit(Apply{value, lineNumber}, rule.target);
 }
@@ -115,7 +117,7 @@ private:
         }
         return nullptr;
     }
-    void readKeyLine(std::string_view line, size_t position, int lineNumber, bool commonSection);
+    bool readKeyLine(std::string_view line, size_t position, int lineNumber, bool commonSection);
     bool addSpecies(std::string_view line, size_t position, int lineNumber);
     bool readLines(LineReader& reader);
     void applyFinalRules();
@@ -128,20 +130,28 @@ private:
     int32_t blankOrganismIdLine_ = 0;
 };
 
-void ConfigurationReader::readKeyLine(std::string_view line, size_t position, int lineNumber, bool commonSection) {
+// False after the message for a value no run can use.
+bool ConfigurationReader::readKeyLine(std::string_view line, size_t position, int lineNumber, bool commonSection) {
     size_t equals = line.find('=', position);
-    if (equals == std::string_view::npos) return;
+    if (equals == std::string_view::npos) return true;
     if (equals == position) {
         std::cout << "Key not found in config line " << lineNumber << '\n';
-        return;
+        return true;
     }
     std::string_view key = line.substr(position, equals - position);
     key = key.substr(0, key.find_first_of(kWhiteSpace));
     std::string_view value = configValue(line, position, lineNumber);
     const KeyRule* rule = findKey(key);
-    if (rule == nullptr || (commonSection && !rule->inCommon)) return;
-    if (rule->skippedWhen != nullptr && *rule->skippedWhen) return;
+    if (rule == nullptr || (commonSection && !rule->inCommon)) return true;
+    if (rule->skippedWhen != nullptr && *rule->skippedWhen) return true;
+    if (unsigned* const* threads = std::get_if<unsigned*>(&rule->target)) {
+        if (threadsValue(value, **threads)) return true;
+        std::cout << "Invalid threads in config file " << settings_.configFile << " at line " << lineNumber << ": '"
+                  << value << "' (1 to " << kMostThreads << " expected)\n";
+        return false;
+    }
     applyKey(*rule, value, lineNumber);
+    return true;
 }
 
 Section sectionNamed(std::string_view name) {
@@ -196,7 +206,7 @@ bool ConfigurationReader::readLines(LineReader& reader) {
         switch (section) {
         case Section::common:
         case Section::trelvik:
-            readKeyLine(line, p, lineNumber, section == Section::common);
+            if (!readKeyLine(line, p, lineNumber, section == Section::common)) return false;
             break;
         case Section::species:
             if (!addSpecies(line, p, lineNumber)) return false;
