@@ -1,5 +1,6 @@
 #include "parallel/heap_tuning.h"
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -33,5 +34,7 @@ void restartWithHugePageHeap(char** argv) {
     else
         unsetenv("GLIBC_TUNABLES");
 }
+
+void releaseFreedHeap() { malloc_trim(0); }
 
 }  // namespace trelvik

@@ -10,4 +10,9 @@ namespace trelvik {
 // program goes on as it was started.
 void restartWithHugePageHeap(char** argv);
 
+// Hands the pages of freed heap memory back to the system. The heap keeps
+// what is freed for reuse, but a stage that frees much and then needs one
+// large array (a separate mapping) would otherwise hold both.
+void releaseFreedHeap();
+
 }  // namespace trelvik
