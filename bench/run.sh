@@ -97,9 +97,11 @@ full_run() {  # name set-dir command...
   read -r rlines redges < <(sed -n 's/.*Global read: .*hits=[0-9]*\/\([0-9]*\) .*edges=\([0-9]*\) .*/\1 \2/p' \
     "$dir/$log" | head -1)
   runfigures="${wall:-0} ${peak:-0} ${rlines:-0} ${redges:-0} ${exch:-0}"
-  awk -v w="${wall:-0}" -v p="${peak:-0}" -v l="${rlines:-0}" -v e="${redges:-1}" 'BEGIN { if (w > 0)
-    printf "  whole run: %.0f hit lines per second (target 1600000: ratio %.2f), peak %.1f MiB = %.1f bytes per edge (target 72: ratio %.2f)\n",
-      l / w, l / w / 1600000, p, p * 1048576 / e, 72 / (p * 1048576 / e) }'
+  local whose="peak"
+  case "$*" in *mpirun*) whose="peak of the largest process" ;; esac
+  awk -v w="${wall:-0}" -v p="${peak:-0}" -v l="${rlines:-0}" -v e="${redges:-1}" -v whose="$whose" 'BEGIN { if (w > 0)
+    printf "  whole run: %.0f hit lines per second (target 1600000: ratio %.2f), %s %.1f MiB = %.1f bytes per edge (target 72: ratio %.2f)\n",
+      l / w, l / w / 1600000, whose, p, p * 1048576 / e, 72 / (p * 1048576 / e) }'
   rm -rf "$dir/out/dump" "$dir/out/stars"
 }
 
