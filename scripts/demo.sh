@@ -21,13 +21,17 @@ echo "  stars/<organism>.stf         one binary star file (adjacency list) per s
 echo "  example.hub                  the binary hub file (every node of every species)"
 echo "  hce_counts.txt               hits and edges counted per species pair"
 
-# The pictures of the graph, next to the outputs, and its summary.
+# The whole path from genome files: trelvik-align, then trelvik.
+bash "$root/scripts/demo-genomes.sh" "$build"
+
+# Pictures of the genomes' graph next to its outputs, and its summary.
+cd "$root/examples/genomes"
 view="$build/trelvik-view"
 "$view" plot heatmap -o out/heatmap.svg config.ini
-"$view" plot dotplot --pair hsa,mmu -o out/dotplot.svg config.ini
+"$view" plot dotplot --pair sima,simb -o out/dotplot.svg config.ini
 "$view" plot degrees -o out/degrees.svg config.ini
 echo "  heatmap.svg, dotplot.svg, degrees.svg   pictures of the graph (trelvik-view plot)"
 echo
-echo "Summary of the graph (trelvik-view summary config.ini, run in examples/):"
+echo "Summary of the graph (trelvik-view summary config.ini, run in examples/genomes/):"
 echo
 "$view" summary config.ini

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs what the build and the tests need from Debian's packages, once.
+# Installs what the build, the tests and the demo need from Debian's packages
+# (minimap2 for trelvik-align, zlib for compressed inputs), once.
 set -euo pipefail
 need=()
-for pkg in g++ cmake make libgtest-dev libopenmpi-dev openmpi-bin python3 time librsvg2-bin fonts-dejavu-core; do
+for pkg in g++ cmake make libgtest-dev libopenmpi-dev openmpi-bin python3 time librsvg2-bin fonts-dejavu-core minimap2 zlib1g-dev; do
   dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || need+=("$pkg")
 done
 if [ ${#need[@]} -gt 0 ]; then

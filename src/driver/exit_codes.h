@@ -12,6 +12,7 @@ enum class ExitCode : int {
     debugTrace = 5,       // the debug trace file cannot be created
     starFile = 6,         // a star file failed to be written
     hubFile = 7,          // the hub file failed to be written
+    dumpWrite = 8,        // the dump failed to be written
     invalidQueue = 10,    // a queue message of invalid size was received
     missingEdge = 12,     // an edge has no matching reciprocal record
     noDumpDirectory = 19, // no dump directory for a run that needs one

@@ -1,8 +1,15 @@
 #include "driver/lifecycle.h"
 
+#include <atomic>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <deque>
 #include <fstream>
 #include <iostream>
+#include <memory>
+
+#include <unistd.h>
 
 #include "parallel/comm.h"
 #include "parallel/ordered_tasks.h"
@@ -57,6 +64,38 @@ private:
 
 LastLineKeeper logKeeper;
 std::string logName;
+
+// What an interrupt needs, readable from a signal handler: the stage text
+// and the temporary files as plain C strings. Lists given before stay
+// allocated, since a handler may still be reading one.
+constexpr size_t kStageRoom = 256;
+char stageText[kStageRoom] = "start-up";
+struct TemporaryFiles {
+    std::vector<std::string> paths;
+    std::vector<const char*> cPaths;
+};
+std::deque<TemporaryFiles> temporaryLists;
+std::atomic<const TemporaryFiles*> temporaryFiles{nullptr};
+
+void writeText(const char* text) {
+    const size_t length = std::strlen(text);
+    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, text, length);
+}
+
+void removeTemporaryFiles() {
+    const TemporaryFiles* files = temporaryFiles.load();
+    if (files == nullptr) return;
+    for (const char* path : files->cPaths) ::unlink(path);
+}
+
+extern "C" void onInterrupt(int signal) {
+    writeText(signal == SIGINT ? "\nInterrupted (SIGINT) while: " : "\nTerminated (SIGTERM) while: ");
+    writeText(stageText);
+    writeText("\n");
+    removeTemporaryFiles();
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
 
 // Points `stream` into `file` opened at `name`. A file that cannot be opened
 // leaves the stream on the console, so nothing printed later is lost.
@@ -116,7 +155,66 @@ ProcessGroup runAlone(const Settings& settings) {
     return alone;
 }
 
+
+// Removes the temporary files, closes the logs and, for a process that
+// failed, says why on the console; the exit status.
+int closeFailedRun(ExitCode code, bool failedHere) {
+    const bool logged = savedOut != nullptr;
+    removeTemporaryFiles();
+    closeLogs();
+    const int status = static_cast<int>(code);
+    if (failedHere) {
+        // The cause sits in the log; the console shows it too, where the user looks.
+        if (logged && !logKeeper.lastLine().empty())
+            std::cerr << logKeeper.lastLine() << "\n(more in the log file " << logName << ")\n";
+        std::cerr.flush();
+        std::cout << "\nAbnormal completion: " << status << std::endl;
+    }
+    std::cerr.flush();
+    return status;
+}
+
 }  // namespace
+
+void abortRun(ExitCode code, ProcessGroup& group) {
+    // The logs are closed and the line printed before the group is taken
+    // down: the abort ends this process too, and would lose both otherwise.
+    const bool groupRunning = group.mpi && comm::initialized();
+    group.mpi = false;
+    const int status = closeFailedRun(code, true);
+    if (groupRunning) comm::abortGroup(status);
+    std::exit(status);
+}
+
+void endIfAnyFailed(bool failedHere, ExitCode code, ProcessGroup& group) {
+    if (!group.several()) {
+        if (failedHere) abortRun(code, group);
+        return;
+    }
+    if (comm::agreeMax(failedHere ? 1 : 0) == 0) return;
+    const int status = closeFailedRun(code, failedHere);
+    group.mpi = false;
+    comm::finalize();
+    std::exit(status);
+}
+
+void setTemporaryFiles(std::vector<std::string> paths) {
+    TemporaryFiles& files = temporaryLists.emplace_back();
+    files.paths = std::move(paths);
+    for (const std::string& path : files.paths) files.cPaths.push_back(path.c_str());
+    temporaryFiles.store(&files);
+}
+
+void enterStage(std::string_view text) {
+    const size_t length = std::min(text.size(), kStageRoom - 1);
+    std::memcpy(stageText, text.data(), length);
+    stageText[length] = '\0';
+}
+
+void handleInterrupts() {
+    std::signal(SIGINT, onInterrupt);
+    std::signal(SIGTERM, onInterrupt);
+}
 
 std::string splitLogName(const std::string& base, int32_t rank, int32_t processCount, const std::string& ext) {
     int digits = 0;
@@ -142,23 +240,6 @@ void finishRun(ProcessGroup& group) {
         group.mpi = false;
     }
     closeLogs();
-}
-
-void abortRun(ExitCode code, ProcessGroup& group) {
-    // The logs are closed and the line printed before the group is taken
-    // down: the abort ends this process too, and would lose both otherwise.
-    const bool groupRunning = group.mpi && comm::initialized();
-    group.mpi = false;
-    const bool logged = savedOut != nullptr;
-    closeLogs();
-    // The cause sits in the log; the console shows it too, where the user looks.
-    if (logged && !logKeeper.lastLine().empty())
-        std::cerr << logKeeper.lastLine() << "\n(more in the log file " << logName << ")\n";
-    std::cerr.flush();
-    const int status = static_cast<int>(code);
-    std::cout << "\nAbnormal completion: " << status << std::endl;
-    if (groupRunning) comm::abortGroup(status);
-    std::exit(status);
 }
 
 }  // namespace trelvik

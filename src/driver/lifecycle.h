@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "driver/exit_codes.h"
 #include "parallel/process_group.h"
@@ -18,8 +20,26 @@ ProcessGroup startProcesses(int& argc, char**& argv, const Settings& settings);
 // Safe to call more than once.
 void finishRun(ProcessGroup& group);
 
-// Abnormal end of the whole group with `code`; never returns.
+// Abnormal end of the whole group with `code`, for a failure of this process
+// alone while the others wait for it; never returns.
 [[noreturn]] void abortRun(ExitCode code, ProcessGroup& group);
+
+// For a point every process of the group reaches: when this process or any
+// other failed there, the run ends on every process with `code`, the failed
+// ones printing their abnormal completion, all leaving the group together
+// (two processes aborting at once can take the launcher down with them).
+void endIfAnyFailed(bool failedHere, ExitCode code, ProcessGroup& group);
+
+// Files this process is writing under temporary names, removed when the run
+// fails or is interrupted; replaces the list given before.
+void setTemporaryFiles(std::vector<std::string> paths);
+
+// The stage the run is in, named when it is interrupted.
+void enterStage(std::string_view text);
+
+// SIGINT and SIGTERM end the run with a message naming the stage, its
+// temporary files removed, and the status of that signal.
+void handleInterrupts();
 
 // base + rank (left-padded with "0" to the digits processCount needs) + ext.
 std::string splitLogName(const std::string& base, int32_t rank, int32_t processCount, const std::string& ext);

@@ -23,6 +23,7 @@
 #include "input/hits_reader.h"
 #include "input/toplevel_reader.h"
 #include "io/parent_directory.h"
+#include "io/partial_files.h"
 #include "output/hub_file.h"
 #include "output/star_file.h"
 #include "output/target_index.h"
@@ -62,7 +63,10 @@ public:
         }
     }
 
+    // For a failure of this process alone, while the others wait for it.
     [[noreturn]] void abort(ExitCode code) { abortRun(code, group_); }
+    // For a point every process reaches.
+    void endIfAnyFailed(bool failedHere, ExitCode code) { trelvik::endIfAnyFailed(failedHere, code, group_); }
 
     void printBanner(int argc, char** argv) const;
     // Reads sequences and hits and builds the final graph into the dump; the
@@ -74,6 +78,7 @@ public:
 
 private:
     void stageLine(std::string_view text) {
+        enterStage(text.substr(text.find_first_not_of(" m:")));
         lastReading_ = clock_.now();
         std::cout << '\n' << clock_.minutesAt(lastReading_) << text << std::endl;
     }
@@ -83,6 +88,7 @@ private:
     }
     void openDebugTrace();
     void printReadTotals(const ReadTotals& totals);
+    void writeDump();
     void writeStarFiles(int32_t dumpSections);
 
     const Settings& settings_;
@@ -114,10 +120,9 @@ void Run::openDebugTrace() {
     const std::string path = dump_.debugTrace(group_.rank, group_.mpi);
     // The trace lives in the dump folder, which a first run may not have yet.
     ensureParentDirectory(path);
-    if (!trace_.open(path)) {
-        std::cout << "Cannot create file " << path << '\n';
-        abort(ExitCode::debugTrace);
-    }
+    const bool opened = trace_.open(path);
+    if (!opened) std::cout << "Cannot create file " << path << '\n';
+    endIfAnyFailed(!opened, ExitCode::debugTrace);
 }
 
 void Run::printReadTotals(const ReadTotals& totals) {
@@ -136,7 +141,7 @@ void Run::printReadTotals(const ReadTotals& totals) {
 }
 
 std::optional<int32_t> Run::buildGraph() {
-    if (!readToplevels(graph_, group_.count, true)) abort(ExitCode::sequences);
+    endIfAnyFailed(!readToplevels(graph_, group_.count, true), ExitCode::sequences);
     plainLine() << " m: All-process toplevel sequences read:\n";
     for (const Species& s : graph_.species)
         std::cout << std::setw(4) << s.number << ' ' << s.organismId << " \t" << s.toplevelCount << '\n';
@@ -148,8 +153,8 @@ std::optional<int32_t> Run::buildGraph() {
     // A hits file that cannot be read leaves the graph incomplete on this
     // process; the whole run ends rather than carrying on with a part.
     ReadTotals totals;
-    if (!readHits(settings_, group_, clock_, graph_, totals, counts ? &counts->matrix() : nullptr, trace_))
-        abort(ExitCode::hits);
+    endIfAnyFailed(!readHits(settings_, group_, clock_, graph_, totals, counts ? &counts->matrix() : nullptr, trace_),
+                   ExitCode::hits);
     if (counts && group_.root()) counts->writeHitCountBlock(graph_);
     printReadTotals(totals);
 
@@ -170,64 +175,77 @@ std::optional<int32_t> Run::buildGraph() {
         stageLine(" m: Exchanging queues...");
         if (!queues.exchange(graph_, settings_, group_)) abort(ExitCode::invalidQueue);
         stageLine(" m: Relinking inbound edges...");
-        if (!queues.relinkInbound(graph_, group_, trace_)) abort(ExitCode::missingEdge);
+        // Relinking passes no messages, so every process reaches its end.
+        endIfAnyFailed(!queues.relinkInbound(graph_, group_, trace_), ExitCode::missingEdge);
         stageLine(" m: The graph with nodes and edges agreed.");
         measureGraph(graph_, group_);
         stageLine(" m: Broadcasting nodes over processes...");
         if (!broadcastNodes(graph_, group_, settings_.portion)) abort(ExitCode::broadcastNode);
         stageLine(" m: The final graph built.");
         measureGraph(graph_, group_);
-        if (!settings_.dump.empty()) writeDump(graph_, group_, dump_, settings_.distinct);
+        if (!settings_.dump.empty()) writeDump();
         if (group_.mpi) comm::barrier();
         if (counts) counts->writeEdgeCountBlock(graph_, group_);
     }
     return group_.count;
 }
 
+// The dump goes to partial files that take their names once every process
+// has written its part, so a failed run leaves the previous dump as it was.
+void Run::writeDump() {
+    const std::vector<std::string> files = dumpFilesOf(graph_, group_, dump_);
+    setTemporaryFiles(partialNames(files));
+    endIfAnyFailed(!trelvik::writeDump(graph_, group_, dump_, settings_.distinct), ExitCode::dumpWrite);
+    bool named = true;
+    for (const std::string& file : files) {
+        if (takeFinalName(file)) continue;
+        std::cout << "Cannot dump to " << file << '\n';
+        named = false;
+    }
+    endIfAnyFailed(!named, ExitCode::dumpWrite);
+    setTemporaryFiles({});
+}
+
 void Run::writeOutputs(int32_t dumpSections) {
     if (group_.mpi) comm::barrier();
     stageLine(" m: Writing the graph to output files...\n");
     if (dumpSections != 0) {
-        if (group_.root() && !checkDumpSpecies(dump_, graph_.species)) {
-            std::cout << "Inconsistent species - cannot use the dump.\n";
-            abort(ExitCode::dumpSpecies);
-        }
+        const bool sameSpecies = !group_.root() || checkDumpSpecies(dump_, graph_.species);
+        if (!sameSpecies) std::cout << "Inconsistent species - cannot use the dump.\n";
+        endIfAnyFailed(!sameSpecies, ExitCode::dumpSpecies);
         const size_t speciesCount = graph_.species.size();
         size_t failed = 0;
-        const bool rebuilt = runOrderedTasks(
-            speciesCount, taskThreads(speciesCount, group_.threads), [](size_t) {},
-            [&](size_t i) { return rebuildSpecies(graph_.species[i], static_cast<int32_t>(i), dump_, dumpSections); },
-            [&](size_t i, bool ok) {
-                failed = i;
-                return ok;
-            });
-        if (!rebuilt) {
+        const bool sections = checkDumpSections(dump_, dumpSections);
+        const bool rebuilt =
+            sections &&
+            runOrderedTasks(
+                speciesCount, taskThreads(speciesCount, group_.threads), [](size_t) {},
+                [&](size_t i) { return rebuildSpecies(graph_.species[i], static_cast<int32_t>(i), dump_, dumpSections); },
+                [&](size_t i, bool ok) {
+                    failed = i;
+                    return ok;
+                });
+        if (sections && !rebuilt)
             std::cout << "Cannot rebuild species #" << failed << " (" << graph_.species[failed].organismId << ")\n";
-            abort(ExitCode::rebuild);
-        }
+        endIfAnyFailed(!rebuilt, ExitCode::rebuild);
     }
     writeStarFiles(dumpSections);
-    if (group_.root()) {
-        if (!writeHubFile(graph_.species, dump_, dumpSections, settings_.hubname, settings_.distinct)) {
-            std::cout << '\n';
-            abort(ExitCode::hubFile);
-        }
-        plainLine(std::cerr) << " m: Initial graph built." << std::endl;
-    }
 }
 
 // This process's share of the star files, all resolving targets through one
-// index of the rebuilt nodes. Written side by side, each goes to a partial
-// file that takes its name in species order, so that a failure leaves the
-// star files of the species after it as a one-by-one run would: unwritten.
+// index of the rebuilt nodes, then the hub file on process 0. Each goes to a
+// partial file, and all take their names only once every process has written
+// all of its files: a failed run leaves the previous outputs as they were.
 void Run::writeStarFiles(int32_t dumpSections) {
     std::vector<int32_t> mine;
     for (int32_t i = group_.rank; i < static_cast<int32_t>(graph_.species.size()); i += group_.count) mine.push_back(i);
-    auto name = [&](size_t k) { return starFilePath(settings_.starname, graph_.species[mine[k]].organismId); };
-    auto partial = [&](size_t k) { return name(k) + ".partial"; };
+    std::vector<std::string> names;
+    for (int32_t s : mine) names.push_back(starFilePath(settings_.starname, graph_.species[s].organismId));
+    if (group_.root()) names.push_back(settings_.hubname);
+    setTemporaryFiles(partialNames(names));
+
     const TargetIndex targets(graph_.species);
     std::vector<int64_t> written(mine.size(), 0);
-    size_t failed = 0;
     std::cout << std::left;
     const bool starsWritten = runOrderedTasks(
         mine.size(), taskThreads(mine.size(), group_.threads),
@@ -235,27 +253,38 @@ void Run::writeStarFiles(int32_t dumpSections) {
             std::cout << std::setw(idWidth_) << graph_.species[mine[k]].organismId << " : " << std::flush;
         },
         [&](size_t k) {
-            written[k] = writeStarFile(graph_.species[mine[k]], mine[k], dump_, dumpSections, targets, name(k),
-                                       partial(k));
+            written[k] = writeStarFile(graph_.species[mine[k]], mine[k], dump_, dumpSections, targets, names[k],
+                                       partialName(names[k]));
             return written[k] != -1;
         },
         [&](size_t k, bool ok) {
-            failed = k;
-            std::error_code error;
-            if (ok) {
-                std::filesystem::rename(partial(k), name(k), error);
-                if (error) std::cout << "Can't create star file " << name(k) << '\n';
-            }
-            if (!ok || error) return false;
-            std::cout << static_cast<uint64_t>(written[k]) << " edges written" << std::endl;
-            return true;
+            if (ok) std::cout << static_cast<uint64_t>(written[k]) << " edges written" << std::endl;
+            return ok;
         });
-    if (!starsWritten) {
-        std::error_code ignored;
-        for (size_t k = failed; k < mine.size(); ++k) std::filesystem::remove(partial(k), ignored);
-        std::cout << '\n';
-        abort(ExitCode::starFile);
+    if (!starsWritten) std::cout << '\n';
+    endIfAnyFailed(!starsWritten, ExitCode::starFile);
+
+    if (group_.root()) {
+        const bool hubWritten = writeHubFile(graph_.species, dump_, dumpSections, settings_.hubname, settings_.distinct,
+                                             partialName(settings_.hubname));
+        if (!hubWritten) std::cout << '\n';
+        endIfAnyFailed(!hubWritten, ExitCode::hubFile);
+    } else {
+        endIfAnyFailed(false, ExitCode::hubFile);
     }
+
+    bool starsNamed = true;
+    for (size_t k = 0; k < mine.size(); ++k) {
+        if (takeFinalName(names[k])) continue;
+        std::cout << "Can't create star file " << names[k] << '\n';
+        starsNamed = false;
+    }
+    endIfAnyFailed(!starsNamed, ExitCode::starFile);
+    const bool hubNamed = !group_.root() || takeFinalName(settings_.hubname);
+    if (!hubNamed) std::cout << "Can't create hub file " << settings_.hubname << '\n';
+    endIfAnyFailed(!hubNamed, ExitCode::hubFile);
+    setTemporaryFiles({});
+    if (group_.root()) plainLine(std::cerr) << " m: Initial graph built." << std::endl;
 }
 
 void Run::finish() {
@@ -269,6 +298,7 @@ void Run::finish() {
 }  // namespace
 
 int runDriver(int argc, char** argv) {
+    handleInterrupts();
     Settings settings;
     GivenOnCommandLine given;
     ProcessGroup group;
@@ -287,10 +317,9 @@ int runDriver(int argc, char** argv) {
     run.printBanner(argc, argv);
     // Every complete run reads its outputs back from a dump, so a build that
     // goes beyond the statistics needs a dump directory before any work.
-    if (settings.dump.empty() && (group.mpi || (settings.usedump == 0 && !settings.statonly))) {
-        std::cout << "Dump directory is required.\n";
-        run.abort(ExitCode::noDumpDirectory);
-    }
+    const bool dumpMissing = settings.dump.empty() && (group.mpi || (settings.usedump == 0 && !settings.statonly));
+    if (dumpMissing) std::cout << "Dump directory is required.\n";
+    run.endIfAnyFailed(dumpMissing, ExitCode::noDumpDirectory);
     int32_t dumpSections = settings.usedump;
     if (dumpSections == 0) {
         const std::optional<int32_t> built = run.buildGraph();

@@ -11,6 +11,8 @@ struct DumpFiles {
     std::string prefix;
 
     std::string species() const { return prefix + "species.txt"; }
+    // The number of sections the dump was written in.
+    std::string sections() const { return prefix + "sections.txt"; }
     // Toplevel file and node file of species s written as section k.
     std::string toplevels(int64_t s, int64_t k) const { return prefix + "t" + sectionName(s, k); }
     std::string nodes(int64_t s, int64_t k) const { return prefix + sectionName(s, k); }

@@ -61,6 +61,23 @@ bool checkDumpSpecies(const DumpFiles& files, const std::vector<Species>& table)
     return result;
 }
 
+bool checkDumpSections(const DumpFiles& files, int32_t sectionCount) {
+    LineReader in;
+    // Dumps written before the count was recorded have no such file.
+    if (!in.open(files.sections())) return true;
+    std::string_view line;
+    int32_t recorded = 0;
+    if (readDumpLine(in, line) != LineRead::ok || !parseStreamInteger(line, recorded)) {
+        reportLine("Cannot read the section count in ", files.sections());
+        return false;
+    }
+    if (recorded != sectionCount) {
+        reportLine("Dump of ", recorded, " sections, not ", sectionCount, ": ", files.sections());
+        return false;
+    }
+    return true;
+}
+
 void clearSpeciesGraph(Species& species) {
     for (Toplevel& toplevel : species.toplevels) toplevel.nodes.clear();
     species.toplevels.clear();
@@ -178,16 +195,47 @@ public:
         node.end = line.end;
         node.edgeCount = line.edgeCount;
         collector_.add(node);
+        announced_ += line.edgeCount;
         return true;
     }
     bool edge(std::string_view, int32_t, int32_t) { return true; }
     void nodeDone(int32_t) {}
 
+    // The block's node lines announce as many edges as its toplevel line;
+    // false after a message. An edge line removed together with its node's
+    // count would pass every other check.
+    bool edgesAddUp(const NodeBlockPlace& at) const {
+        if (announced_ == toplevel_.edgeCount) return true;
+        reportLine("Edge count error: sp=", at.species, " tl=", at.toplevel, " m=", at.section, " (", announced_,
+                   " in node lines, ", toplevel_.edgeCount, " in the toplevel line)");
+        return false;
+    }
+
 private:
     NodeBlockPlace at_;
     Toplevel& toplevel_;
     NodeCollector collector_;
+    int64_t announced_ = 0;
 };
+
+// The toplevel count species.txt gives species s; -1 when it gives none.
+int32_t listedToplevelCount(const DumpFiles& dump, int32_t s) {
+    LineReader in;
+    if (!in.open(dump.species())) return -1;
+    std::string_view line;
+    if (readDumpLine(in, line) != LineRead::ok) return -1;  // heading
+    while (readDumpLine(in, line) == LineRead::ok) {
+        // Index, code, organism ID, name (which may hold spaces), toplevel count.
+        int32_t index = 0;
+        int32_t count = 0;
+        const size_t lastTab = line.rfind('\t');
+        if (lastTab == std::string_view::npos || !parseStreamInteger(line, index) ||
+            !parseStreamInteger(line.substr(lastTab + 1), count))
+            return -1;
+        if (index == s) return count;
+    }
+    return -1;
+}
 
 }  // namespace
 
@@ -195,21 +243,35 @@ bool rebuildSpecies(Species& species, int32_t s, const DumpFiles& dump, int32_t 
     clearSpeciesGraph(species);
     const int32_t n = std::max(sectionCount, 1);
     {
-        std::vector<DumpReader> files(static_cast<size_t>(n));
+        std::vector<DumpReader> files;
         for (int32_t k = 0; k < n; ++k) {
             const std::string name = dump.toplevels(s, k);
-            if (!files[k].open(name)) {
+            DumpReader file;
+            if (!file.open(name)) {
                 reportLine("Can't open dump file ", name);
                 return false;
             }
+            files.push_back(std::move(file));
         }
         if (!readToplevelFiles(s, species, files)) return false;
     }
-    return readSpeciesSections(species, s, dump, n, [s](DumpReader& in, int32_t t, int32_t m, Toplevel& toplevel) {
-        const NodeBlockPlace at{s, t, m};
-        NodeRebuilder rebuilder(at, toplevel);
-        return walkNodeBlock(in, at, toplevel, toplevel.nodeCount, NodeBlockWording::rebuild, rebuilder);
-    });
+
+    const bool walked =
+        readSpeciesSections(species, s, dump, n, [s](DumpReader& in, int32_t t, int32_t m, Toplevel& toplevel) {
+            const NodeBlockPlace at{s, t, m};
+            NodeRebuilder rebuilder(at, toplevel);
+            return walkNodeBlock(in, at, toplevel, toplevel.nodeCount, NodeBlockWording::rebuild, rebuilder) &&
+                   rebuilder.edgesAddUp(at);
+        });
+    if (!walked) return false;
+    // Checked last, so that a damage the walk names keeps its message.
+    const int32_t listed = listedToplevelCount(dump, s);
+    if (listed != species.toplevelCount) {
+        reportLine("Sp.", s, ": ", species.toplevelCount, " toplevels in the toplevel files, ", listed,
+                   " in species.txt.");
+        return false;
+    }
+    return true;
 }
 
 }  // namespace trelvik

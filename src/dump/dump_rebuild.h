@@ -12,6 +12,10 @@ namespace trelvik {
 // the messages of every difference.
 bool checkDumpSpecies(const DumpFiles& files, const std::vector<Species>& table);
 
+// Compares the number of sections recorded in the dump with `sectionCount`;
+// false after a message. A dump written before the count was recorded passes.
+bool checkDumpSections(const DumpFiles& files, int32_t sectionCount);
+
 // Empties a species' graph: toplevels, node maps, edges, number lookup.
 void clearSpeciesGraph(Species& species);
 

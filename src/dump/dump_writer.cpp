@@ -12,16 +12,17 @@
 #include "graph/edge_order.h"
 #include "dump/field_texts.h"
 #include "io/parent_directory.h"
+#include "io/partial_files.h"
 #include "io/report_line.h"
 
 namespace trelvik {
 
 namespace {
 
-void writeSpeciesFile(const std::vector<Species>& table, const std::string& name, BufferedFile& out) {
-    if (!out.open(name)) {
+bool writeSpeciesFile(const std::vector<Species>& table, const std::string& name, BufferedFile& out) {
+    if (!out.open(partialName(name))) {
         reportLine("Cannot dump to ", name);
-        return;
+        return false;
     }
     out.put(kSpeciesHeading);
     out.put('\n');
@@ -38,7 +39,24 @@ void writeSpeciesFile(const std::vector<Species>& table, const std::string& name
         out.number(sp.toplevelCount);
         out.put('\n');
     }
-    if (!out.close()) reportLine("Cannot dump to ", name);
+    if (!out.close()) {
+        reportLine("Cannot dump to ", name);
+        return false;
+    }
+    return true;
+}
+
+// A file of its own, so that the files and lines of dumps written before it
+// was added read as they always did.
+bool writeSectionCount(const std::string& name, int32_t sections) {
+    BufferedFile out;
+    if (out.open(partialName(name))) {
+        out.number(sections);
+        out.put('\n');
+        if (out.close()) return true;
+    }
+    reportLine("Cannot dump to ", name);
+    return false;
 }
 
 void writeToplevelLine(BufferedFile& out, size_t t, const Toplevel& tl) {
@@ -125,31 +143,54 @@ void writeToplevelBlock(BufferedFile& out, int32_t s, size_t t, Toplevel& tl, bo
 
 }  // namespace
 
-void writeDump(Graph& graph, const ProcessGroup& group, const DumpFiles& files, bool distinct) {
+// The section species s is written as by process `rank`: sections count
+// from the owner of the species' first toplevel.
+int32_t sectionOf(const Species& species, const ProcessGroup& group) {
     const int32_t processCount = std::max(group.count, 1);
+    const int32_t firstOwner = species.toplevels.empty() ? 0 : species.toplevels.front().owner;
+    return ((processCount + group.rank - firstOwner) % processCount + processCount) % processCount;
+}
+
+std::vector<std::string> dumpFilesOf(const Graph& graph, const ProcessGroup& group, const DumpFiles& files) {
+    std::vector<std::string> names;
+    if (group.rank == 0) {
+        names.push_back(files.species());
+        names.push_back(files.sections());
+    }
+    for (size_t s = 0; s < graph.species.size(); ++s) {
+        const int32_t section = sectionOf(graph.species[s], group);
+        names.push_back(files.toplevels(static_cast<int64_t>(s), section));
+        names.push_back(files.nodes(static_cast<int64_t>(s), section));
+    }
+    return names;
+}
+
+bool writeDump(Graph& graph, const ProcessGroup& group, const DumpFiles& files, bool distinct) {
     const int32_t rank = group.rank;
     ensureParentDirectory(files.species());
 
     const EdgeTexts texts(graph.species);
+    bool complete = true;
     if (rank == 0) {
         BufferedFile speciesFile;
-        writeSpeciesFile(graph.species, files.species(), speciesFile);
+        complete = writeSpeciesFile(graph.species, files.species(), speciesFile) &&
+                   writeSectionCount(files.sections(), std::max(group.count, 1));
     }
 
     // Each species has files of its own, so they are written side by side.
+    std::vector<char> written(graph.species.size(), 0);
     auto writeSpecies = [&](size_t s) {
         Species& sp = graph.species[s];
-        const int32_t firstOwner = sp.toplevels.empty() ? 0 : sp.toplevels.front().owner;
-        const int32_t section = ((processCount + rank - firstOwner) % processCount + processCount) % processCount;
+        const int32_t section = sectionOf(sp, group);
         const std::string nodeName = files.nodes(static_cast<int64_t>(s), section);
         const std::string toplevelName = files.toplevels(static_cast<int64_t>(s), section);
         BufferedFile nodeFile;
         BufferedFile toplevelFile;
-        if (!nodeFile.open(nodeName)) {
+        if (!nodeFile.open(partialName(nodeName))) {
             reportLine("Cannot dump to ", nodeName);
             return;
         }
-        if (!toplevelFile.open(toplevelName)) {
+        if (!toplevelFile.open(partialName(toplevelName))) {
             reportLine("Cannot dump to ", toplevelName);
             nodeFile.close();
             return;
@@ -164,11 +205,15 @@ void writeDump(Graph& graph, const ProcessGroup& group, const DumpFiles& files, 
         }
         // A write that fails (a full disk) leaves a short file behind; say so
         // now rather than leave it to a confusing reader message later.
-        if (!nodeFile.close()) reportLine("Cannot dump to ", nodeName);
-        if (!toplevelFile.close()) reportLine("Cannot dump to ", toplevelName);
+        const bool nodesClosed = nodeFile.close();
+        if (!nodesClosed) reportLine("Cannot dump to ", nodeName);
+        const bool toplevelsClosed = toplevelFile.close();
+        if (!toplevelsClosed) reportLine("Cannot dump to ", toplevelName);
+        written[s] = nodesClosed && toplevelsClosed;
     };
     const size_t count = graph.species.size();
     runTasks(count, taskThreads(count, group.threads), writeSpecies);
+    return complete && std::find(written.begin(), written.end(), 0) == written.end();
 }
 
 }  // namespace trelvik

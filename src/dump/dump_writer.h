@@ -1,15 +1,21 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "dump/dump_files.h"
 #include "graph/graph.h"
 #include "parallel/process_group.h"
 
 namespace trelvik {
 
-// Writes this process's sections of the dump (and, on process 0, the species
-// file), putting every node's edges into the edge order of the outputs.
-// A file that cannot be written is reported ("Cannot dump to") and the run
-// goes on.
-void writeDump(Graph& graph, const ProcessGroup& group, const DumpFiles& files, bool distinct);
+// The files of the dump this process writes: its section of every species
+// and, on process 0, the species file and the section count.
+std::vector<std::string> dumpFilesOf(const Graph& graph, const ProcessGroup& group, const DumpFiles& files);
+
+// Writes those files, each under its partial name, putting every node's edges
+// into the edge order of the outputs. False when a file could not be written
+// in full (each reported: "Cannot dump to").
+bool writeDump(Graph& graph, const ProcessGroup& group, const DumpFiles& files, bool distinct);
 
 }  // namespace trelvik

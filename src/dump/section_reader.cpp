@@ -24,13 +24,17 @@ bool readSpeciesSections(Species& species, int32_t s, const DumpFiles& dump, int
     const int32_t toplevelTotal = std::min<int32_t>(std::max(species.toplevelCount, 0),
                                                     static_cast<int32_t>(species.toplevels.size()));
 
-    std::vector<DumpReader> files(static_cast<size_t>(n));
+    // Opened one by one: a section count far beyond the dump ends at the
+    // first missing file, not in an allocation for all of them.
+    std::vector<DumpReader> files;
     for (int32_t m = 0; m < n; ++m) {
         const std::string name = dump.nodes(s, m);
-        if (!files[m].open(name)) {
+        DumpReader file;
+        if (!file.open(name)) {
             reportLine("Can't open dump file ", name);
             return false;
         }
+        files.push_back(std::move(file));
     }
 
     std::string_view line;

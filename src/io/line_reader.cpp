@@ -12,7 +12,7 @@ constexpr size_t kChunk = size_t{1} << 20;
 LineReader& LineReader::operator=(LineReader&& other) noexcept {
     if (this != &other) {
         close();
-        file_ = std::exchange(other.file_, nullptr);
+        source_ = std::move(other.source_);
         buffer_ = std::move(other.buffer_);
         start_ = other.start_;
         filled_ = other.filled_;
@@ -26,34 +26,32 @@ LineReader& LineReader::operator=(LineReader&& other) noexcept {
 
 bool LineReader::open(const std::string& path) {
     close();
-    file_ = std::fopen(path.c_str(), "rb");
     start_ = filled_ = 0;
     eof_ = error_ = false;
     lastHadEnd_ = true;
     lineNumber_ = 0;
-    if (file_ == nullptr) return false;
+    if (!source_.open(path)) return false;
     if (buffer_.size() < kChunk) buffer_.resize(kChunk);
     return true;
 }
 
 void LineReader::close() {
-    if (file_ != nullptr) std::fclose(file_);
-    file_ = nullptr;
+    source_.close();
 }
 
 // Moves the unread rest to the front and reads more; false when nothing came.
 bool LineReader::fill() {
-    if (eof_ || file_ == nullptr) return false;
+    if (eof_ || !source_.isOpen()) return false;
     if (start_ > 0) {
         std::memmove(buffer_.data(), buffer_.data() + start_, filled_ - start_);
         filled_ -= start_;
         start_ = 0;
     }
     if (filled_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);
-    size_t got = std::fread(buffer_.data() + filled_, 1, buffer_.size() - filled_, file_);
-    filled_ += got;
-    if (got == 0) {
-        if (std::ferror(file_)) error_ = true;
+    std::ptrdiff_t got = source_.read(buffer_.data() + filled_, buffer_.size() - filled_);
+    if (got > 0) filled_ += static_cast<size_t>(got);
+    if (got <= 0) {
+        if (got < 0) error_ = true;
         eof_ = true;
         return false;
     }
@@ -61,7 +59,7 @@ bool LineReader::fill() {
 }
 
 bool LineReader::next(std::string_view& line) {
-    if (file_ == nullptr || error_) return false;
+    if (!source_.isOpen() || error_) return false;
     size_t scanFrom = start_;
     for (;;) {
         const char* base = buffer_.data();

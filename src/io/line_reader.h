@@ -6,13 +6,15 @@
 #include <string_view>
 #include <vector>
 
+#include "io/gzip_source.h"
+
 namespace trelvik {
 
 // The longest line the text formats allow (a 4096-character buffer with its
 // terminator).
 inline constexpr size_t kMaxLineLength = 4095;
 
-// Reads a file through a large buffer and hands out one line at a time, the
+// Reads a file (plain or gzip-compressed) through a large buffer and hands out one line at a time, the
 // line end excluded. A last line without a line end is handed out like any
 // other (see lastLineHadEnd). Lines of any length are returned whole; callers
 // enforce kMaxLineLength themselves.
@@ -26,7 +28,7 @@ public:
     LineReader& operator=(LineReader&& other) noexcept;
 
     bool open(const std::string& path);
-    bool isOpen() const { return file_ != nullptr; }
+    bool isOpen() const { return source_.isOpen(); }
     void close();
 
     // Next line into `line` (valid until the next call). False at the end of
@@ -39,11 +41,13 @@ public:
     bool lastLineHadEnd() const { return lastHadEnd_; }
     // 1-based number of the line handed out last.
     long lineNumber() const { return lineNumber_; }
+    // What the last read error was ("path: reason").
+    const std::string& errorText() const { return source_.error(); }
 
 private:
     bool fill();
 
-    std::FILE* file_ = nullptr;
+    GzipSource source_;
     std::vector<char> buffer_;
     size_t start_ = 0;
     size_t filled_ = 0;

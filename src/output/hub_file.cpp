@@ -8,6 +8,7 @@
 #include "io/buffered_file.h"
 #include "dump/dump_lines.h"
 #include "io/parent_directory.h"
+#include "io/partial_files.h"
 #include "io/report_line.h"
 #include "dump/node_blocks.h"
 #include "dump/section_reader.h"
@@ -69,10 +70,12 @@ private:
 }  // namespace
 
 bool writeHubFile(std::vector<Species>& table, const DumpFiles& dump, int32_t sectionCount, const std::string& name,
-                  bool distinct) {
-    ensureParentDirectory(name);
+                  bool distinct, const std::string& writeTo) {
+    const std::string& path = writeTo.empty() ? name : writeTo;
+    ensureParentDirectory(path);
     BufferedFile out;
-    if (!out.open(name)) {
+    // A folder under the final name would refuse the file only once it is complete.
+    if (isFolder(name) || !out.open(path)) {
         reportLine("Can't create hub file ", name);
         return false;
     }

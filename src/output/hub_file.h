@@ -10,9 +10,10 @@
 namespace trelvik {
 
 // Writes the hub file `name` of all species from a dump of `sectionCount`
-// sections; "HUD" with distinct strands, "HUB" without. False after a
-// message (none when a write fails).
+// sections; "HUD" with distinct strands, "HUB" without. The file goes to
+// `writeTo` when given (messages still name `name`). False after a message
+// (none when a write fails).
 bool writeHubFile(std::vector<Species>& table, const DumpFiles& dump, int32_t sectionCount, const std::string& name,
-                  bool distinct);
+                  bool distinct, const std::string& writeTo = {});
 
 }  // namespace trelvik

@@ -10,6 +10,7 @@
 #include "dump/dump_lines.h"
 #include "graph/edge_order.h"
 #include "io/parent_directory.h"
+#include "io/partial_files.h"
 #include "io/report_line.h"
 #include "dump/node_blocks.h"
 #include "dump/section_reader.h"
@@ -140,7 +141,8 @@ int64_t writeStarFile(Species& species, int32_t s, const DumpFiles& dump, int32_
     const std::string& path = writeTo.empty() ? name : writeTo;
     ensureParentDirectory(path);
     BufferedFile out;
-    if (!out.open(path)) {
+    // A folder under the final name would refuse the file only once it is complete.
+    if (isFolder(name) || !out.open(path)) {
         reportLine("Can't create star file ", name);
         return -1;
     }

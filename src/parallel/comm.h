@@ -32,6 +32,9 @@ void reduceMax(int32_t* values, int count);
 
 void broadcast(int32_t* values, int count, int root);
 
+// The largest of the values the processes give, on every process.
+int32_t agreeMax(int32_t value);
+
 // Point-to-point traffic of the queue exchange (MPI_INT, MPI_COMM_WORLD).
 // A send is started without waiting for the receiver; its buffer must stay
 // untouched until sendDone reports true or sendWait returns.

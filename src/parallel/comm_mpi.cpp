@@ -66,6 +66,12 @@ void broadcast(int32_t* values, int count, int root) {
     MPI_Bcast(values, count, MPI_INT, root, MPI_COMM_WORLD);
 }
 
+int32_t agreeMax(int32_t value) {
+    int32_t agreed = value;
+    MPI_Allreduce(&value, &agreed, 1, MPI_INT, MPI_MAX, MPI_COMM_WORLD);
+    return agreed;
+}
+
 SendTicket sendStart(const int32_t* values, int count, int destination, int tag) {
     int ticket;
     if (!freeTickets.empty()) {

@@ -142,6 +142,14 @@ void readSpeciesFile(const RunConfig& config, ViewGraph& graph, std::vector<int3
 }
 
 int32_t findSectionCount(const RunConfig& config) {
+    // A dump records its section count; older ones are counted by their files.
+    if (fileExists(DumpFiles{config.dump}.sections())) {
+        DumpFile file(DumpFiles{config.dump}.sections(), 1);
+        int32_t recorded = 0;
+        if (!parseStreamInteger(file.need("the section count"), recorded) || recorded < 1 || recorded > kMaxSections)
+            file.fail("not a section count from 1 to " + text(kMaxSections));
+        return recorded;
+    }
     int32_t count = 0;
     while (count < kMaxSections && fileExists(toplevelFile(config.dump, 0, count))) ++count;
     if (count == 0) {

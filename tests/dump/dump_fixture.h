@@ -16,6 +16,7 @@
 #include "dump/dump_rebuild.h"
 #include "dump/dump_writer.h"
 #include "graph/graph.h"
+#include "io/partial_files.h"
 #include "output/hub_file.h"
 #include "output/star_file.h"
 #include "output/target_index.h"
@@ -58,7 +59,13 @@ struct DumpRun {
     std::string hubname;
 
     DumpFiles files() const { return DumpFiles{dump}; }
-    void writeDump() { trelvik::writeDump(graph, group, files(), distinct); }
+    // Writes this process's part of the dump and gives its files their names,
+    // as the driver does once every process is done.
+    bool writeDump() {
+        const bool written = trelvik::writeDump(graph, group, files(), distinct);
+        for (const std::string& file : dumpFilesOf(graph, group, files())) takeFinalName(file);
+        return written;
+    }
     // Writes the dump as group.count processes would, one after the other,
     // and lets readers take that many sections.
     void writeDumpAllRanks() {

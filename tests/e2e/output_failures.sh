@@ -2,7 +2,9 @@
 # A star file, the hub file, the dump's species check or a species rebuild
 # that fails ends the run with its own exit code and message, after the lines
 # of the species before it and before any line of the species after it,
-# although a single process writes several of these files side by side.
+# although a single process writes several of these files side by side. The
+# outputs of a failed run never take their final names: whatever a complete
+# run left there before stays as it was.
 source "$(dirname "$0")/lib.sh"
 
 example="$TRELVIK_ROOT/examples"
@@ -24,12 +26,56 @@ expect_line "$log" "hsa : 319 edges written"
 expect_line "$log" "mmu : Can't create star file out/stars/mmu.stf"
 grep -q '^dre : ' "$log" && fail "a line for the species after the failed one"
 grep -q 'Initial graph built' "$dir/out/trvk_err.log" && fail "the hub was reported written"
-# Nothing after the failed species is left on disk, however far its writing got.
+# No star file of the failed run takes its name, however far its writing got.
 [ -e "$dir/out/stars/dre.stf" ] && fail "the star file after the failed one was written"
+[ -e "$dir/out/stars/hsa.stf" ] && fail "a star file of the failed run took its name"
 [ -e "$dir/out/example.hub" ] && fail "the hub file was written"
 [ -n "$(find "$dir/out" -name '*.partial')" ] && fail "partial files left behind"
-[ -s "$dir/out/stars/hsa.stf" ] || fail "the star file before the failed one is missing"
 expect_line "$WORK/console.txt" "Abnormal completion: 6"
+
+# A rerun that fails leaves the previous complete result as it was: dump,
+# star files and hub file.
+dir=$(setup rerun)
+(cd "$dir" && expect_status 0 "$TRELVIK" config.ini)
+(cd "$dir/out" && find dump stars example.hub -type f | sort | xargs md5sum) > "$WORK/before.md5"
+sed -i '3s/\t200\t/\t190\t/' "$dir/hits/hsa_mmu.hits"
+rm -rf "$dir/out/stars/mmu.stf" && mkdir "$dir/out/stars/mmu.stf"
+(cd "$dir" && expect_status 6 "$TRELVIK" config.ini)
+# The dump of the new graph was complete, so it replaced the old one; the
+# star files and the hub of the old graph stay together (minus the folder).
+(cd "$dir/out" && find stars example.hub -type f | sort | xargs md5sum) > "$WORK/after.md5"
+grep -v ' dump/' "$WORK/before.md5" | grep -v 'mmu.stf' > "$WORK/before-outputs.md5"
+cmp -s "$WORK/before-outputs.md5" "$WORK/after.md5" || fail "a failed rerun changed the previous star or hub files"
+[ -n "$(find "$dir/out" -name '*.partial')" ] && fail "partial files left behind by the failed rerun"
+
+# A dump that cannot be written ends the run with code 8 before anything is
+# read back, and the previous dump stays as it was.
+dir=$(setup dumpfail)
+(cd "$dir" && expect_status 0 "$TRELVIK" config.ini)
+(cd "$dir/out" && find dump -type f | sort | xargs md5sum) > "$WORK/dump-before.md5"
+mkdir "$dir/out/dump/1.0.txt.partial"
+(cd "$dir" && expect_status 8 "$TRELVIK" config.ini)
+expect_line "$dir/out/trvk_log.txt" "Cannot dump to out/dump/1.0.txt"
+grep -q 'edges written' "$dir/out/trvk_log.txt" && fail "outputs written after a failed dump"
+rmdir "$dir/out/dump/1.0.txt.partial"
+(cd "$dir/out" && find dump -type f | sort | xargs md5sum) > "$WORK/dump-after.md5"
+cmp -s "$WORK/dump-before.md5" "$WORK/dump-after.md5" || fail "a failed dump changed the previous dump"
+
+# A dump read with another section count than it was written with is
+# refused before any output, and so is one whose counts do not add up.
+dir=$(setup sections)
+(cd "$dir" && expect_status 0 "$TRELVIK" config.ini)
+rm -rf "$dir/out/stars" "$dir/out/example.hub"
+(cd "$dir" && expect_status 21 "$TRELVIK" -u 2 config.ini)
+expect_line "$dir/out/trvk_log.txt" "Dump of 1 sections, not 2: out/dump/sections.txt"
+(cd "$dir" && expect_status 21 "$TRELVIK" -u 2147483647 config.ini)
+[ -e "$dir/out/stars" ] && fail "star files written from a dump of another section count"
+# An edge line removed together with its node's count.
+awk -F'\t' 'BEGIN{OFS="\t"} !done && NF==9 && $9>1 && $1 ~ /^[0-9]+$/ {$9=$9-1; print; getline; done=1; next} {print}' \
+  "$dir/out/dump/0.0.txt" > "$dir/out/dump/0.0.txt.new" && mv "$dir/out/dump/0.0.txt.new" "$dir/out/dump/0.0.txt"
+(cd "$dir" && expect_status 21 "$TRELVIK" -u 1 config.ini)
+expect_text "$dir/out/trvk_log.txt" "Edge count error: sp=0 tl=0 m=0"
+expect_line "$dir/out/trvk_log.txt" "Cannot rebuild species #0 (hsa)"
 
 # The hub file cannot be created: every star line comes first.
 dir=$(setup hub)

@@ -1,0 +1,49 @@
+// Command lines of trelvik-paf and trelvik-align.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "align/cigar_blocks.h"
+
+namespace trelvik::align {
+
+inline constexpr const char* kDefaultPreset = "asm20";
+
+struct PafOptions {
+    std::string config;
+    std::string paf;     // "-": standard input
+    std::string output;  // empty: standard output
+    int32_t querySpecies = 0;
+    int32_t targetSpecies = 0;
+    BlockLimits limits;
+    int32_t minLength = 0;  // 0: the configuration's minlen
+    bool help = false;
+    bool version = false;
+};
+
+struct AlignOptions {
+    std::string config = "config.ini";
+    bool self = false;     // also each species against itself
+    bool redo = false;     // align again the pairs whose hits file exists
+    bool keepPaf = false;  // keep minimap2's output beside each hits file
+    std::string preset = kDefaultPreset;
+    int32_t threads = 0;  // 0: the machine's cores
+    std::string minimap2 = "minimap2";
+    std::vector<std::string> minimap2Options;  // after "--", passed on as they are
+    BlockLimits limits;
+    int32_t minLength = 0;
+    bool help = false;
+    bool version = false;
+};
+
+// Both false with `error` set for an unknown option, a missing or invalid
+// value, or missing or surplus arguments.
+bool parsePafArguments(const std::vector<std::string>& args, PafOptions& options, std::string& error);
+bool parseAlignArguments(const std::vector<std::string>& args, AlignOptions& options, std::string& error);
+
+extern const char* const kPafUsage;
+extern const char* const kAlignUsage;
+
+}  // namespace trelvik::align

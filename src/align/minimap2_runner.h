@@ -1,0 +1,47 @@
+// Starting minimap2 (or any program) without a shell and reading its output.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace trelvik::align {
+
+// The path of `program`: itself when it holds a '/', else the first
+// executable file of that name in the folders of PATH; empty when none.
+std::string findProgram(const std::string& program);
+
+// minimap2's arguments for one pair: CIGAR on (-c), the preset, threads,
+// the options passed through, then the target file and the query file.
+std::vector<std::string> minimap2Arguments(const std::string& program, const std::string& preset, int threads,
+                                           const std::vector<std::string>& passed, const std::string& target,
+                                           const std::string& query);
+
+// A child process whose standard output is a pipe to this process and whose
+// standard error goes to a file.
+class ChildProcess {
+public:
+    ChildProcess() = default;
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    // Starts argv[0] (a path) with argv; false with `error` set.
+    bool start(const std::vector<std::string>& argv, const std::string& stderrPath, std::string& error);
+    // The read end of the child's standard output.
+    int outputFd() const { return outputFd_; }
+    // Closes the read end (the child gets SIGPIPE if it still writes).
+    void closeOutput();
+    // Waits for the child: true when it exited with status 0; otherwise
+    // `problem` says how it ended.
+    bool wait(std::string& problem);
+    // Ends the child (SIGTERM) and waits for it.
+    void terminate();
+
+private:
+    pid_t pid_ = -1;
+    int outputFd_ = -1;
+};
+
+}  // namespace trelvik::align

@@ -1,0 +1,84 @@
+#include "align/align_options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "align/minimap2_runner.h"
+
+namespace trelvik::align {
+namespace {
+
+TEST(PafOptions, TakesConfigurationPafAndOptions) {
+    PafOptions o;
+    std::string error;
+    ASSERT_TRUE(parsePafArguments({"--query", "2", "config.ini", "-o", "out.hits", "--target", "1", "x.paf.gz",
+                                   "--max-block", "32767", "--max-indel", "0", "--min-length", "100"},
+                                  o, error))
+        << error;
+    EXPECT_EQ(o.config, "config.ini");
+    EXPECT_EQ(o.paf, "x.paf.gz");
+    EXPECT_EQ(o.output, "out.hits");
+    EXPECT_EQ(o.querySpecies, 2);
+    EXPECT_EQ(o.targetSpecies, 1);
+    EXPECT_EQ(o.limits.maxLength, 32767);
+    EXPECT_EQ(o.limits.maxIndel, 0);
+    EXPECT_EQ(o.minLength, 100);
+    PafOptions stdinOptions;
+    EXPECT_TRUE(parsePafArguments({"config.ini", "-"}, stdinOptions, error));
+    EXPECT_EQ(stdinOptions.paf, "-");
+    EXPECT_EQ(stdinOptions.limits.maxLength, 5000);
+    EXPECT_EQ(stdinOptions.limits.maxIndel, 30);
+}
+
+TEST(PafOptions, RefusesBadValues) {
+    std::string error;
+    for (std::vector<std::string> args : std::vector<std::vector<std::string>>{
+             {"c", "p", "--max-block", "32768"},
+             {"c", "p", "--max-block", "0"},
+             {"c", "p", "--max-indel", "-1"},
+             {"c", "p", "--min-length", "2"},
+             {"c", "p", "--query", "x"},
+             {"c", "p", "--max-block"},
+             {"c"},
+             {"c", "p", "q"},
+             {"c", "p", "--bogus"}}) {
+        PafOptions o;
+        EXPECT_FALSE(parsePafArguments(args, o, error)) << args.back();
+    }
+}
+
+TEST(AlignOptions, PassesEverythingAfterTheSeparatorToMinimap2) {
+    AlignOptions o;
+    std::string error;
+    ASSERT_TRUE(parseAlignArguments({"--self", "-t", "3", "my.ini", "--redo", "-x", "asm5", "--", "-N", "50",
+                                     "--secondary=no"},
+                                    o, error))
+        << error;
+    EXPECT_TRUE(o.self);
+    EXPECT_TRUE(o.redo);
+    EXPECT_EQ(o.threads, 3);
+    EXPECT_EQ(o.preset, "asm5");
+    EXPECT_EQ(o.config, "my.ini");
+    EXPECT_EQ(o.minimap2Options, (std::vector<std::string>{"-N", "50", "--secondary=no"}));
+    EXPECT_EQ(minimap2Arguments("/usr/bin/minimap2", o.preset, o.threads, o.minimap2Options, "a.fa", "b fa"),
+              (std::vector<std::string>{"/usr/bin/minimap2", "-c", "-x", "asm5", "-t", "3", "-N", "50",
+                                        "--secondary=no", "a.fa", "b fa"}));
+    AlignOptions defaults;
+    ASSERT_TRUE(parseAlignArguments({}, defaults, error));
+    EXPECT_EQ(defaults.config, "config.ini");
+    EXPECT_EQ(defaults.preset, "asm20");
+    EXPECT_FALSE(parseAlignArguments({"-N", "5"}, defaults, error));
+    EXPECT_NE(error.find("after --"), std::string::npos);
+}
+
+TEST(FindProgram, LooksAlongPathOrTakesAPath) {
+    EXPECT_EQ(findProgram("/bin/sh"), "/bin/sh");
+    EXPECT_FALSE(findProgram("sh").empty());
+    EXPECT_TRUE(findProgram("/nonexistent/minimap2").empty());
+    EXPECT_TRUE(findProgram("trelvik-no-such-program").empty());
+}
+
+}  // namespace
+}  // namespace trelvik::align
