@@ -242,10 +242,11 @@ TEST(CommandLine, AbsolutePathOfAnExistingFileNamesTheConfiguration) {
     result = parse({file.path() + ".missing"});
     EXPECT_FALSE(result.goOn);
     // "/tmp/..." reads as -t with no value.
-    if (file.path()[1] == 't')
+    if (file.path()[1] == 't') {
         EXPECT_EQ(result.output, "Invalid value '' of option -t (--threads): 1 to 1024 expected\n");
-    else
+    } else {
         EXPECT_EQ(result.output.rfind("Unknown option -", 0), 0u);
+    }
     resetSettings();
 }
 

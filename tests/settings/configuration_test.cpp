@@ -427,7 +427,9 @@ TEST(Configuration, ThreadsKey) {
         if (size_t at = expected.find("FILE"); at != std::string::npos) expected.replace(at, 4, settings.configFile);
         EXPECT_EQ(result.complete, c.complete);
         EXPECT_EQ(result.output, expected);
-        if (c.complete) EXPECT_EQ(settings.threads, c.threads);
+        if (c.complete) {
+            EXPECT_EQ(settings.threads, c.threads);
+        }
     }
     resetSettings();
 }
