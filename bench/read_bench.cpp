@@ -14,6 +14,7 @@
 
 #include "input/hits_reader.h"
 #include "input/toplevel_reader.h"
+#include "parallel/heap_tuning.h"
 #include "parallel/process_group.h"
 #include "parallel/run_clock.h"
 #include "settings/settings.h"
@@ -31,6 +32,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: read_bench <species.tsv> <hits-list>\n");
         return 2;
     }
+    // The heap as the programs have it.
+    restartWithHugePageHeap(argv);
     Settings settings;
     Graph graph;
     std::ifstream table(argv[1]);

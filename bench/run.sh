@@ -1,12 +1,20 @@
 #!/usr/bin/env bash
 # Times the input stage (sequence and hits reading) on a generated data set
 # and reports hit lines per second and peak memory per edge, next to wc -l
-# over the same hits files as the I/O floor.
+# over the same hits files as the I/O floor and the parse floor
+# (std::from_chars over a 1 MiB buffer); then the whole program: statonly
+# and complete serial runs, the complete run with 1, 2, ... threads, MPI runs
+# of 1 to 4 processes of one thread each, and the same on a set with ten
+# times the toplevels and the same hit lines; each figure with its ratio to
+# its target (a ratio of 1 or more meets it).
 #
 #   bash bench/run.sh <build-dir> [hit-lines] [data-dir]
 #
 # hit-lines defaults to 10000000 (or $BENCH_LINES); the data set goes to
-# /tmp/trelvik-bench-<hit-lines> (or $BENCH_DIR) and is kept for later runs.
+# /tmp/trelvik-bench-<hit-lines> (or $BENCH_DIR) and is kept for later runs,
+# the wide set next to it (/tmp/trelvik-bench-wide-<hit-lines>).
+# BENCH_FULL=0 skips the complete runs, BENCH_WIDE=0 the wide set,
+# BENCH_MPI=N runs MPI with 1 to N processes (default 4; 0 skips).
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -19,7 +27,7 @@ if ! [ -x /usr/bin/time ]; then
   echo "bench: /usr/bin/time is missing; 'make deps' installs the package 'time'" >&2
   exit 1
 fi
-for tool in gen_data read_bench line_read_bench; do
+for tool in gen_data read_bench line_read_bench parse_floor spread_toplevels; do
   [ -x "$tools/$tool" ] || { echo "bench: $tools/$tool not found; build the target 'bench' first" >&2; exit 1; }
 done
 
@@ -60,60 +68,128 @@ awk -v l="$blines" -v s="$hitsec" -v c="$hitcpu" -v w="$wall" -v r="$rss" -v e="
   printf "  peak memory:            %.1f MiB = %.1f bytes per edge (%d edges)\n", r / 1024, r * 1024 / e, e
   printf "  I/O floor (wc -l):      %d lines in %.3f s = %.0f lines per second\n", wl, ws, wl / ws
 }'
+floorsec=$("$tools/parse_floor" "$data/hits.lst" | sed -n 's/^parse floor: \([0-9.]*\) s.*/\1/p')
+awk -v l="$wclines" -v f="$floorsec" -v s="$hitsec" 'BEGIN {
+  printf "  parse floor (from_chars): %.3f s = %.0f lines per second; the hits stage takes %.2f times as long\n",
+    f, l / f, s / f }'
 
 # The line reader alone over the same hits files, plain and gzip-compressed.
 [ -s "$data/hits.gz" ] || cat "${hitfiles[@]}" | gzip -1 > "$data/hits.gz"
 echo "  plain: $("$tools/line_read_bench" "${hitfiles[@]}")"
 echo "  gzip:  $("$tools/line_read_bench" "$data/hits.gz")"
 
-# The whole serial program in a statonly run on the same data, when it runs.
-if [ -x "$build/trelvik" ]; then
-  mkdir -p "$data/run"
-  if (cd "$data/run" && /usr/bin/time -v -o "$data/trelvik.time" "$build/trelvik" --statonly --log= \
-        ../config.ini > "$data/trelvik.out" 2>&1); then
+# One complete run (build, dump, star and hub files) timed stage by stage
+# from the log: prints the stages and one summary line, and leaves
+# "wall peak-KiB lines edges exchange-seconds" in $runfigures.
+full_run() {  # name set-dir command...
+  local name=$1 set=$2; shift 2
+  local dir="$set/run-$name" full="$set/full.ini" log=out/trvk_log.txt
+  sed '/^statonly/d' "$set/config.ini" > "$full"
+  printf '[trelvik]\ndump = out/dump/\nhubname = out/bench.hub\nstarname = out/stars/*.stf\nlogname = out/trvk_log\n' >> "$full"
+  case "$*" in *mpirun*) log=out/trvk_log0.txt ;; esac
+  case "$*" in *"-np 1 "*) log=out/trvk_log.txt ;; esac
+  rm -rf "$dir"
+  mkdir -p "$dir/out"
+  echo
+  echo "Complete run, $name:"
+  # shellcheck disable=SC2068
+  (cd "$dir" && python3 "$root/bench/stage_times.py" "$log" -- $@ ../full.ini) > "$dir/stages.txt" 2>&1 || true
+  sed 's/^/  /' "$dir/stages.txt"
+  local wall peak rlines redges exch
+  wall=$(sed -n 's/.*wall \([0-9.]*\) s.*/\1/p' "$dir/stages.txt")
+  peak=$(sed -n 's/.*peak RSS \([0-9.]*\) MiB.*/\1/p' "$dir/stages.txt")
+  exch=$(awk '/Exchanging queues/ { print $1 }' "$dir/stages.txt")
+  read -r rlines redges < <(sed -n 's/.*Global read: .*hits=[0-9]*\/\([0-9]*\) .*edges=\([0-9]*\) .*/\1 \2/p' \
+    "$dir/$log" | head -1)
+  runfigures="${wall:-0} ${peak:-0} ${rlines:-0} ${redges:-0} ${exch:-0}"
+  local whose="peak"
+  case "$*" in *mpirun*) whose="peak of the largest process" ;; esac
+  awk -v w="${wall:-0}" -v p="${peak:-0}" -v l="${rlines:-0}" -v e="${redges:-1}" -v whose="$whose" 'BEGIN { if (w > 0)
+    printf "  whole run: %.0f hit lines per second (target 1600000: ratio %.2f), %s %.1f MiB = %.1f bytes per edge (target 72: ratio %.2f)\n",
+      l / w, l / w / 1600000, whose, p, p * 1048576 / e, 72 / (p * 1048576 / e) }'
+  rm -rf "$dir/out/dump" "$dir/out/stars"
+}
+
+# A statonly run of the serial program: hit lines per second and bytes per edge.
+statonly_run() {  # set-dir
+  local set=$1
+  mkdir -p "$set/run"
+  if (cd "$set/run" && /usr/bin/time -v -o "$set/trelvik.time" "$build/trelvik" --statonly --log= \
+        ../config.ini > "$set/trelvik.out" 2>&1); then
     read -r tlines tedges < <(sed -n 's/.*Global read: .*hits=[0-9]*\/\([0-9]*\) .*edges=\([0-9]*\) .*/\1 \2/p' \
-      "$data/trelvik.out" | head -1)
-    trss=$(awk -F': ' '/Maximum resident set size/ { print $2 }' "$data/trelvik.time")
-    twall=$(awk '/Elapsed \(wall clock\)/ { print $NF }' "$data/trelvik.time" |
+      "$set/trelvik.out" | head -1)
+    trss=$(awk -F': ' '/Maximum resident set size/ { print $2 }' "$set/trelvik.time")
+    twall=$(awk '/Elapsed \(wall clock\)/ { print $NF }' "$set/trelvik.time" |
       awk -F: '{ s = 0; for (i = 1; i <= NF; ++i) s = s * 60 + $i; print s }')
     if [ -n "${tlines:-}" ] && [ "${tedges:-0}" -gt 0 ]; then
       awk -v l="$tlines" -v w="$twall" -v r="$trss" -v e="$tedges" 'BEGIN {
-        printf "  trelvik --statonly:     %.0f hit lines per second (%.2f s), peak %.1f MiB = %.1f bytes per edge\n",
-          l / w, w, r / 1024, r * 1024 / e }'
+        printf "  trelvik --statonly:     %.0f hit lines per second (%.2f s), peak %.1f MiB = %.1f bytes per edge (target 56: ratio %.2f)\n",
+          l / w, w, r / 1024, r * 1024 / e, 56 / (r * 1024 / e) }'
     else
-      echo "  trelvik --statonly:     ran, but printed no read totals (see $data/trelvik.out)"
+      echo "  trelvik --statonly:     ran, but printed no read totals (see $set/trelvik.out)"
     fi
   else
-    echo "  trelvik --statonly:     did not complete (see $data/trelvik.out)"
+    echo "  trelvik --statonly:     did not complete (see $set/trelvik.out)"
   fi
+}
+
+# Complete runs of one set: serial with the default threads and with 1, 2,
+# ... threads, then MPI with 1 to $BENCH_MPI processes of one thread each.
+complete_runs() {  # set-dir
+  local set=$1 cores t np
+  cores=$(nproc)
+  full_run serial "$set" "$build/trelvik"
+  for ((t = 1; t <= cores && t <= 8; ++t)); do
+    full_run "serial-t$t" "$set" "$build/trelvik" -t "$t"
+    read -r w _ _ _ _ <<< "$runfigures"
+    threadwall[t]=$w
+  done
+  echo
+  echo "Thread scaling (complete serial run):"
+  for ((t = 1; t <= cores && t <= 8; ++t)); do
+    awk -v t="$t" -v w1="${threadwall[1]}" -v w="${threadwall[t]}" 'BEGIN {
+      if (w > 0) printf "  %d thread(s): %.2f s, %.2f times the speed of 1 thread\n", t, w, w1 / w }'
+  done
+  local mpimax=${BENCH_MPI:-4}
+  if [ "$mpimax" -gt 0 ] && [ -x "$build/trelvik-mpi" ] && command -v mpirun >/dev/null; then
+    for ((np = 1; np <= mpimax; ++np)); do
+      full_run "mpi-$np" "$set" mpirun --allow-run-as-root --oversubscribe -np "$np" "$build/trelvik-mpi" -t 1
+      read -r w _ _ _ x <<< "$runfigures"
+      mpiwall[np]=$w
+      mpiexch[np]=$x
+    done
+    echo
+    echo "Process scaling (MPI, one thread per process; $(nproc) cores here):"
+    for ((np = 1; np <= mpimax; ++np)); do
+      awk -v n="$np" -v w1="${mpiwall[1]}" -v w="${mpiwall[np]}" -v x="${mpiexch[np]}" 'BEGIN {
+        if (w > 0) printf "  %d process(es): %.2f s, %.2f times the speed of 1 process%s; exchange stage %.2f s\n",
+          n, w, w1 / w, n == 2 ? sprintf(" (target 1.6: ratio %.2f)", w1 / w / 1.6) : "", x }'
+    done
+  fi
+}
+
+if [ -x "$build/trelvik" ]; then
+  echo
+  echo "Whole program on $data:"
+  statonly_run "$data"
+  [ "${BENCH_FULL:-1}" = 1 ] && complete_runs "$data"
 fi
 
-# The complete run (build, dump, star and hub files), serial and with two MPI
-# processes, timed stage by stage from the log, with the whole run's hit lines
-# per second next to the read stage's.
-if [ -x "$build/trelvik" ] && [ "${BENCH_FULL:-1}" = 1 ]; then
-  full="$data/full.ini"
-  sed '/^statonly/d' "$data/config.ini" > "$full"
-  printf '[trelvik]\ndump = out/dump/\nhubname = out/bench.hub\nstarname = out/stars/*.stf\nlogname = out/trvk_log\n' >> "$full"
-  runs=("serial|$build/trelvik|out/trvk_log.txt")
-  if [ -x "$build/trelvik-mpi" ] && command -v mpirun >/dev/null; then
-    runs+=("mpi-2|mpirun --allow-run-as-root --oversubscribe -np 2 $build/trelvik-mpi|out/trvk_log0.txt")
-  fi
-  for entry in "${runs[@]}"; do
-    IFS='|' read -r name command log <<< "$entry"
-    dir="$data/run-$name"
-    rm -rf "$dir"
-    mkdir -p "$dir/out"
+# The same hit lines over ten times the toplevels: a cost per toplevel shows here.
+if [ -x "$build/trelvik" ] && [ "${BENCH_WIDE:-1}" = 1 ]; then
+  wide="$(dirname "$data")/trelvik-bench-wide-$lines"
+  widestamp="$stamp $(sha1sum "$root/bench/spread_toplevels.cpp" | cut -c1-16)"
+  if [ "$(cat "$wide/.stamp" 2>/dev/null)" != "$widestamp" ]; then
+    rm -rf "$wide"
     echo
-    echo "Complete run, $name:"
-    # shellcheck disable=SC2086
-    (cd "$dir" && python3 "$root/bench/stage_times.py" "$log" -- $command ../full.ini) | tee "$dir/stages.txt" |
-      sed 's/^/  /'
-    wall=$(sed -n 's/.*wall \([0-9.]*\) s.*/\1/p' "$dir/stages.txt")
-    reading=$(awk '/start-up and reading/ { print $1 }' "$dir/stages.txt")
-    # The target: the whole run at no less than half the read stage's rate.
-    awk -v l="$lines" -v w="$wall" -v r="$reading" 'BEGIN {
-      printf "  whole run: %.0f hit lines per second; read stage: %.0f; ratio %.2f\n", l / w, l / r, r / w }'
-    rm -rf "$dir/out/dump" "$dir/out/stars"
-  done
+    echo "Spreading $data over ten times the toplevels into $wide ..."
+    "$tools/spread_toplevels" "$data" "$wide"
+    echo "$widestamp" > "$wide/.stamp"
+  fi
+  echo
+  echo "Whole program on $wide (ten times the toplevels):"
+  statonly_run "$wide"
+  if [ "${BENCH_FULL:-1}" = 1 ]; then
+    BENCH_MPI=${BENCH_WIDE_MPI:-0} complete_runs "$wide"
+  fi
 fi

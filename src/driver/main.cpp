@@ -1,3 +1,7 @@
 #include "driver/run_driver.h"
+#include "parallel/heap_tuning.h"
 
-int main(int argc, char** argv) { return trelvik::runDriver(argc, argv); }
+int main(int argc, char** argv) {
+    trelvik::restartWithHugePageHeap(argv);
+    return trelvik::runDriver(argc, argv);
+}

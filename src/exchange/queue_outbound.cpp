@@ -3,6 +3,7 @@
 #include <numeric>
 #include <utility>
 
+#include "parallel/heap_tuning.h"
 #include "parallel/ordered_tasks.h"
 #include "graph/debug_trace.h"
 #include "exchange/edge_queues.h"
@@ -79,6 +80,8 @@ void mergeNeighbours(Toplevel& toplevel, int64_t common, bool distinct) {
         nodes[write++] = a;
     }
     nodes.resize(write);
+    // Merging leaves a small part of the nodes; the rest goes back before the queues grow.
+    nodes.shrink_to_fit();
     edges.resize(edgeEnd);
 }
 
@@ -102,6 +105,7 @@ void EdgeQueues::queueOutbound(Graph& graph, const Settings& settings, const Pro
     const bool distinct = settings.distinct;
     runTasks(bySize.size(), taskThreads(bySize.size(), group.threads),
              [&](size_t i) { mergeNeighbours(*owned[bySize[i]].toplevel, common, distinct); });
+    releaseFreedHeap();
 
     // Merging neither adds nor drops edges, so the records are counted first:
     // per queue, to size the queues, and per near toplevel of this process's

@@ -1,5 +1,7 @@
 #include "parallel/ordered_tasks.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -15,9 +17,17 @@
 
 namespace trelvik {
 
+unsigned availableCores() {
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    // A process bound to some cores (taskset, a batch system) sees only those.
+    if (sched_getaffinity(0, sizeof cores, &cores) == 0) return std::max(CPU_COUNT(&cores), 1);
+    return std::max(std::thread::hardware_concurrency(), 1u);
+}
+
 unsigned processThreads(bool several, unsigned wanted) {
-    if (several) return 1;
-    return wanted > 0 ? wanted : std::max(std::thread::hardware_concurrency(), 1u);
+    if (wanted > 0) return wanted;
+    return several ? 1 : availableCores();
 }
 
 namespace {

@@ -16,9 +16,11 @@ inline unsigned taskThreads(size_t tasks, unsigned threads) {
     return tasks < threads ? static_cast<unsigned>(tasks) : threads;
 }
 
-// The threads a process may use: one when processes share the work (they
-// already share the machine, and threads then stay away from the message
-// passing), otherwise `wanted`, or the machine's cores for 0.
+// The cores this process may run on, as the scheduler reports them (at least 1).
+unsigned availableCores();
+
+// The threads a process may use: `wanted`, or for 0 the cores it may run on,
+// and one when processes share the work (they already share the machines).
 unsigned processThreads(bool several, unsigned wanted);
 
 // Runs task(i) for i = 0 .. count - 1 on up to `threads` threads. For each i

@@ -10,8 +10,8 @@ struct ProcessGroup {
     bool mpi = false;
     int32_t count = 1;
     int32_t rank = 0;
-    // Threads for this process's side-by-side work; always 1 in a group,
-    // whose processes already share the machines.
+    // Threads for this process's side-by-side work; 1 in a group unless the
+    // settings ask for more, since its processes already share the machines.
     unsigned threads = 1;
 
     // The one test for work that passes messages between processes.

@@ -15,7 +15,7 @@ namespace trelvik {
 
 namespace {
 
-constexpr std::string_view kShortOptions = "?cdefhlnoprsu";
+constexpr std::string_view kShortOptions = "?cdefhlnoprstu";
 
 // Long names map onto the short letter that does the same.
 char longOptionLetter(std::string_view name) {
@@ -24,7 +24,7 @@ char longOptionLetter(std::string_view name) {
         {"statonly", 'e'}, {"fastapath", 'f'}, {"hits", 'h'},    {"length", 'l'},
         {"minlen", 'l'},   {"nompi", 'n'},   {"log", 'o'},       {"portion", 'p'},
         {"ratio", 'r'},    {"maxratio", 'r'}, {"section", 's'},  {"common", 's'},
-        {"usedump", 'u'},
+        {"threads", 't'},  {"usedump", 'u'},
     };
     for (const auto& [longName, letter] : kLongOptions) {
         if (longName == name) return letter;
@@ -116,6 +116,14 @@ bool applyOption(char letter, std::string_view value, Settings& settings, GivenO
     case 's':
         given.common = true;
         return readOptionNumber(value, kCommonRange, "-s (--common)", settings.common);
+    case 't':
+        given.threads = true;
+        if (!threadsValue(value, settings.threads)) {
+            std::cout << "Invalid value '" << value << "' of option -t (--threads): 1 to " << kMostThreads
+                      << " expected\n";
+            return false;
+        }
+        break;
     case 'u':
         given.usedump = true;
         parseStreamInteger(value, settings.usedump);

@@ -1,5 +1,6 @@
 #include <iostream>
 
+#include "io/stream_numbers.h"
 #include "io/text_constants.h"
 #include "settings/setting_values.h"
 
@@ -21,6 +22,13 @@ std::string_view configValue(std::string_view line, size_t position, int lineNum
         return rest.substr(1, close - 1);
     }
     return rest.substr(0, rest.find_first_of(kWhiteSpace));
+}
+
+bool threadsValue(std::string_view value, unsigned& threads) {
+    int32_t number = 0;
+    if (!parseStreamInteger(value, number) || number < 1 || number > kMostThreads) return false;
+    threads = static_cast<unsigned>(number);
+    return true;
 }
 
 }  // namespace trelvik

@@ -18,7 +18,7 @@ namespace {
 
 enum class Section { none, common, trelvik, species };
 
-using KeyTarget = std::variant<std::string*, int32_t*, float*, bool*, std::vector<DebugProbe>*>;
+using KeyTarget = std::variant<std::string*, int32_t*, float*, bool*, std::vector<DebugProbe>*, unsigned*>;
 
 struct KeyRule {
     std::string_view name;
@@ -56,6 +56,7 @@ std::vector<KeyRule> keyRules(Settings& settings, const GivenOnCommandLine& give
         {"hcecount", false, &settings.hcecount, nullptr},
         {"statonly", false, &settings.statonly, &given.statonly},
         {"portion", false, &settings.portion, &given.portion},
+        {"threads", false, &settings.threads, &given.threads},
     };
 }
 
@@ -98,6 +99,7 @@ void applyKey(const KeyRule& rule, std::string_view value, int lineNumber) {
         }
         void operator()(bool* target) const { *target = booleanValue(value, lineNumber); }
         void operator()(std::vector<DebugProbe>* target) const { appendProbes(value, *target); }
+        void operator()(unsigned*) const {}  // checked by the reader, which names the file
     };
     std::visit(Apply{value, lineNumber}, rule.target);
 }
@@ -135,6 +137,7 @@ private:
     const GivenOnCommandLine& given_;
 };
 
+// False after the message for a value no run can use.
 bool ConfigurationReader::readKeyLine(std::string_view line, size_t position, int lineNumber, bool commonSection) {
     size_t equals = line.find('=', position);
     if (equals == std::string_view::npos) return true;
@@ -148,6 +151,12 @@ bool ConfigurationReader::readKeyLine(std::string_view line, size_t position, in
     const KeyRule* rule = findKey(key);
     if (rule == nullptr || (commonSection && !rule->inCommon)) return true;
     if (rule->skippedWhen != nullptr && *rule->skippedWhen) return true;
+    if (unsigned* const* threads = std::get_if<unsigned*>(&rule->target)) {
+        if (threadsValue(value, **threads)) return true;
+        std::cout << "Invalid threads in config file " << settings_.configFile << " at line " << lineNumber << ": '"
+                  << value << "' (1 to " << kMostThreads << " expected)\n";
+        return false;
+    }
     if (!checkKeyValue(key, value, lineNumber)) return false;
     applyKey(*rule, value, lineNumber);
     return true;

@@ -18,6 +18,10 @@ std::string_view configValue(std::string_view line, size_t position, int lineNum
 // means the command line (only the message differs).
 bool booleanValue(std::string_view value, int lineNumber);
 
+// The thread count rule: an integer as the other integer settings read it,
+// from 1 to kMostThreads. False, leaving `threads` alone, for anything else.
+bool threadsValue(std::string_view value, unsigned& threads);
+
 // Splits a species line (its first non-white character at `position`) into
 // `species`; the sequence file is prefixed with `fastapath`. False after
 // printing the message of the first missing field.

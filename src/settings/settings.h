@@ -43,7 +43,8 @@ struct Settings {
     std::string hcecount;
     bool statonly = false;
     int32_t portion = 1000;
-    // Threads for a process's side-by-side work; 0: the machine's cores.
+    // Threads for a process's side-by-side work; 0: the cores the process may
+    // run on (one per process in a group of several).
     unsigned threads = 0;
 
     std::string configFile = "config.ini";
@@ -67,7 +68,11 @@ struct GivenOnCommandLine {
     bool usedump = false;
     bool statonly = false;
     bool portion = false;
+    bool threads = false;
 };
+
+// The accepted thread counts.
+inline constexpr int32_t kMostThreads = 1024;
 
 inline constexpr const char* kDefaultFastaPath = "fasta\\";
 inline constexpr const char* kDefaultHitsList = "hits\\file.lst";

@@ -2,6 +2,7 @@
 #include <sstream>
 
 #include "parallel/comm.h"
+#include "parallel/ordered_tasks.h"
 #include "settings/command_line.h"
 
 namespace trelvik {
@@ -27,6 +28,12 @@ void showUsage(const Settings& settings) {
            << "-p (--portion) size of exchange portion [" << settings.portion << "]\n"
            << "-r (--ratio) max compression ratio | 0 [" << settings.maxratio << "]\n"
            << "-s (--common=) min common part of seqs [" << settings.common << "]\n"
+           << "-t (--threads=) threads per process [";
+    if (settings.threads > 0)
+        screen << settings.threads;
+    else
+        screen << availableCores() << (mpi ? ", 1 with several processes" : "");
+    screen << "]\n"
            << "-u (--usedump=) number of dump sections to read from [0=none]]\n"
            << '\n';
     std::cout << screen.str() << std::flush;

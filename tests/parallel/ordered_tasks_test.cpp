@@ -10,6 +10,8 @@
 #include "parallel/ordered_tasks.h"
 #include "io/report_line.h"
 
+#include <sched.h>
+
 namespace trelvik {
 namespace {
 
@@ -36,6 +38,21 @@ std::string consoleOf(unsigned threads, size_t count, size_t failAt, std::vector
     if (ran != nullptr)
         for (auto& s : started) ran->push_back(s.load());
     return console;
+}
+
+// The default follows the cores the scheduler lets this process use, not the
+// machine's; a set count holds alone and in a group.
+TEST(ProcessThreads, SetCountOrTheCoresAllowed) {
+    cpu_set_t allowed;
+    ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    const auto cores = static_cast<unsigned>(CPU_COUNT(&allowed));
+    EXPECT_EQ(availableCores(), cores);
+    const struct {
+        bool several;
+        unsigned wanted;
+        unsigned threads;
+    } cases[] = {{false, 0, cores}, {true, 0, 1}, {false, 1, 1}, {false, 7, 7}, {true, 3, 3}, {true, 1024, 1024}};
+    for (const auto& c : cases) EXPECT_EQ(processThreads(c.several, c.wanted), c.threads) << c.several << ' ' << c.wanted;
 }
 
 TEST(OrderedTasks, ThreadsPrintWhatOneAfterAnotherPrints) {

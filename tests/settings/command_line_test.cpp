@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "parallel/ordered_tasks.h"
 #include "settings/settings.h"
 #include "settings_test_support.h"
 
@@ -33,7 +34,9 @@ ParseResult parse(std::vector<std::string> arguments) {
     return {outcome == CommandLineOutcome::run, capture.text()};
 }
 
-const char* const kSerialUsage =
+// The thread count shown when none is set: the cores this process may use.
+std::string serialUsage() {
+    return std::string(
     "\n"
     "Trelvik v.2.16 usage: [options] [config_file]\n"
     "\n"
@@ -49,27 +52,31 @@ const char* const kSerialUsage =
     "-p (--portion) size of exchange portion [1000]\n"
     "-r (--ratio) max compression ratio | 0 [2.2]\n"
     "-s (--common=) min common part of seqs [32]\n"
+    "-t (--threads=) threads per process [") + std::to_string(availableCores()) + "]\n"
     "-u (--usedump=) number of dump sections to read from [0=none]]\n"
     "\n";
+}
 
 TEST(CommandLine, UsageScreenOfSerialBuildShowsDefaults) {
     resetSettings();
     ParseResult result = parse({"--help"});
     EXPECT_FALSE(result.goOn);
-    EXPECT_EQ(result.output, kSerialUsage);
+    EXPECT_EQ(result.output, serialUsage());
 }
 
 TEST(CommandLine, UsageScreenShowsValuesParsedBeforeHelp) {
     resetSettings();
     ParseResult result =
-        parse({"-l", "40", "-c", "my.ini", "-d", "no", "-e", "yes", "-o", "run.txt", "-p", "9", "-r", "0.5", "-s", "7", "-?"});
+        parse({"-l", "40", "-c", "my.ini", "-d", "no", "-e", "yes", "-o", "run.txt", "-p", "9", "-r", "0.5", "-s", "7",
+               "-t", "5", "-?"});
     EXPECT_FALSE(result.goOn);
     for (const char* line : {"-l (--length) min length of hit [40]\n", "-c (--config=) configuration file [my.ini]\n",
                              "-d (--strand=) distinct strands [no]\n", "-e (--statonly=) count statistics and exit [yes]\n",
                              "-o (--log=) log file with # if split [run.txt]\n",
                              "-p (--portion) size of exchange portion [9]\n",
                              "-r (--ratio) max compression ratio | 0 [0.5]\n",
-                             "-s (--common=) min common part of seqs [7]\n"}) {
+                             "-s (--common=) min common part of seqs [7]\n",
+                             "-t (--threads=) threads per process [5]\n"}) {
         EXPECT_NE(result.output.find(line), std::string::npos) << line;
     }
 }
@@ -89,7 +96,9 @@ TEST(CommandLine, OptionTable) {
              EXPECT_EQ(settings.configFile, "config.ini");
              EXPECT_TRUE(settings.mpi);
              EXPECT_FALSE(given.log || given.fastapath || given.common || given.minlen || given.maxratio ||
-                          given.hits || given.distinct || given.usedump || given.statonly || given.portion);
+                          given.hits || given.distinct || given.usedump || given.statonly || given.portion ||
+                          given.threads);
+             EXPECT_EQ(settings.threads, 0u);
          }},
         {"-c as last argument empties the file name", {"-c"}, true, "", [] { EXPECT_EQ(settings.configFile, ""); }},
         {"--config takes no next argument", {"--config", "x.ini"}, true, "",
@@ -190,7 +199,21 @@ TEST(CommandLine, OptionTable) {
              EXPECT_FALSE(settings.statonly);
              EXPECT_EQ(settings.minlen, 2);
          }},
-        {"argument starting with ?", {"?x"}, false, kSerialUsage, nullptr},
+        {"argument starting with ?", {"?x"}, false, serialUsage(), nullptr},
+        {"-t sets the threads", {"-t", "3"}, true, "",
+         [] {
+             EXPECT_EQ(settings.threads, 3u);
+             EXPECT_TRUE(given.threads);
+         }},
+        {"--threads= sets the threads", {"--threads=1024"}, true, "", [] { EXPECT_EQ(settings.threads, 1024u); }},
+        {"-t 0 refused", {"-t", "0"}, false, "Invalid value '0' of option -t (--threads): 1 to 1024 expected\n",
+         [] { EXPECT_EQ(settings.threads, 0u); }},
+        {"-t beyond the most refused", {"--threads=1025"}, false,
+         "Invalid value '1025' of option -t (--threads): 1 to 1024 expected\n", nullptr},
+        {"-t unreadable refused", {"-t", "all"}, false,
+         "Invalid value 'all' of option -t (--threads): 1 to 1024 expected\n", nullptr},
+        {"-t without a value refused", {"-t"}, false, "Invalid value '' of option -t (--threads): 1 to 1024 expected\n",
+         nullptr},
         {"unknown short option", {"-x", "value"}, false, "Unknown option -x\n", nullptr},
         {"lone dash", {"-"}, false, "Unknown option -\n", nullptr},
         {"lone slash", {"/"}, false, "Unknown option -\n", nullptr},
@@ -219,7 +242,12 @@ TEST(CommandLine, AbsolutePathOfAnExistingFileNamesTheConfiguration) {
     resetSettings();
     result = parse({file.path() + ".missing"});
     EXPECT_FALSE(result.goOn);
-    EXPECT_EQ(result.output.rfind("Unknown option -", 0), 0u);
+    // "/tmp/..." reads as -t with no value.
+    if (file.path()[1] == 't') {
+        EXPECT_EQ(result.output, "Invalid value '' of option -t (--threads): 1 to 1024 expected\n");
+    } else {
+        EXPECT_EQ(result.output.rfind("Unknown option -", 0), 0u);
+    }
     resetSettings();
 }
 

@@ -445,6 +445,52 @@ TEST(Configuration, RefusesUnusablePortionAndUsedump) {
     });
 }
 
+// The message names the file, whose temporary path stands as FILE here.
+TEST(Configuration, ThreadsKey) {
+    struct ThreadsCase {
+        const char* title;
+        bool givenOnCommandLine;
+        std::string text;
+        bool complete;
+        std::string output;
+        unsigned threads;
+    };
+    const std::vector<ThreadsCase> cases = {
+        {"default: the cores", false, "[trelvik]\n", true, "", 0},
+        {"one", false, "[trelvik]\nthreads = 1\n", true, "", 1},
+        {"most", false, "[trelvik]\nthreads = 1024\n", true, "", 1024},
+        {"zero", false, "[trelvik]\nportion = 5\nthreads = 0\n", false,
+         "Invalid threads in config file FILE at line 3: '0' (1 to 1024 expected)\n", 0},
+        {"too many", false, "[trelvik]\nthreads = 1025\n", false,
+         "Invalid threads in config file FILE at line 2: '1025' (1 to 1024 expected)\n", 0},
+        {"unreadable", false, "[trelvik]\nthreads = many\n", false,
+         "Invalid threads in config file FILE at line 2: 'many' (1 to 1024 expected)\n", 0},
+        {"empty", false, "[trelvik]\nthreads =\n", false,
+         "Invalid threads in config file FILE at line 2: '' (1 to 1024 expected)\n", 0},
+        {"negative", false, "[trelvik]\nthreads = -2\n", false,
+         "Invalid threads in config file FILE at line 2: '-2' (1 to 1024 expected)\n", 0},
+        {"not a common key", false, "[common]\nthreads = 0\n", true, "", 0},
+        {"skipped when the command line gave it", true, "[trelvik]\nthreads = 0\n", true, "", 3},
+    };
+    for (const ThreadsCase& c : cases) {
+        SCOPED_TRACE(c.title);
+        resetSettings();
+        if (c.givenOnCommandLine) {
+            settings.threads = 3;
+            given.threads = true;
+        }
+        ReadResult result = readText(c.text);
+        std::string expected = c.output;
+        if (size_t at = expected.find("FILE"); at != std::string::npos) expected.replace(at, 4, settings.configFile);
+        EXPECT_EQ(result.complete, c.complete);
+        EXPECT_EQ(result.output, expected);
+        if (c.complete) {
+            EXPECT_EQ(settings.threads, c.threads);
+        }
+    }
+    resetSettings();
+}
+
 TEST(Configuration, LineLengthLimit) {
     const std::string longest(4095 - 2, 'x');
     struct LengthCase {
