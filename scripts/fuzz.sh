@@ -19,7 +19,7 @@ cmake --build "$build" -j"$jobs" --target fuzz_targets trelvik -- --no-print-dir
 
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(command_line configuration sequences hit_line hits_file dump_species dump_sections star_file hub_file paf_line)
+  targets=(command_line configuration sequences hit_line hits_file dump_organisms dump_sections star_file hub_file paf_line)
 fi
 
 # Seeds: the inputs of the example, and what a run of it writes.
@@ -44,7 +44,7 @@ for f in "$root"/examples/hits/*.hits "$tiny"/hits/a.hits; do
   done
 done
 rm -f "$seeds/tmp.line"
-seed dump_species "$example/out/dump/species.txt"
+seed dump_organisms "$example/out/dump/species.txt"
 for s in 0 1 2; do
   mkdir -p "$seeds/dump_sections"
   { printf '\0'; cat "$example/out/dump/t$s.0.txt"; printf '\0'; cat "$example/out/dump/$s.0.txt"; } \
