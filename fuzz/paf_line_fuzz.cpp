@@ -20,7 +20,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!trelvik::align::parsePafLine(line, record, error) || record.unmapped) continue;
         ops.clear();
         if (!trelvik::align::parseCigar(record.cigar, ops, error)) continue;
-        (void)trelvik::align::cigarSpan(ops);
+        // The converter cuts only a CIGAR that spans the record's ranges, and
+        // those lie within toplevels it knows; a megabase stands for them.
+        const trelvik::align::CigarSpan span = trelvik::align::cigarSpan(ops);
+        if (span.target != record.targetEnd - record.targetStart || span.query != record.queryEnd - record.queryStart ||
+            span.target > (1 << 20) || span.query > (1 << 20))
+            continue;
         trelvik::align::LeftOut leftOut;
         // Small limits, so that long alignments do not make the target slow.
         (void)trelvik::align::cutIntoBlocks(ops, record.targetStart, record.queryStart,
