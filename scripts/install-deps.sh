@@ -1,9 +1,15 @@
 #!/usr/bin/env bash
 # Installs what the build, the tests and the demo need from Debian's packages
-# (minimap2 for trelvik-align, zlib for compressed inputs), once.
+# (minimap2 for trelvik-align, zlib for compressed inputs), once; given
+# package names, installs those instead.
 set -euo pipefail
+packages=("$@")
+if [ ${#packages[@]} -eq 0 ]; then
+  packages=(g++ cmake make libgtest-dev libopenmpi-dev openmpi-bin python3 time librsvg2-bin fonts-dejavu-core
+            minimap2 zlib1g-dev)
+fi
 need=()
-for pkg in g++ cmake make libgtest-dev libopenmpi-dev openmpi-bin python3 time librsvg2-bin fonts-dejavu-core minimap2 zlib1g-dev; do
+for pkg in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || need+=("$pkg")
 done
 if [ ${#need[@]} -gt 0 ]; then
