@@ -41,6 +41,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     trelvik::ReadTotals totals;
     trelvik::HceMatrix counts(3, std::vector<int64_t>(2));
     trelvik::DebugTrace trace;
-    trelvik::readHits(settings, group, clock, graph, totals, &counts, trace);
+    // Blocks of a few lines, staged by two threads, so that cuts fall everywhere.
+    group.threads = 2;
+    trelvik::HitsLimits limits;
+    limits.blockBytes = 64;
+    trelvik::readHits(settings, group, clock, graph, totals, &counts, trace, limits);
     return 0;
 }

@@ -2,21 +2,27 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <map>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "input/hit_line.h"
 #include "input/hit_staging.h"
+#include "io/line_blocks.h"
 #include "io/line_reader.h"
+#include "parallel/comm.h"
+#include "parallel/ordered_tasks.h"
 
 namespace trelvik {
 
 namespace {
 
+constexpr int kBlockTag = 7301;
 
 // Species number to index without walking the ordered map for every hit:
 // a sorted copy, and the last answer of each side remembered. Numbers whose
@@ -56,6 +62,120 @@ struct ToplevelFacts {
     int32_t length = 0;
 };
 
+// One side of a used hit, on its way to the process owning its toplevel.
+// `need` is how many sides of its hit this toplevel still takes, itself
+// included, so that the limits are checked before either side is added.
+struct SideRecord {
+    uint32_t toplevel = 0;  // index into the reader's row of all toplevels
+    int32_t line = 0;       // within its block, from 1
+    int32_t need = 1;
+    StagedEdge staged;
+};
+static_assert(sizeof(SideRecord) % sizeof(int32_t) == 0 && std::is_trivially_copyable_v<SideRecord>);
+constexpr size_t kSideWords = sizeof(SideRecord) / sizeof(int32_t);
+
+// What parsing one block found, as the staging process needs it.
+struct ParsedBlock {
+    int64_t lines = 0;
+    int64_t hits = 0;  // used hits with a side on the receiving process
+    std::vector<int32_t> longLines;
+    // The first hit past the reverse-strand limit: its line (0: none), and
+    // the numbers of its message. Parsing stops there.
+    int32_t failLine = 0;
+    int32_t failLength = 0;
+    int32_t failPosition = 0;
+    std::vector<SideRecord> sides;
+};
+
+// One block as the parser leaves it: one ParsedBlock per destination process.
+struct BlockOutput {
+    std::vector<ParsedBlock> to;
+};
+
+// What comes next from the hits list: a block of a file, or the end of the
+// stage (the list's end, or a failure to report after the blocks before it).
+struct Block {
+    size_t file = 0;
+    bool lastOfFile = false;
+    bool readFailed = false;
+    std::vector<char> text;
+};
+
+enum class ListEnd { none, done, failed };
+
+// Walks the hits list and its files, handing out blocks in order.
+class BlockSource {
+public:
+    BlockSource(std::string listPath, size_t blockBytes) : listPath_(std::move(listPath)), blockBytes_(blockBytes) {}
+
+    // False at the end of the list or at a failure, whose message `failure`
+    // holds, to be printed once the blocks before it are done. A file's last
+    // block (empty for an empty file) says so; after a read failure it is
+    // the last block of all.
+    bool next(Block& block) {
+        if (end_ != ListEnd::none || (!fileOpen_ && !openNext())) return false;
+        block.file = files_.size() - 1;
+        bool got = blocks_.next(block.text, blockBytes_);
+        if (!got) block.text.clear();
+        block.readFailed = blocks_.failed();
+        block.lastOfFile = !got || block.readFailed;
+        if (block.lastOfFile) {
+            fileOpen_ = false;
+            blocks_.close();
+            if (block.readFailed) end_ = ListEnd::failed;
+        }
+        return true;
+    }
+
+    const std::vector<std::string>& files() const { return files_; }
+    ListEnd end() const { return end_; }
+    const std::string& failure() const { return failure_; }
+
+private:
+    bool openNext() {
+        if (!list_.isOpen() && !listOpened_) {
+            listOpened_ = true;
+            if (!list_.open(listPath_)) return fail("Cannot open " + listPath_);
+        }
+        std::string_view entry;
+        while (list_.next(entry)) {
+            if (entry.size() > kMaxLineLength) {
+                return fail("Line longer than " + std::to_string(kMaxLineLength) + " characters in hits list " +
+                            listPath_ + ", line=" + std::to_string(list_.lineNumber()));
+            }
+            // The line is the path, taken whole, as other inputs without a final
+            // carriage return; blank lines name nothing.
+            if (!entry.empty() && entry.back() == '\r') entry.remove_suffix(1);
+            if (entry.find_first_not_of(" \t") == std::string_view::npos) continue;
+            std::string path(entry);
+            if (!blocks_.open(path))
+                return fail("Cannot open " + path + " in line " + std::to_string(list_.lineNumber()));
+            files_.push_back(path);
+            fileOpen_ = true;
+            return true;
+        }
+        if (list_.failed())
+            return fail("Cannot read input file " + listPath_ + ", line=" + std::to_string(list_.lineNumber() + 1));
+        end_ = ListEnd::done;
+        return false;
+    }
+    bool fail(std::string text) {
+        failure_ = std::move(text);
+        end_ = ListEnd::failed;
+        return false;
+    }
+
+    std::string listPath_;
+    size_t blockBytes_;
+    LineReader list_;
+    bool listOpened_ = false;
+    LineBlocks blocks_;
+    bool fileOpen_ = false;
+    std::vector<std::string> files_;
+    ListEnd end_ = ListEnd::none;
+    std::string failure_;
+};
+
 class HitsReader {
 public:
     HitsReader(const Settings& settings, const ProcessGroup& group, const RunClock& clock, Graph& graph,
@@ -65,45 +185,46 @@ public:
     void buildGraph();
 
 private:
-    bool readFile(const std::string& path, long listLine);
-    // False for a hit past the format's limits, described in limitText_.
-    bool processLine(std::string_view line, ReadTotals& counters);
-    bool roomFor(size_t toplevel, int64_t sides, ReadTotals& counters);
-    bool traced(const Hit& hit, int32_t sp1, int32_t tl1, int32_t sp2, int32_t tl2) const;
-    void addSide(size_t toplevel, int32_t anchor, int32_t start, const Edge& edge);
-    void flushSides(ReadTotals& counters);
-
-    // Sides of used hits wait here in small batches, so that the memory they
-    // touch (a random toplevel's staging, anchor set and staging end) is
-    // fetched ahead of use.
-    struct PendingSide {
-        ToplevelStaging* staging;
-        StagedEdge record;
+    // Where the sides of one block go, and what is counted on the way.
+    struct ParseTarget {
+        BlockOutput* output;
+        std::vector<int64_t>* pairCounts;  // species x species, or null
     };
-    static constexpr size_t kBatch = 64;
-    PendingSide pending_[kBatch];
-    size_t pendingCount_ = 0;
+    void parseBlock(const std::vector<char>& text, ParseTarget target) const;
+    bool traced(const Hit& hit, int32_t sp1, int32_t tl1, int32_t sp2, int32_t tl2) const;
+    // Sends the blocks this process parsed to the processes owning their
+    // sides and gathers what the others parsed for it: one ParsedBlock per
+    // block of the batch, in order.
+    std::vector<ParsedBlock> shareBlocks(std::vector<BlockOutput>& parsed, size_t batch, size_t batchIndex);
+    // Adds the sides of `blocks` on the toplevels of part `part` of `parts`.
+    struct StageResult {
+        size_t failBlock = SIZE_MAX;
+        int32_t failLine = 0;
+    };
+    StageResult stageBlocks(const std::vector<ParsedBlock>& blocks, unsigned part, unsigned parts,
+                            std::vector<ReadTotals>& counts);
+    bool full(size_t toplevel, int64_t extra) const;
 
     const int32_t minlen_;
     const float maxratio_;
     const int32_t common_;
     const bool distinct_;
     const int32_t rank_;
+    const int32_t processes_;
+    const unsigned threads_;
+    const bool shared_;  // processes parse their share of blocks and pass sides on
     const RunClock& clock_;
     std::vector<Species>& table_;
     ReadTotals& totals_;
     HceMatrix* hitCounts_ = nullptr;  // null: nothing counted
     DebugTrace& trace_;
     SpeciesLookup species_;
-    SpeciesLookup::Memo memo1_;
-    SpeciesLookup::Memo memo2_;
     // Toplevels of all species in one row: species sp starts at stagingBase_[sp].
     std::vector<size_t> stagingBase_;
     std::vector<ToplevelFacts> facts_;
     std::vector<ToplevelStaging> staging_;
     std::vector<size_t> seeded_;  // anchors a toplevel had before this stage
     const HitsLimits limits_;
-    std::string limitText_;
 };
 
 HitsReader::HitsReader(const Settings& settings, const ProcessGroup& group, const RunClock& clock, Graph& graph,
@@ -113,6 +234,10 @@ HitsReader::HitsReader(const Settings& settings, const ProcessGroup& group, cons
       common_(settings.common),
       distinct_(settings.distinct),
       rank_(group.rank),
+      processes_(std::max<int32_t>(group.count, 1)),
+      // Trace lines come out in reading order only when one thread parses.
+      threads_(trace.active() ? 1 : std::max(group.threads, 1u)),
+      shared_(group.several() && !trace.active()),
       clock_(clock),
       table_(graph.species),
       totals_(totals),
@@ -140,143 +265,100 @@ HitsReader::HitsReader(const Settings& settings, const ProcessGroup& group, cons
             seeded_[at] = staging_[at].anchors.size();
         }
     }
-    // Only a matrix sized for every species is counted into.
-    if (rank_ == 0 && hitCounts != nullptr && hitCounts->size() >= table.size() &&
+    // Only a matrix sized for every species is counted into; process 0
+    // counts, or every process its share when they share the parsing.
+    if ((rank_ == 0 || shared_) && hitCounts != nullptr && hitCounts->size() >= table.size() &&
         std::all_of(hitCounts->begin(), hitCounts->end(), [&](const auto& row) { return row.size() >= table.size(); }))
         hitCounts_ = hitCounts;
 }
 
-bool HitsReader::readList(const std::string& listPath) {
-    LineReader list;
-    if (!list.open(listPath)) {
-        std::cout << "Cannot open " << listPath << '\n';
-        return false;
-    }
-    std::string_view entry;
-    while (list.next(entry)) {
-        if (entry.size() > kMaxLineLength) {
-            std::cout << "Line longer than " << kMaxLineLength << " characters in hits list " << listPath
-                      << ", line=" << list.lineNumber() << '\n';
-            return false;
-        }
-        // The line is the path, taken whole, as other inputs without a final
-        // carriage return; blank lines name nothing.
-        if (!entry.empty() && entry.back() == '\r') entry.remove_suffix(1);
-        if (entry.find_first_not_of(" \t") == std::string_view::npos) continue;
-        if (!readFile(std::string(entry), list.lineNumber())) return false;
-    }
-    if (list.failed()) {
-        std::cout << "Cannot read input file " << listPath << ", line=" << list.lineNumber() + 1 << '\n';
-        return false;
-    }
-    return true;
-}
-
-bool HitsReader::readFile(const std::string& path, long listLine) {
-    LineReader reader;
-    if (!reader.open(path)) {
-        std::cout << "Cannot open " << path << " in line " << listLine << '\n';
-        return false;
-    }
-    ReadTotals counters;
-    counters.fileCount = 1;
-    std::string_view line;
-    while (reader.next(line)) {
-        if (line.size() > kMaxLineLength) {
-            ++counters.lineCount;
-            std::cout << "Line longer than " << kMaxLineLength << " characters in hits file " << path
-                      << ", line=" << reader.lineNumber() << ": skipped\n";
-            continue;
-        }
-        if (!processLine(line, counters)) {
-            std::cout << "Hit past the limits in hits file " << path << ", line=" << reader.lineNumber() << ": "
-                      << limitText_ << '\n';
-            return false;
-        }
-    }
-    flushSides(counters);
-    std::cout << clock_.minutes() << " m: " << path << " hits=" << counters.hitCount << "/" << counters.lineCount
-              << " nodes=" << counters.nodeCount << " edges=" << counters.edgeCount << " power=" << counters.power
-              << std::endl;
-    totals_ += counters;
-    if (reader.failed()) {
-        std::cout << "Cannot read input file " << path << ", line=" << reader.lineNumber() + 1 << '\n';
-        return false;
-    }
-    return true;
-}
-
-bool HitsReader::processLine(std::string_view line, ReadTotals& counters) {
-    Hit hit;
-    parseHitLine(line, hit);
-    ++counters.lineCount;
-    if (hit.length1 < minlen_ || hit.length2 < minlen_ || hit.ratio > maxratio_) return true;
-
+void HitsReader::parseBlock(const std::vector<char>& text, ParseTarget target) const {
     const auto& table = table_;
-    int32_t sp1 = species_.find(hit.speciesNo1, memo1_);
-    if (sp1 < 0) return true;
-    int32_t tl1 = table[sp1].toplevelByNumber.lookup(hit.toplevelNo1);
-    if (tl1 < 0 || static_cast<size_t>(tl1) >= table[sp1].toplevels.size()) return true;
-    int32_t sp2 = species_.find(hit.speciesNo2, memo2_);
-    if (sp2 < 0) return true;
-    int32_t tl2 = table[sp2].toplevelByNumber.lookup(hit.toplevelNo2);
-    if (tl2 < 0 || static_cast<size_t>(tl2) >= table[sp2].toplevels.size()) return true;
-    size_t at1 = stagingBase_[sp1] + static_cast<size_t>(tl1);
-    size_t at2 = stagingBase_[sp2] + static_cast<size_t>(tl2);
-    const ToplevelFacts one = facts_[at1];
-    const ToplevelFacts two = facts_[at2];
-
-    if (!reversePositionFits(hit, two.length)) {
-        limitText_ = "the reverse-strand position 2 * " + std::to_string(two.length) + " - " +
-                     std::to_string(hit.position2) + " + 2 passes " + std::to_string(INT32_MAX);
-        return false;
-    }
-    HitRegions r = hitRegions(hit, two.length, distinct_);
-    // Anchor 0 cannot be told apart from "no node" once nodes are numbered
-    // and exchanged, so such a hit is dropped like a filtered one.
-    if (r.anchor1 == 0 || r.anchor2 == 0) return true;
-
-    if (hitCounts_ != nullptr) {
-        ++(*hitCounts_)[sp1][sp2];
-        ++(*hitCounts_)[sp2][sp1];
-    }
-    if (trace_.active() && traced(hit, sp1, tl1, sp2, tl2)) {
-        std::string text = "read";
-        for (int64_t value : {int64_t{sp1}, int64_t{tl1}, int64_t{hit.position1}, int64_t{hit.length1}, int64_t{sp2},
-                              int64_t{tl2}, int64_t{hit.position2}, int64_t{hit.length2}}) {
-            text.push_back('\t');
-            appendNumber(text, value);
-        }
-        text.push_back('\n');
-        trace_.write(text);
-    }
-
-    bool ownsOne = one.owner == rank_;
-    bool ownsTwo = two.owner == rank_;
-    if (!ownsOne && !ownsTwo) return true;
-    const int64_t sides = at1 == at2 && ownsOne && ownsTwo ? 2 : 1;
-    if ((ownsOne && !roomFor(at1, sides, counters)) || (ownsTwo && !roomFor(at2, sides, counters))) return false;
-    ++counters.hitCount;
-    if (pendingCount_ + 2 > kBatch) flushSides(counters);
-    if (ownsOne) addSide(at1, r.anchor1, r.start1, sideOneEdge(hit, r, two.owner, sp2, tl2));
-    if (ownsTwo) addSide(at2, r.anchor2, r.start2, sideTwoEdge(hit, r, one.owner, sp1, tl1));
-    return true;
-}
-
-// Whether a toplevel can take `sides` more edges and nodes; exact once the
-// pending sides are flushed near the limits.
-bool HitsReader::roomFor(size_t toplevel, int64_t sides, ReadTotals& counters) {
-    const auto full = [&](int64_t extra) {
-        const ToplevelStaging& staging = staging_[toplevel];
-        return static_cast<int64_t>(staging.edges.size()) + extra > limits_.toplevelEdges ||
-               static_cast<int64_t>(staging.anchors.size()) + extra > limits_.toplevelNodes;
+    const size_t speciesCount = table.size();
+    std::vector<ParsedBlock>& to = target.output->to;
+    const size_t destinations = shared_ ? static_cast<size_t>(processes_) : 1;
+    to.assign(destinations, ParsedBlock{});
+    for (ParsedBlock& out : to) out.sides.reserve(text.size() / 20);
+    ParsedBlock& facts = to[shared_ ? static_cast<size_t>(rank_) : 0];
+    // Which ParsedBlock a side for process `owner` goes to, or null.
+    const auto destination = [&](int32_t owner) -> ParsedBlock* {
+        if (shared_) return owner >= 0 && owner < processes_ ? &to[static_cast<size_t>(owner)] : nullptr;
+        return owner == rank_ ? &to[0] : nullptr;
     };
-    if (!full(int64_t{kBatch} + sides)) return true;
-    flushSides(counters);
-    if (!full(sides)) return true;
-    limitText_ = "a toplevel would pass " + std::to_string(limits_.toplevelEdges) + " edges or " +
-                 std::to_string(limits_.toplevelNodes) + " nodes";
-    return false;
+    SpeciesLookup::Memo memo1;
+    SpeciesLookup::Memo memo2;
+    int32_t lineNumber = 0;
+    forEachLine(text, [&](std::string_view line) {
+        ++lineNumber;
+        if (line.size() > kMaxLineLength) {
+            facts.longLines.push_back(lineNumber);
+            return true;
+        }
+        Hit hit;
+        parseHitLine(line, hit);
+        if (hit.length1 < minlen_ || hit.length2 < minlen_ || hit.ratio > maxratio_) return true;
+        int32_t sp1 = species_.find(hit.speciesNo1, memo1);
+        if (sp1 < 0) return true;
+        int32_t tl1 = table[sp1].toplevelByNumber.lookup(hit.toplevelNo1);
+        if (tl1 < 0 || static_cast<size_t>(tl1) >= table[sp1].toplevels.size()) return true;
+        int32_t sp2 = species_.find(hit.speciesNo2, memo2);
+        if (sp2 < 0) return true;
+        int32_t tl2 = table[sp2].toplevelByNumber.lookup(hit.toplevelNo2);
+        if (tl2 < 0 || static_cast<size_t>(tl2) >= table[sp2].toplevels.size()) return true;
+        size_t at1 = stagingBase_[sp1] + static_cast<size_t>(tl1);
+        size_t at2 = stagingBase_[sp2] + static_cast<size_t>(tl2);
+        const ToplevelFacts one = facts_[at1];
+        const ToplevelFacts two = facts_[at2];
+
+        if (!reversePositionFits(hit, two.length)) {
+            facts.failLine = lineNumber;
+            facts.failLength = two.length;
+            facts.failPosition = hit.position2;
+            return false;
+        }
+        HitRegions r = hitRegions(hit, two.length, distinct_);
+        // Anchor 0 cannot be told apart from "no node" once nodes are numbered
+        // and exchanged, so such a hit is dropped like a filtered one.
+        if (r.anchor1 == 0 || r.anchor2 == 0) return true;
+
+        if (target.pairCounts != nullptr) {
+            ++(*target.pairCounts)[static_cast<size_t>(sp1) * speciesCount + static_cast<size_t>(sp2)];
+            ++(*target.pairCounts)[static_cast<size_t>(sp2) * speciesCount + static_cast<size_t>(sp1)];
+        }
+        if (trace_.active() && traced(hit, sp1, tl1, sp2, tl2)) {
+            std::string trace = "read";
+            for (int64_t value : {int64_t{sp1}, int64_t{tl1}, int64_t{hit.position1}, int64_t{hit.length1},
+                                  int64_t{sp2}, int64_t{tl2}, int64_t{hit.position2}, int64_t{hit.length2}}) {
+                trace.push_back('\t');
+                appendNumber(trace, value);
+            }
+            trace.push_back('\n');
+            trace_.write(trace);
+        }
+
+        ParsedBlock* first = destination(one.owner);
+        ParsedBlock* second = destination(two.owner);
+        if (first != nullptr) ++first->hits;
+        if (second != nullptr && second != first) ++second->hits;
+        const int32_t both = at1 == at2 ? 2 : 1;
+        if (first != nullptr)
+            first->sides.push_back(SideRecord{static_cast<uint32_t>(at1), lineNumber, both,
+                                              StagedEdge{r.anchor1, r.start1, sideOneEdge(hit, r, two.owner, sp2, tl2)}});
+        if (second != nullptr)
+            second->sides.push_back(SideRecord{static_cast<uint32_t>(at2), lineNumber, 1,
+                                               StagedEdge{r.anchor2, r.start2, sideTwoEdge(hit, r, one.owner, sp1, tl1)}});
+        return true;
+    });
+    facts.lines = lineNumber;
+    // Every process reports the block's lines and stops where it stops.
+    for (ParsedBlock& out : to) {
+        if (&out == &facts) continue;
+        out.lines = facts.lines;
+        out.longLines = facts.longLines;
+        out.failLine = facts.failLine;
+        out.failLength = facts.failLength;
+        out.failPosition = facts.failPosition;
+    }
 }
 
 bool HitsReader::traced(const Hit& hit, int32_t sp1, int32_t tl1, int32_t sp2, int32_t tl2) const {
@@ -292,32 +374,251 @@ bool HitsReader::traced(const Hit& hit, int32_t sp1, int32_t tl1, int32_t sp2, i
     return false;
 }
 
-void HitsReader::addSide(size_t toplevel, int32_t anchor, int32_t start, const Edge& edge) {
-    ToplevelStaging* staging = &staging_[toplevel];
-    __builtin_prefetch(staging, 1);
-    pending_[pendingCount_++] = PendingSide{staging, StagedEdge{anchor, start, edge}};
+namespace {
+
+void putWide(std::vector<int32_t>& words, int64_t value) {
+    words.push_back(static_cast<int32_t>(static_cast<uint64_t>(value) & 0xFFFFFFFFu));
+    words.push_back(static_cast<int32_t>(static_cast<uint64_t>(value) >> 32));
 }
 
-void HitsReader::flushSides(ReadTotals& counters) {
-    for (size_t i = 0; i < pendingCount_; ++i) {
-        ToplevelStaging& staging = *pending_[i].staging;
-        staging.anchors.prefetch(pending_[i].record.anchor);
-        __builtin_prefetch(staging.edges.data() + staging.edges.size(), 1);
+int64_t takeWide(const int32_t*& at) {
+    uint64_t low = static_cast<uint32_t>(at[0]);
+    uint64_t high = static_cast<uint32_t>(at[1]);
+    at += 2;
+    return static_cast<int64_t>(low | (high << 32));
+}
+
+// A block's facts and its sides for one process, as 32-bit words.
+void packBlock(const ParsedBlock& block, std::vector<int32_t>& words) {
+    putWide(words, block.lines);
+    putWide(words, block.hits);
+    words.push_back(block.failLine);
+    words.push_back(block.failLength);
+    words.push_back(block.failPosition);
+    words.push_back(static_cast<int32_t>(block.longLines.size()));
+    words.insert(words.end(), block.longLines.begin(), block.longLines.end());
+    putWide(words, static_cast<int64_t>(block.sides.size()));
+    size_t at = words.size();
+    words.resize(at + block.sides.size() * kSideWords);
+    std::memcpy(words.data() + at, block.sides.data(), block.sides.size() * sizeof(SideRecord));
+}
+
+ParsedBlock unpackBlock(const int32_t*& at) {
+    ParsedBlock block;
+    block.lines = takeWide(at);
+    block.hits = takeWide(at);
+    block.failLine = *at++;
+    block.failLength = *at++;
+    block.failPosition = *at++;
+    int32_t longCount = *at++;
+    block.longLines.assign(at, at + longCount);
+    at += longCount;
+    auto sides = static_cast<size_t>(takeWide(at));
+    block.sides.resize(sides);
+    std::memcpy(static_cast<void*>(block.sides.data()), at, sides * sizeof(SideRecord));
+    at += sides * kSideWords;
+    return block;
+}
+
+}  // namespace
+
+std::vector<ParsedBlock> HitsReader::shareBlocks(std::vector<BlockOutput>& parsed, size_t batch, size_t batchIndex) {
+    std::vector<ParsedBlock> blocks(batch);
+    if (!shared_) {
+        for (size_t b = 0; b < batch; ++b) blocks[b] = std::move(parsed[b].to[0]);
+        return blocks;
     }
-    for (size_t i = 0; i < pendingCount_; ++i) {
-        const PendingSide& side = pending_[i];
-        side.staging->edges.push_back(side.record);
-        if (side.staging->anchors.insert(side.record.anchor)) ++counters.nodeCount;
-        ++counters.edgeCount;
-        counters.power += side.record.edge.fromLength;
+    const auto processes = static_cast<size_t>(processes_);
+    const auto rank = static_cast<size_t>(rank_);
+    // Block b of the batch is parsed by process b % processes.
+    std::vector<std::vector<int32_t>> out(processes);
+    for (size_t b = rank; b < batch; b += processes) {
+        for (size_t p = 0; p < processes; ++p) {
+            if (p != rank) packBlock(parsed[b].to[p], out[p]);
+        }
+        blocks[b] = std::move(parsed[b].to[rank]);
     }
-    pendingCount_ = 0;
+    // A fast process may be one batch ahead; its messages carry the other tag.
+    const int tag = kBlockTag + static_cast<int>(batchIndex % 2);
+    std::vector<comm::SendTicket> tickets;
+    for (size_t p = 0; p < processes; ++p) {
+        if (p != rank) tickets.push_back(comm::sendStart(out[p].data(), static_cast<int>(out[p].size()),
+                                                         static_cast<int>(p), tag));
+    }
+    std::vector<int32_t> in;
+    for (size_t received = 0; received + 1 < processes;) {
+        int source = 0;
+        int count = 0;
+        if (!comm::probe(tag, source, count)) continue;
+        in.resize(static_cast<size_t>(count));
+        comm::receive(in.data(), count, source, tag);
+        const int32_t* at = in.data();
+        for (size_t b = static_cast<size_t>(source); b < batch; b += processes) blocks[b] = unpackBlock(at);
+        ++received;
+    }
+    for (comm::SendTicket ticket : tickets) comm::sendWait(ticket);
+    return blocks;
+}
+
+bool HitsReader::full(size_t toplevel, int64_t extra) const {
+    const ToplevelStaging& staging = staging_[toplevel];
+    return static_cast<int64_t>(staging.edges.size()) + extra > limits_.toplevelEdges ||
+           static_cast<int64_t>(staging.anchors.size()) + extra > limits_.toplevelNodes;
+}
+
+HitsReader::StageResult HitsReader::stageBlocks(const std::vector<ParsedBlock>& blocks, unsigned part,
+                                                unsigned parts, std::vector<ReadTotals>& counts) {
+    // Each toplevel belongs to one part, so its edges keep block and line
+    // order whichever thread stages the other toplevels. Sides wait in small
+    // batches, so that the memory they touch (a random toplevel's staging,
+    // anchor set and staging end) is fetched ahead of use.
+    auto& staging = staging_;
+    constexpr size_t kAhead = 32;
+    const SideRecord* pending[kAhead];
+    for (size_t b = 0; b < blocks.size(); ++b) {
+        ReadTotals& count = counts[b];
+        const std::vector<SideRecord>& sides = blocks[b].sides;
+        size_t next = 0;
+        while (next < sides.size()) {
+            size_t waiting = 0;
+            for (; next < sides.size() && waiting < kAhead; ++next) {
+                const SideRecord& side = sides[next];
+                if (side.toplevel % parts != part) continue;
+                ToplevelStaging& target = staging[side.toplevel];
+                target.anchors.prefetch(side.staged.anchor);
+                __builtin_prefetch(target.edges.data() + target.edges.size(), 1);
+                pending[waiting++] = &side;
+            }
+            for (size_t i = 0; i < waiting; ++i) {
+                const SideRecord& side = *pending[i];
+                if (full(side.toplevel, side.need)) return StageResult{b, side.line};
+                ToplevelStaging& target = staging[side.toplevel];
+                target.edges.push_back(side.staged);
+                if (target.anchors.insert(side.staged.anchor)) ++count.nodeCount;
+                ++count.edgeCount;
+                count.power += side.staged.edge.fromLength;
+            }
+        }
+    }
+    return {};
+}
+
+bool HitsReader::readList(const std::string& listPath) {
+    // Each block is parsed by one thread of one process, and its sides are
+    // staged in block order, so the graph does not depend on who parsed what.
+    BlockSource source(listPath, limits_.blockBytes);
+    const size_t parsers = shared_ ? static_cast<size_t>(processes_) : 1;
+    const size_t perBatch = parsers * threads_;
+    const size_t speciesCount = table_.size();
+    // Pair counts per parsing slot, summed at the end.
+    std::vector<std::vector<int64_t>> pairCounts(hitCounts_ != nullptr ? threads_ : 0,
+                                                 std::vector<int64_t>(speciesCount * speciesCount, 0));
+    std::vector<Block> batch(perBatch);
+    std::vector<BlockOutput> parsed(perBatch);
+    const auto& files = source.files();
+    ReadTotals counters;  // the file being read
+    int64_t fileLines = 0;
+    bool ok = true;
+    for (size_t batchIndex = 0; ok; ++batchIndex) {
+        size_t filled = 0;
+        while (filled < perBatch && source.next(batch[filled])) ++filled;
+        // Every process reads the same list; should one get fewer blocks
+        // (a file it alone cannot read), all go on with the fewest.
+        if (shared_) filled = static_cast<size_t>(-comm::agreeMax(-static_cast<int32_t>(filled)));
+        if (filled == 0 && source.end() != ListEnd::none) break;
+
+        std::vector<size_t> mine;
+        for (size_t b = shared_ ? static_cast<size_t>(rank_) : 0; b < filled; b += parsers) mine.push_back(b);
+        runTasks(mine.size(), threads_, [&](size_t i) {
+            parseBlock(batch[mine[i]].text,
+                       ParseTarget{&parsed[mine[i]], pairCounts.empty() ? nullptr : &pairCounts[i % threads_]});
+        });
+        std::vector<ParsedBlock> blocks = shareBlocks(parsed, filled, batchIndex);
+
+        std::vector<std::vector<ReadTotals>> partCounts(threads_, std::vector<ReadTotals>(filled));
+        std::vector<StageResult> results(threads_);
+        runTasks(threads_, threads_, [&](size_t part) {
+            results[part] = stageBlocks(blocks, static_cast<unsigned>(part), threads_, partCounts[part]);
+        });
+        StageResult first;
+        for (const StageResult& r : results) {
+            if (r.failBlock < first.failBlock || (r.failBlock == first.failBlock && r.failLine < first.failLine))
+                first = r;
+        }
+
+        for (size_t b = 0; b < filled && ok; ++b) {
+            const Block& block = batch[b];
+            const ParsedBlock& facts = blocks[b];
+            const std::string& path = files[block.file];
+            if (counters.fileCount == 0) counters.fileCount = 1;
+            int32_t stopLine = facts.failLine;
+            std::string limitText;
+            if (stopLine != 0) {
+                limitText = "the reverse-strand position 2 * " + std::to_string(facts.failLength) + " - " +
+                            std::to_string(facts.failPosition) + " + 2 passes " + std::to_string(INT32_MAX);
+            }
+            if (first.failBlock == b && (stopLine == 0 || first.failLine <= stopLine)) {
+                stopLine = first.failLine;
+                limitText = "a toplevel would pass " + std::to_string(limits_.toplevelEdges) + " edges or " +
+                            std::to_string(limits_.toplevelNodes) + " nodes";
+            }
+            for (int32_t line : facts.longLines) {
+                if (stopLine != 0 && line > stopLine) break;
+                std::cout << "Line longer than " << kMaxLineLength << " characters in hits file " << path
+                          << ", line=" << fileLines + line << ": skipped\n";
+            }
+            if (stopLine != 0) {
+                std::cout << "Hit past the limits in hits file " << path << ", line=" << fileLines + stopLine
+                          << ": " << limitText << '\n';
+                ok = false;
+                break;
+            }
+            counters.lineCount += facts.lines;
+            counters.hitCount += facts.hits;
+            for (const auto& part : partCounts) {
+                counters.nodeCount += part[b].nodeCount;
+                counters.edgeCount += part[b].edgeCount;
+                counters.power += part[b].power;
+            }
+            fileLines += facts.lines;
+            if (!block.lastOfFile) continue;
+            std::cout << clock_.minutes() << " m: " << path << " hits=" << counters.hitCount << "/"
+                      << counters.lineCount << " nodes=" << counters.nodeCount << " edges=" << counters.edgeCount
+                      << " power=" << counters.power << std::endl;
+            totals_ += counters;
+            counters = ReadTotals{};
+            if (block.readFailed) {
+                std::cout << "Cannot read input file " << path << ", line=" << fileLines + 1 << '\n';
+                ok = false;
+            }
+            fileLines = 0;
+        }
+        if (shared_) ok = comm::agreeMax(ok ? 0 : 1) == 0 && ok;
+        if (ok && filled < perBatch && source.end() != ListEnd::none) break;
+    }
+    if (ok && !source.failure().empty()) {
+        std::cout << source.failure() << '\n';
+        ok = false;
+    }
+    if (hitCounts_ != nullptr) {
+        for (const auto& counted : pairCounts) {
+            for (size_t a = 0; a < speciesCount; ++a)
+                for (size_t b = 0; b < speciesCount; ++b) (*hitCounts_)[a][b] += counted[a * speciesCount + b];
+        }
+        if (shared_) {
+            for (auto& row : *hitCounts_) comm::reduceSum(row.data(), static_cast<int>(row.size()));
+            if (rank_ != 0)
+                for (auto& row : *hitCounts_) std::fill(row.begin(), row.end(), 0);
+        }
+    }
+    return ok;
 }
 
 void HitsReader::buildGraph() {
     auto& table = table_;
     // Counts first, then the anchor sets are done with: free them all before
     // the maps grow.
+    std::vector<std::pair<size_t, size_t>> toplevels;
     for (size_t sp = 0; sp < table.size(); ++sp) {
         for (size_t tl = 0; tl < table[sp].toplevels.size(); ++tl) {
             size_t at = stagingBase_[sp] + tl;
@@ -325,15 +626,21 @@ void HitsReader::buildGraph() {
             toplevel.nodeCount += static_cast<int32_t>(staging_[at].anchors.size() - seeded_[at]);
             toplevel.edgeCount += static_cast<int32_t>(staging_[at].edges.size());
             staging_[at].anchors.release();
+            toplevels.emplace_back(sp, tl);
         }
     }
-    std::vector<StagedEdge> scratch;
-    for (size_t sp = 0; sp < table.size(); ++sp) {
-        for (size_t tl = 0; tl < table[sp].toplevels.size(); ++tl) {
+    // Toplevels are independent; each thread builds a run of them.
+    std::vector<size_t> bounds = splitByWeight(toplevels.size(), threads_, [&](size_t i) {
+        return staging_[stagingBase_[toplevels[i].first] + toplevels[i].second].edges.size() + 1;
+    });
+    runTasks(threads_, threads_, [&](size_t part) {
+        std::vector<StagedEdge> scratch;
+        for (size_t i = bounds[part]; i < bounds[part + 1]; ++i) {
+            auto [sp, tl] = toplevels[i];
             buildNodeMap(table[sp].toplevels[tl], static_cast<int32_t>(sp), static_cast<int32_t>(tl),
                          staging_[stagingBase_[sp] + tl], scratch);
         }
-    }
+    });
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "graph/debug_trace.h"
@@ -52,10 +53,12 @@ struct ReadTotals {
 // counts the hits per species pair into `hitCounts` when given one (sized
 // for the graph's species). False after printing a message when a file
 // cannot be read; the files read before stay in the graph.
-// The counts a toplevel may reach while hits are read (tests set small ones).
+// The counts a toplevel may reach while hits are read, and the size of the
+// blocks of whole lines the hits files are parsed in (tests set small ones).
 struct HitsLimits {
     int64_t toplevelEdges = kMaxToplevelEdges;
     int64_t toplevelNodes = kMaxToplevelNodes;
+    size_t blockBytes = size_t{4} << 20;
 };
 
 bool readHits(const Settings& settings, const ProcessGroup& group, const RunClock& clock, Graph& graph,

@@ -14,9 +14,12 @@ namespace {
 // pages nearly every append misses the TLB, and every fresh page costs a
 // fault. Huge pages take both away; keeping freed memory (up to the largest
 // heap allocation glibc allows) lets later stages reuse pages already
-// touched. glibc reads these settings only when a program starts.
+// touched. One arena: threads' own arenas are small mapped heaps without
+// huge pages that are given back and faulted in again page by page.
+// glibc reads these settings only when a program starts.
 constexpr const char* kHeapTunables =
-    "glibc.malloc.hugetlb=1:glibc.malloc.mmap_threshold=33554432:glibc.malloc.trim_threshold=1099511627776";
+    "glibc.malloc.hugetlb=1:glibc.malloc.mmap_threshold=33554432:glibc.malloc.trim_threshold=1099511627776:"
+    "glibc.malloc.arena_max=1";
 
 }  // namespace
 

@@ -2,7 +2,9 @@
 # The same input built serially and by 1 to 4 MPI processes (and with tiny
 # exchange portions) gives the same measurements, dump content, star files and
 # hub file; a dump written by N processes read back with -u N gives the same
-# outputs without reading any sequence or hit.
+# outputs without reading any sequence or hit. A generated hits file of
+# several reading blocks, parsed by several threads or processes, gives the
+# same files and hit counts as one thread.
 source "$(dirname "$0")/lib.sh"
 
 example="$TRELVIK_ROOT/examples"
@@ -16,6 +18,12 @@ run() {
   local dir="$WORK/$name"
   mkdir -p "$dir/out"
   cp -r "$example/config.ini" "$example/sequences" "$example/hits" "$dir/"
+  measure "$dir" "$@"
+}
+
+measure() {
+  local dir=$1
+  shift
   (cd "$dir" && expect_status 0 "$@" config.ini)
   expect_line "$WORK/console.txt" "Completed OK: time = 0 m."
   local log="$dir/out/trvk_log.txt"
@@ -61,5 +69,30 @@ if have_mpi; then
   run p2np3 "${MPIRUN[@]}" -np 3 "$TRELVIK_MPI" -p 2
   same serial p2np3 outputs.txt
   same serial p2np3 measured.txt
+fi
+# Blocks: 300,000 lines are three reading blocks.
+python3 "$TRELVIK_ROOT/tests/e2e/make_hits_set.py" "$WORK/set" 300000
+blocks() {
+  local name=$1
+  shift
+  cp -r "$WORK/set" "$WORK/$name"
+  measure "$WORK/$name" "$@"
+  (cd "$WORK/$name/out" && find . -type f ! -name 'trvk_log*' | sort | xargs md5sum) > "$WORK/$name/files.txt"
+}
+blocks t1 "$TRELVIK" -t 1
+for t in 2 3; do
+  blocks "t$t" "$TRELVIK" -t "$t"
+  same t1 "t$t" files.txt
+  same t1 "t$t" measured.txt
+done
+if have_mpi; then
+  for n in 2 3 4; do
+    blocks "bnp$n" "${MPIRUN[@]}" -np "$n" "$TRELVIK_MPI"
+    same t1 "bnp$n" outputs.txt
+    same t1 "bnp$n" measured.txt
+    cmp -s "$WORK/t1/out/hce_counts.txt" "$WORK/bnp$n/out/hce_counts.txt" || fail "hit counts of $n processes differ"
+  done
+  blocks bnp2t2 "${MPIRUN[@]}" -np 2 "$TRELVIK_MPI" -t 2
+  same t1 bnp2t2 outputs.txt
 fi
 echo "process_counts_agree: all checks passed"

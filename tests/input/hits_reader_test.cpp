@@ -100,9 +100,6 @@ TEST_F(HitsReader, WorkedExampleBuildsOneNodeAndEdgeOnEachSide) {
 }
 
 TEST_F(HitsReader, FiltersLookupsAndOverlongLinesDropHitsButCountLines) {
-    run.settings.minlen = 50;
-    setUpSpecies({{10, {5000}}, {20, {1000}}});
-    run.hitCounts.assign(3, std::vector<int64_t>(2, 0));
     std::string file =
         "10 1 221 80 20 1 301 49 0 0 1.0\n"     // length2 below minlen
         "10 1 221 80 20 1 301 80 0 0 2.2\n"     // ratio equal to maxratio: used
@@ -116,14 +113,27 @@ TEST_F(HitsReader, FiltersLookupsAndOverlongLinesDropHitsButCountLines) {
         "10 1 221 80 20 1 1 80 0 0 1.0\n"       // anchor 2 would be 0
         + std::string(5000, '1') + "\n"         // too long: skipped
         + "10 1 221 80 10 1 421 80 0 0 1.0";    // no line end: still read
-    auto paths = writeHits({file});
-    CoutCapture out;
-    ASSERT_TRUE(run.readHits());
-    EXPECT_EQ(out.text(), "Line longer than 4095 characters in hits file " + paths[0] + ", line=11: skipped\n" +
-                              progress(paths[0], 2, 12, 3, 4, 320));
-    EXPECT_EQ(run.totals.lineCount, 12);
-    EXPECT_EQ(run.totals.hitCount, 2);
-    EXPECT_EQ(run.hitCounts, (HceMatrix{{2, 1}, {1, 0}, {0, 0}}));
+    // Line numbers and counts carry across blocks and threads.
+    for (auto [threads, blockBytes] : {std::pair<unsigned, size_t>{1, size_t{4} << 20}, {2, 1}, {3, 70}}) {
+        SCOPED_TRACE(::testing::Message() << threads << " threads, blocks of " << blockBytes);
+        run = testing::InputRun{};
+        run.group.threads = threads;
+        run.limits.blockBytes = blockBytes;
+        run.settings.minlen = 50;
+        setUpSpecies({{10, {5000}}, {20, {1000}}});
+        run.hitCounts.assign(3, std::vector<int64_t>(2, 0));
+        auto paths = writeHits({file, file});
+        CoutCapture out;
+        ASSERT_TRUE(run.readHits());
+        std::string expected;
+        for (const std::string& path : paths)
+            expected += "Line longer than 4095 characters in hits file " + path + ", line=11: skipped\n" +
+                        progress(path, 2, 12, path == paths[0] ? 3 : 0, 4, 320);
+        EXPECT_EQ(out.text(), expected);
+        EXPECT_EQ(run.totals.lineCount, 24);
+        EXPECT_EQ(run.totals.hitCount, 4);
+        EXPECT_EQ(run.hitCounts, (HceMatrix{{4, 2}, {2, 0}, {0, 0}}));
+    }
 }
 
 TEST_F(HitsReader, SharedAnchorsGatherEdgesInReadingOrder) {
@@ -292,13 +302,16 @@ TEST_F(HitsReader, HitsPastTheLimitsStopTheStageAtTheirLine) {
         {"a hit within one toplevel adds two", 1000, "10 1 200 60 10 1 900 60 1 0 1\n", {1, 100},
          "line=1: a toplevel would pass 1 edges or 100 nodes"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+    for (const Case& c : cases) for (size_t blockBytes : {size_t{4} << 20, size_t{1}}) {
+        SCOPED_TRACE(::testing::Message() << c.what << ", blocks of " << blockBytes);
         run = testing::InputRun{};
+        run.group.threads = blockBytes == 1 ? 2 : 1;
         setUpSpecies({{10, {5000}}, {20, {c.length2}}});
         const std::string path = writeHits({c.hits})[0];
         CoutCapture out;
-        EXPECT_EQ(readHits(run.settings, run.group, run.clock, run.graph, run.totals, nullptr, run.trace, c.limits),
+        HitsLimits limits = c.limits;
+        limits.blockBytes = blockBytes;
+        EXPECT_EQ(readHits(run.settings, run.group, run.clock, run.graph, run.totals, nullptr, run.trace, limits),
                   c.message.empty());
         if (c.message.empty()) {
             EXPECT_EQ(out.text().find("past the limits"), std::string::npos) << out.text();
@@ -353,15 +366,23 @@ void addReferenceHit(ReferenceGraph& graph, const Hit& hit, const testing::Input
 
 TEST_F(HitsReader, BulkBuildMatchesAddingHitsOneByOne) {
     // Spreads of anchors that need one, two and three sorting passes.
+    // The last two also cut the files into blocks of a few lines, parsed and
+    // staged by two and three threads.
     struct Setting {
         bool distinct;
         int step;
+        unsigned threads;
+        size_t blockBytes;
     };
-    const Setting settingsToTry[] = {{true, 10}, {false, 4}, {true, 2000}};
+    const Setting settingsToTry[] = {{true, 10, 1, size_t{4} << 20}, {false, 4, 1, size_t{4} << 20},
+                                     {true, 2000, 1, size_t{4} << 20}, {true, 10, 2, 200}, {false, 4, 3, 1000}};
     for (const Setting& setting : settingsToTry) {
-        SCOPED_TRACE(::testing::Message() << "distinct=" << setting.distinct << " step=" << setting.step);
+        SCOPED_TRACE(::testing::Message() << "distinct=" << setting.distinct << " step=" << setting.step
+                                          << " threads=" << setting.threads << " blocks of " << setting.blockBytes);
         run = testing::InputRun{};
         run.group.count = 2;
+        run.group.threads = setting.threads;
+        run.limits.blockBytes = setting.blockBytes;
         run.settings.minlen = 20;
         run.settings.distinct = setting.distinct;
         setUpSpecies({{3, {150000, 1200, 700}}, {7, {1500, 150000}}});

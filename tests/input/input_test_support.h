@@ -25,10 +25,11 @@ struct InputRun {
     HceMatrix hitCounts;
     DebugTrace trace;
     RunClock clock{false};
+    HitsLimits limits;
 
     bool readHits() {
         return trelvik::readHits(settings, group, clock, graph, totals, hitCounts.empty() ? nullptr : &hitCounts,
-                                 trace);
+                                 trace, limits);
     }
 };
 

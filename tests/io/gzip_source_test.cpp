@@ -8,6 +8,7 @@
 
 #include "align/align_test_support.h"
 #include "input/input_test_support.h"
+#include "io/line_blocks.h"
 #include "io/line_reader.h"
 
 namespace trelvik {
@@ -166,6 +167,54 @@ TEST(LineReaderGzip, DamagedCompressedFileFailsInsteadOfEndingEarly) {
     EXPECT_LT(lines, 60000);
     EXPECT_TRUE(reader.failed());
     EXPECT_NE(reader.errorText().find("cut.gz"), std::string::npos);
+}
+
+// Blocks hold whole lines, cut at the first line end at or past the size
+// asked for, and hand out the same lines as the line reader, plain or
+// compressed; after a read error only the whole lines before it.
+TEST(LineBlocks, WholeLinesCutWhereTheSizeSaysWhateverTheSource) {
+    TempDir dir;
+    const std::string text = manyLines(60000) + "long " + std::string(3000000, 'x') + "\nlast line without end";
+    const std::string plainPath = dir.write("a.txt", text);
+    const std::string packedPath = dir.write("a.txt.gz", gzipBytes(text));
+    std::vector<std::string> lines;
+    LineReader reader;
+    ASSERT_TRUE(reader.open(plainPath));
+    std::string_view line;
+    while (reader.next(line)) lines.emplace_back(line);
+    for (size_t size : {size_t{1}, size_t{4096}, size_t{1} << 20}) {
+        for (const std::string& path : {plainPath, packedPath}) {
+            SCOPED_TRACE(path + " in blocks of " + std::to_string(size));
+            LineBlocks blocks;
+            ASSERT_TRUE(blocks.open(path));
+            std::vector<char> block;
+            std::vector<std::string> got;
+            size_t offset = 0;
+            while (blocks.next(block, size)) {
+                std::string_view whole(block.data(), block.size());
+                // The cut: the first line end at or past `size`, or the file's end.
+                size_t cut = text.find('\n', offset + size - 1);
+                EXPECT_EQ(offset + whole.size(), cut == std::string::npos ? text.size() : cut + 1);
+                offset += whole.size();
+                forEachLine(block, [&](std::string_view l) {
+                    got.emplace_back(l);
+                    return true;
+                });
+            }
+            EXPECT_FALSE(blocks.failed());
+            EXPECT_EQ(got, lines);
+        }
+    }
+    std::string packed = gzipBytes(manyLines(60000));
+    LineBlocks cut;
+    ASSERT_TRUE(cut.open(dir.write("cut.gz", packed.substr(0, packed.size() / 2))));
+    std::vector<char> block;
+    std::string seen;
+    while (cut.next(block, 1000)) seen.append(block.data(), block.size());
+    EXPECT_TRUE(cut.failed());
+    EXPECT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), '\n');
+    EXPECT_EQ(manyLines(60000).compare(0, seen.size(), seen), 0);
 }
 
 }  // namespace
