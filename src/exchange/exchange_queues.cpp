@@ -15,12 +15,14 @@ namespace {
 
 // Sends and receives every queue in portions; each destination gets its
 // portions in order and then one empty message. Sends are started without
-// waiting for the receiver, one buffer per destination, and a buffer is
+// waiting for the receiver, a few buffers per destination, and a buffer is
 // refilled only after its previous send completed, so two processes sending
 // each other full portions never wait on each other while incoming portions
-// keep being served.
-bool exchangeOverGroup(std::vector<std::vector<QueuedEdge>>& queues, std::vector<QueuedEdge>& own,
-                       const ProcessGroup& group, int32_t portionSetting) {
+// keep being served; with several portions in flight the copying of one
+// overlaps the packing of the next.
+template <typename Sink>
+bool exchangeOverGroup(std::vector<std::vector<QueuedEdge>>& queues, Sink&& deliver, const ProcessGroup& group,
+                       int32_t portionSetting) {
     comm::barrier();
 
     const auto processCount = static_cast<size_t>(group.count);
@@ -31,16 +33,22 @@ bool exchangeOverGroup(std::vector<std::vector<QueuedEdge>>& queues, std::vector
     const int64_t maxInts = portion * kRecordInts;
     // A message's integer count must fit an int.
     const size_t perMessage = static_cast<size_t>(std::min<int64_t>(portion, INT_MAX / kRecordInts));
+    // Up to 16 portions in flight per destination, within about 8 MiB.
+    const size_t slots = std::clamp<size_t>((size_t{8} << 20) / (perMessage * kRecordInts * sizeof(int32_t)), 1, 16);
 
-    std::vector<std::vector<int32_t>> sendBuffers(processCount);
-    std::vector<comm::SendTicket> tickets(processCount, -1);
+    struct Slot {
+        std::vector<int32_t> buffer;
+        comm::SendTicket ticket = -1;
+    };
+    std::vector<std::vector<Slot>> sendSlots(processCount);
     std::vector<char> pending(processCount, 1);
     pending[rank] = 0;
     for (size_t i = 0; i < processCount; ++i) {
         if (!pending[i]) continue;
-        // Queues only shrink from here, so the buffer is never resized while in flight.
+        // Queues only shrink from here, so no buffer is resized while in flight.
         size_t records = std::min(queues[i].size(), perMessage);
-        sendBuffers[i].resize(std::max<size_t>(records, 1) * kRecordInts);
+        sendSlots[i].resize(slots);
+        for (Slot& slot : sendSlots[i]) slot.buffer.resize(std::max<size_t>(records, 1) * kRecordInts);
     }
     std::vector<int32_t> receiveBuffer(kRecordInts);
 
@@ -48,23 +56,25 @@ bool exchangeOverGroup(std::vector<std::vector<QueuedEdge>>& queues, std::vector
     size_t unfinishedSenders = processCount - 1;
     while (pendingDestinations + unfinishedSenders > 0) {
         for (size_t i = 0; i < processCount && pendingDestinations > 0; ++i) {
-            if (!pending[i]) continue;
-            if (tickets[i] >= 0) {
-                if (!comm::sendDone(tickets[i])) continue;
-                tickets[i] = -1;
+            for (Slot& slot : sendSlots[i]) {
+                if (!pending[i]) break;
+                if (slot.ticket >= 0) {
+                    if (!comm::sendDone(slot.ticket)) continue;
+                    slot.ticket = -1;
+                }
+                std::vector<QueuedEdge>& queue = queues[i];
+                const size_t n = std::min(queue.size(), perMessage);
+                int32_t* out = slot.buffer.data();
+                for (size_t k = 0; k < n; ++k) {
+                    packRecord(queue.back(), out + k * kRecordInts);
+                    queue.pop_back();
+                }
+                if (n == 0) {
+                    pending[i] = 0;
+                    --pendingDestinations;
+                }
+                slot.ticket = comm::sendStart(out, static_cast<int>(n * kRecordInts), static_cast<int>(i), kQueueTag);
             }
-            std::vector<QueuedEdge>& queue = queues[i];
-            const size_t n = std::min(queue.size(), perMessage);
-            int32_t* out = sendBuffers[i].data();
-            for (size_t k = 0; k < n; ++k) {
-                packRecord(queue.back(), out + k * kRecordInts);
-                queue.pop_back();
-            }
-            if (n == 0) {
-                pending[i] = 0;
-                --pendingDestinations;
-            }
-            tickets[i] = comm::sendStart(out, static_cast<int>(n * kRecordInts), static_cast<int>(i), kQueueTag);
         }
 
         int source = 0;
@@ -78,13 +88,14 @@ bool exchangeOverGroup(std::vector<std::vector<QueuedEdge>>& queues, std::vector
             }
             if (receiveBuffer.size() < static_cast<size_t>(count)) receiveBuffer.resize(static_cast<size_t>(count));
             comm::receive(receiveBuffer.data(), count, source, kQueueTag);
-            for (int k = 0; k < count; k += kRecordInts) own.push_back(unpackRecord(receiveBuffer.data() + k));
+            for (int k = 0; k < count; k += kRecordInts) deliver(unpackRecord(receiveBuffer.data() + k));
             if (count == 0) --unfinishedSenders;
         }
     }
     // Every started send completes before its buffer goes.
-    for (comm::SendTicket ticket : tickets)
-        if (ticket >= 0) comm::sendWait(ticket);
+    for (auto& destination : sendSlots)
+        for (Slot& slot : destination)
+            if (slot.ticket >= 0) comm::sendWait(slot.ticket);
 
     for (size_t i = 0; i < queues.size(); ++i)
         if (i != rank) std::vector<QueuedEdge>().swap(queues[i]);
@@ -119,6 +130,82 @@ std::vector<size_t> distributeByNearToplevel(std::vector<QueuedEdge>& own, const
         }
     }
     return end;
+}
+
+// Exchanges the queues and places each received record straight into its
+// near toplevel's bucket of the own queue. Every process first learns how
+// many records each bucket will receive (one sum over the group), so the own
+// queue is sized once and nothing is moved twice. Returns the new bucket
+// ends, or an empty list when the own queue was not bucketed or a record
+// did not fit the counts; the records are then all in `own`, unordered.
+bool exchangeIntoBuckets(std::vector<std::vector<QueuedEdge>>& queues, std::vector<QueuedEdge>& own,
+                         std::vector<size_t>& ownEnds, const Graph& graph, const ProcessGroup& group,
+                         int32_t portion) {
+    const NearToplevelBuckets buckets(graph.species);
+    const size_t count = buckets.count();
+    const auto rank = static_cast<size_t>(group.rank);
+    // Per bucket what the others send (toplevels this process does not own
+    // count here too, and are ignored), then the records sent per process.
+    std::vector<int64_t> tally(count + 1 + queues.size(), 0);
+    for (size_t q = 0; q < queues.size(); ++q) {
+        if (q == rank) continue;
+        tally[count + 1 + q] = static_cast<int64_t>(queues[q].size());
+        for (const QueuedEdge& r : queues[q]) ++tally[buckets.of(r.toSpecies, r.toToplevel)];
+    }
+    comm::allSum(tally.data(), static_cast<int>(tally.size()));
+    const auto incoming = static_cast<size_t>(tally[count + 1 + rank]);
+
+    std::vector<char> mine(count + 1, 0);
+    for (size_t sp = 0; sp < graph.species.size(); ++sp) {
+        const auto& toplevels = graph.species[sp].toplevels;
+        for (size_t tl = 0; tl < toplevels.size(); ++tl)
+            if (toplevels[tl].owner == group.rank)
+                mine[buckets.of(static_cast<int32_t>(sp), static_cast<int32_t>(tl))] = 1;
+    }
+    const bool bucketed = count > 0 && ownEnds.size() == count && ownEnds.back() == own.size();
+    if (!bucketed) {
+        own.reserve(own.size() + incoming);
+        ownEnds.clear();
+        return exchangeOverGroup(queues, [&](const QueuedEdge& r) { own.push_back(r); }, group, portion);
+    }
+    // Bucket b takes its own records, then its received ones from next[b].
+    std::vector<QueuedEdge> joined(own.size() + incoming);
+    std::vector<size_t> next(count);
+    std::vector<size_t> ends(count);
+    size_t at = 0;
+    for (size_t b = 0; b < count; ++b) {
+        const size_t first = b == 0 ? 0 : ownEnds[b - 1];
+        std::copy(own.begin() + static_cast<std::ptrdiff_t>(first), own.begin() + static_cast<std::ptrdiff_t>(ownEnds[b]),
+                  joined.begin() + static_cast<std::ptrdiff_t>(at));
+        at += ownEnds[b] - first;
+        next[b] = at;
+        if (mine[b]) at += static_cast<size_t>(tally[b]);
+        ends[b] = std::min(at, joined.size());
+    }
+    std::vector<QueuedEdge>().swap(own);
+    std::vector<QueuedEdge> misfits;
+    const bool delivered = exchangeOverGroup(queues, [&](const QueuedEdge& r) {
+        const size_t b = buckets.of(r.toSpecies, r.toToplevel);
+        if (b < count && next[b] < ends[b]) joined[next[b]++] = r;
+        else misfits.push_back(r);
+    }, group, portion);
+    bool exact = misfits.empty() && at == joined.size();
+    for (size_t b = 0; exact && b < count; ++b) exact = next[b] == ends[b];
+    if (exact) {
+        own.swap(joined);
+        ownEnds = std::move(ends);
+        return delivered;
+    }
+    // Counts and records disagree: keep every record, drop the layout.
+    for (size_t b = 0; b < count; ++b) {
+        const size_t first = b == 0 ? 0 : ends[b - 1];
+        const size_t filled = next[b] < first ? first : next[b];
+        own.insert(own.end(), joined.begin() + static_cast<std::ptrdiff_t>(first),
+                   joined.begin() + static_cast<std::ptrdiff_t>(filled));
+    }
+    own.insert(own.end(), misfits.begin(), misfits.end());
+    ownEnds.clear();
+    return delivered;
 }
 
 // Sorts the own queue into queuedEdgeOrder. Records are grouped by their
@@ -164,11 +251,8 @@ bool EdgeQueues::exchange(const Graph& graph, const Settings& settings, const Pr
     if (group.several() && queues.size() < static_cast<size_t>(group.count))
         queues.resize(static_cast<size_t>(group.count));
     std::vector<QueuedEdge>& own = ownQueue();
-    // Received records join the own queue wherever their buckets are.
-    if (group.several()) {
-        if (!exchangeOverGroup(queues, own, group, settings.portion)) return false;
-        ownBucketEnds.clear();
-    }
+    if (group.several() && !exchangeIntoBuckets(queues, own, ownBucketEnds, graph, group, settings.portion))
+        return false;
     sortOwnQueue(own, std::move(ownBucketEnds), graph, group.threads);
     ownBucketEnds.clear();
     return true;

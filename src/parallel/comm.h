@@ -32,6 +32,9 @@ void reduceMax(int32_t* values, int count);
 
 void broadcast(int32_t* values, int count, int root);
 
+// Sums over all processes, in place, on every process.
+void allSum(int64_t* values, int count);
+
 // The largest of the values the processes give, on every process.
 int32_t agreeMax(int32_t value);
 

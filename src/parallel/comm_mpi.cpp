@@ -66,6 +66,10 @@ void broadcast(int32_t* values, int count, int root) {
     MPI_Bcast(values, count, MPI_INT, root, MPI_COMM_WORLD);
 }
 
+void allSum(int64_t* values, int count) {
+    MPI_Allreduce(MPI_IN_PLACE, values, count, MPI_LONG_LONG, MPI_SUM, MPI_COMM_WORLD);
+}
+
 int32_t agreeMax(int32_t value) {
     int32_t agreed = value;
     MPI_Allreduce(&value, &agreed, 1, MPI_INT, MPI_MAX, MPI_COMM_WORLD);

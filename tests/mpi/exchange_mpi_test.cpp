@@ -8,10 +8,12 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "exchange/broadcast_nodes.h"
 #include "exchange/edge_queues.h"
+#include "exchange/near_toplevel_buckets.h"
 #include "parallel/comm.h"
 #include "driver/lifecycle.h"
 #include "parallel/process_group.h"
@@ -90,6 +92,54 @@ void checkExchange(int32_t portion) {
     CHECK(mismatches == 0);
     for (int i = 0; i < ranks(); ++i)
         if (i != rank) CHECK(queues.queues[i].empty());
+}
+
+// With the own queue laid out by near toplevel, as queueing leaves it, the
+// received records go straight into their toplevels' buckets; a record sent
+// to a process that does not own its toplevel (`misfit`) still arrives, and
+// the own queue is then sorted the general way.
+void checkBucketedExchange(bool misfit) {
+    settings.portion = 1000;
+    const int rank = group.rank;
+    std::vector<std::vector<std::pair<int32_t, int32_t>>> owned(static_cast<size_t>(ranks()));
+    for (size_t s = 0; s < graph.species.size(); ++s)
+        for (size_t t = 0; t < graph.species[s].toplevels.size(); ++t)
+            owned[static_cast<size_t>(graph.species[s].toplevels[t].owner)].emplace_back(s, t);
+    auto record = [&](int source, int destination, int i) {
+        QueuedEdge r = syntheticRecord(source, destination, i);
+        const auto& targets = owned[static_cast<size_t>(destination)];
+        std::tie(r.toSpecies, r.toToplevel) = targets[static_cast<size_t>(i) % targets.size()];
+        // Process 0's last record for process 1 names a toplevel of process 0.
+        if (misfit && source == 0 && destination == 1 && i + 1 == recordCount(0, 1))
+            std::tie(r.toSpecies, r.toToplevel) = owned[0][0];
+        return r;
+    };
+    EdgeQueues queues(ranks(), group.rank);
+    for (int destination = 0; destination < ranks(); ++destination)
+        for (int i = 0; i < recordCount(rank, destination); ++i)
+            queues.queues[destination].push_back(record(rank, destination, i));
+    std::vector<QueuedEdge>& own = queues.ownQueue();
+    const NearToplevelBuckets buckets(graph.species);
+    std::stable_sort(own.begin(), own.end(), [&](const QueuedEdge& a, const QueuedEdge& b) {
+        return buckets.of(a.toSpecies, a.toToplevel) < buckets.of(b.toSpecies, b.toToplevel);
+    });
+    for (size_t b = 0, at = 0; b < buckets.count(); ++b) {
+        while (at < own.size() && buckets.of(own[at].toSpecies, own[at].toToplevel) == b) ++at;
+        queues.ownBucketEnds.push_back(at);
+    }
+
+    CHECK(queues.exchange(graph, settings, group));
+
+    std::vector<QueuedEdge> expected;
+    for (int source = 0; source < ranks(); ++source)
+        for (int i = 0; i < recordCount(source, rank); ++i) expected.push_back(record(source, rank, i));
+    std::sort(expected.begin(), expected.end(), queuedEdgeOrder);
+    CHECK(own.size() == expected.size());
+    CHECK(std::is_sorted(own.begin(), own.end(), queuedEdgeOrder));
+    size_t mismatches = 0;
+    for (size_t i = 0; i < std::min(own.size(), expected.size()); ++i)
+        if (!sameRecord(own[i], expected[i])) ++mismatches;
+    CHECK(mismatches == 0);
 }
 
 // Node counts per toplevel: empty ones, exact multiples of the portions and
@@ -227,6 +277,7 @@ int main(int argc, char** argv) {
     }
     for (int32_t portion : {1, 2, 1000, 100000}) checkExchange(portion);
     for (int32_t portion : {1, 2, 1000}) checkBroadcast(portion);
+    for (bool misfit : {false, true}) checkBucketedExchange(misfit);
     checkMeasurements();
 
     int32_t total = failures;
