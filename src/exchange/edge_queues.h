@@ -102,6 +102,9 @@ public:
     // Where each near-toplevel bucket of the own queue ends, when queueing
     // laid the own queue out bucket by bucket; empty otherwise.
     std::vector<size_t> ownBucketEnds;
+    // In a group: where each bucket's room for received records begins (it
+    // ends at the bucket's end); empty when no room was left.
+    std::vector<size_t> ownBucketRoom;
 };
 
 }  // namespace trelvik

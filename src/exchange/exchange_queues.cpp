@@ -208,6 +208,35 @@ bool exchangeIntoBuckets(std::vector<std::vector<QueuedEdge>>& queues, std::vect
     return delivered;
 }
 
+// Exchanges the queues into the room queueing left in each bucket of the own
+// queue. Should the records not fill the room exactly, the records are
+// closed up and the bucket layout dropped (`ownEnds` emptied).
+bool exchangeIntoRoom(std::vector<std::vector<QueuedEdge>>& queues, std::vector<QueuedEdge>& own,
+                      std::vector<size_t>& ownEnds, const std::vector<size_t>& room, const Graph& graph,
+                      const ProcessGroup& group, int32_t portion) {
+    const NearToplevelBuckets buckets(graph.species);
+    const size_t count = buckets.count();
+    std::vector<size_t> next = room;
+    std::vector<QueuedEdge> misfits;
+    const bool delivered = exchangeOverGroup(queues, [&](const QueuedEdge& r) {
+        const size_t b = buckets.of(r.toSpecies, r.toToplevel);
+        if (b < count && next[b] < ownEnds[b]) own[next[b]++] = r;
+        else misfits.push_back(r);
+    }, group, portion);
+    bool exact = misfits.empty();
+    for (size_t b = 0; exact && b < count; ++b) exact = next[b] == ownEnds[b];
+    if (exact) return delivered;
+    size_t write = 0;
+    for (size_t b = 0; b < count; ++b) {
+        const size_t first = b == 0 ? 0 : ownEnds[b - 1];
+        for (size_t i = first; i < next[b]; ++i) own[write++] = own[i];
+    }
+    own.resize(write);
+    own.insert(own.end(), misfits.begin(), misfits.end());
+    ownEnds.clear();
+    return delivered;
+}
+
 // Sorts the own queue into queuedEdgeOrder. Records are grouped by their
 // near toplevels (the first keys of the order), unless queueing left them so,
 // then each toplevel's records are sorted: far fewer comparisons than one sort
@@ -251,8 +280,15 @@ bool EdgeQueues::exchange(const Graph& graph, const Settings& settings, const Pr
     if (group.several() && queues.size() < static_cast<size_t>(group.count))
         queues.resize(static_cast<size_t>(group.count));
     std::vector<QueuedEdge>& own = ownQueue();
-    if (group.several() && !exchangeIntoBuckets(queues, own, ownBucketEnds, graph, group, settings.portion))
-        return false;
+    if (group.several()) {
+        const bool room = !ownBucketRoom.empty() && ownBucketRoom.size() == ownBucketEnds.size() &&
+                          ownBucketEnds.back() == own.size();
+        const bool delivered =
+            room ? exchangeIntoRoom(queues, own, ownBucketEnds, ownBucketRoom, graph, group, settings.portion)
+                 : exchangeIntoBuckets(queues, own, ownBucketEnds, graph, group, settings.portion);
+        ownBucketRoom.clear();
+        if (!delivered) return false;
+    }
     sortOwnQueue(own, std::move(ownBucketEnds), graph, group.threads);
     ownBucketEnds.clear();
     return true;

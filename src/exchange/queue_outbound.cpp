@@ -8,6 +8,7 @@
 #include "graph/debug_trace.h"
 #include "exchange/edge_queues.h"
 #include "exchange/near_toplevel_buckets.h"
+#include "parallel/comm.h"
 
 namespace trelvik {
 
@@ -119,19 +120,25 @@ void EdgeQueues::queueOutbound(Graph& graph, const Settings& settings, const Pro
     struct Tally {
         std::vector<size_t> queues;
         std::vector<size_t> buckets;
+        std::vector<int64_t> sent;  // records for other processes, per bucket; the last: unknown toplevels
         bool unknown = false;  // an own record of a toplevel the run does not have
     };
+    const bool several = group.several();
     std::vector<Tally> tallies(parts);
     runTasks(parts, static_cast<unsigned>(parts), [&](size_t part) {
         Tally& tally = tallies[part];
         tally.queues.assign(queues.size(), 0);
         tally.buckets.assign(buckets.count(), 0);
+        if (several) tally.sent.assign(buckets.count() + 1, 0);
         for (size_t i = bounds[part]; i < bounds[part + 1]; ++i)
             for (const Edge& edge : owned[i].toplevel->nodes.edges) {
                 std::vector<QueuedEdge>& queue = queueFor(*this, graph.species, edge);
                 ++tally.queues[static_cast<size_t>(&queue - queues.data())];
-                if (&queue != &own) continue;
                 const size_t bucket = buckets.of(edge.toSpecies, edge.toToplevel);
+                if (&queue != &own) {
+                    if (several) ++tally.sent[bucket];
+                    continue;
+                }
                 if (bucket < buckets.count())
                     ++tally.buckets[bucket];
                 else
@@ -156,14 +163,37 @@ void EdgeQueues::queueOutbound(Graph& graph, const Settings& settings, const Pro
     for (size_t q = 0; q < queues.size(); ++q)
         if (!bucketed || q != ownIndex) queues[q].reserve(queues[q].size() + counts[q]);
 
+    // In a group, every process learns how many records each of its buckets
+    // will receive, and leaves that much room after its own records there,
+    // so that the exchange puts each record straight into place.
+    std::vector<int64_t> incoming;
+    if (several) {
+        incoming.assign(buckets.count() + 1, 0);
+        for (const Tally& tally : tallies)
+            for (size_t b = 0; b <= buckets.count(); ++b) incoming[b] += tally.sent[b];
+        comm::allSum(incoming.data(), static_cast<int>(incoming.size()));
+        for (size_t sp = 0; sp < graph.species.size(); ++sp) {
+            const auto& toplevels = graph.species[sp].toplevels;
+            for (size_t tl = 0; tl < toplevels.size(); ++tl)
+                if (toplevels[tl].owner != rank)
+                    incoming[buckets.of(static_cast<int32_t>(sp), static_cast<int32_t>(tl))] = 0;
+        }
+    }
+
     // Each part's first slot in each bucket: buckets in order, parts in walk
-    // order within a bucket.
+    // order within a bucket, then the room for received records.
     ownBucketEnds.clear();
+    ownBucketRoom.clear();
     if (bucketed) {
         size_t at = 0;
         ownBucketEnds.resize(buckets.count());
+        if (several) ownBucketRoom.resize(buckets.count());
         for (size_t b = 0; b < buckets.count(); ++b) {
             for (size_t part = 0; part < parts; ++part) at += std::exchange(tallies[part].buckets[b], at);
+            if (several) {
+                ownBucketRoom[b] = at;
+                at += static_cast<size_t>(incoming[b]);
+            }
             ownBucketEnds[b] = at;
         }
         own.resize(at);

@@ -94,11 +94,12 @@ void checkExchange(int32_t portion) {
         if (i != rank) CHECK(queues.queues[i].empty());
 }
 
-// With the own queue laid out by near toplevel, as queueing leaves it, the
-// received records go straight into their toplevels' buckets; a record sent
-// to a process that does not own its toplevel (`misfit`) still arrives, and
-// the own queue is then sorted the general way.
-void checkBucketedExchange(bool misfit) {
+// With the own queue laid out by near toplevel, as queueing leaves it (with
+// `room` for the records each bucket receives, as in a group), the received
+// records go straight into their toplevels' buckets; a record sent to a
+// process that does not own its toplevel (`misfit`) still arrives, and the
+// own queue is then sorted the general way.
+void checkBucketedExchange(bool misfit, bool room) {
     settings.portion = 1000;
     const int rank = group.rank;
     std::vector<std::vector<std::pair<int32_t, int32_t>>> owned(static_cast<size_t>(ranks()));
@@ -123,10 +124,25 @@ void checkBucketedExchange(bool misfit) {
     std::stable_sort(own.begin(), own.end(), [&](const QueuedEdge& a, const QueuedEdge& b) {
         return buckets.of(a.toSpecies, a.toToplevel) < buckets.of(b.toSpecies, b.toToplevel);
     });
-    for (size_t b = 0, at = 0; b < buckets.count(); ++b) {
-        while (at < own.size() && buckets.of(own[at].toSpecies, own[at].toToplevel) == b) ++at;
-        queues.ownBucketEnds.push_back(at);
+    // Room for what the others send, as they mean to send it.
+    std::vector<size_t> incoming(buckets.count(), 0);
+    for (int source = 0; room && source < ranks(); ++source) {
+        for (int i = 0; source != rank && i < recordCount(source, rank); ++i) {
+            QueuedEdge r = syntheticRecord(source, rank, i);
+            const auto& targets = owned[static_cast<size_t>(rank)];
+            std::tie(r.toSpecies, r.toToplevel) = targets[static_cast<size_t>(i) % targets.size()];
+            ++incoming[buckets.of(r.toSpecies, r.toToplevel)];
+        }
     }
+    std::vector<QueuedEdge> laidOut;
+    for (size_t b = 0, at = 0; b < buckets.count(); ++b) {
+        for (; at < own.size() && buckets.of(own[at].toSpecies, own[at].toToplevel) == b; ++at)
+            laidOut.push_back(own[at]);
+        if (room) queues.ownBucketRoom.push_back(laidOut.size());
+        laidOut.resize(laidOut.size() + incoming[b]);
+        queues.ownBucketEnds.push_back(laidOut.size());
+    }
+    own.swap(laidOut);
 
     CHECK(queues.exchange(graph, settings, group));
 
@@ -277,7 +293,8 @@ int main(int argc, char** argv) {
     }
     for (int32_t portion : {1, 2, 1000, 100000}) checkExchange(portion);
     for (int32_t portion : {1, 2, 1000}) checkBroadcast(portion);
-    for (bool misfit : {false, true}) checkBucketedExchange(misfit);
+    for (bool misfit : {false, true})
+        for (bool room : {false, true}) checkBucketedExchange(misfit, room);
     checkMeasurements();
 
     int32_t total = failures;
