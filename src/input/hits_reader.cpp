@@ -278,7 +278,8 @@ void HitsReader::parseBlock(const std::vector<char>& text, ParseTarget target) c
     std::vector<ParsedBlock>& to = target.output->to;
     const size_t destinations = shared_ ? static_cast<size_t>(processes_) : 1;
     to.assign(destinations, ParsedBlock{});
-    for (ParsedBlock& out : to) out.sides.reserve(text.size() / 20);
+    // About two sides per line of 40 letters, shared among the destinations.
+    for (ParsedBlock& out : to) out.sides.reserve(text.size() / 20 / destinations + 16);
     ParsedBlock& facts = to[shared_ ? static_cast<size_t>(rank_) : 0];
     // Which ParsedBlock a side for process `owner` goes to, or null.
     const auto destination = [&](int32_t owner) -> ParsedBlock* {
@@ -521,7 +522,12 @@ bool HitsReader::readList(const std::string& listPath) {
     bool ok = true;
     for (size_t batchIndex = 0; ok; ++batchIndex) {
         size_t filled = 0;
-        while (filled < perBatch && source.next(batch[filled])) ++filled;
+        while (filled < perBatch && source.next(batch[filled])) {
+            // Only the blocks this process parses keep their text.
+            if (shared_ && filled % parsers != static_cast<size_t>(rank_))
+                std::vector<char>().swap(batch[filled].text);
+            ++filled;
+        }
         // Every process reads the same list; should one get fewer blocks
         // (a file it alone cannot read), all go on with the fewest.
         if (shared_) filled = static_cast<size_t>(-comm::agreeMax(-static_cast<int32_t>(filled)));
