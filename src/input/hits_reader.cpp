@@ -401,7 +401,8 @@ void packBlock(const ParsedBlock& block, std::vector<int32_t>& words) {
     putWide(words, static_cast<int64_t>(block.sides.size()));
     size_t at = words.size();
     words.resize(at + block.sides.size() * kSideWords);
-    std::memcpy(words.data() + at, block.sides.data(), block.sides.size() * sizeof(SideRecord));
+    if (!block.sides.empty())
+        std::memcpy(words.data() + at, block.sides.data(), block.sides.size() * sizeof(SideRecord));
 }
 
 ParsedBlock unpackBlock(const int32_t*& at) {
@@ -416,7 +417,7 @@ ParsedBlock unpackBlock(const int32_t*& at) {
     at += longCount;
     auto sides = static_cast<size_t>(takeWide(at));
     block.sides.resize(sides);
-    std::memcpy(static_cast<void*>(block.sides.data()), at, sides * sizeof(SideRecord));
+    if (sides != 0) std::memcpy(static_cast<void*>(block.sides.data()), at, sides * sizeof(SideRecord));
     at += sides * kSideWords;
     return block;
 }
@@ -520,6 +521,7 @@ bool HitsReader::readList(const std::string& listPath) {
     ReadTotals counters;  // the file being read
     int64_t fileLines = 0;
     bool ok = true;
+    bool stopped = false;  // by a failure of this process or another
     for (size_t batchIndex = 0; ok; ++batchIndex) {
         size_t filled = 0;
         while (filled < perBatch && source.next(batch[filled])) {
@@ -599,10 +601,15 @@ bool HitsReader::readList(const std::string& listPath) {
             }
             fileLines = 0;
         }
-        if (shared_) ok = comm::agreeMax(ok ? 0 : 1) == 0 && ok;
+        // A process stopped by another's failure has not failed itself: the
+        // one that failed says why, and the driver ends the whole group.
+        if (shared_ && comm::agreeMax(ok ? 0 : 1) != 0) {
+            stopped = true;
+            break;
+        }
         if (ok && filled < perBatch && source.end() != ListEnd::none) break;
     }
-    if (ok && !source.failure().empty()) {
+    if (ok && !stopped && !source.failure().empty()) {
         std::cout << source.failure() << '\n';
         ok = false;
     }

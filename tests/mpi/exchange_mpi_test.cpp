@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "exchange/broadcast_nodes.h"
+#include "input/hits_reader.h"
 #include "exchange/edge_queues.h"
 #include "exchange/near_toplevel_buckets.h"
 #include "parallel/comm.h"
@@ -158,6 +159,84 @@ void checkBucketedExchange(bool misfit, bool room) {
     CHECK(mismatches == 0);
 }
 
+// Hits read by a group that shares the parsing of the blocks give each
+// process what it gets by parsing every line itself: the same node maps of
+// its toplevels and the same messages. A toplevel passing its limit stops
+// the process owning it at the same line, and every other process stops too.
+// (Each process writes its own copy of the files.)
+void checkSharedReading() {
+    testing::TempDir dir;
+    std::string hits;
+    for (int i = 0; i < 400; ++i) {
+        if (i == 123) hits += std::string(5000, '7') + "\n";
+        const int sp1 = 1 + i % 2, sp2 = 1 + (i / 2) % 2, tl1 = 1 + (i / 3) % 3, tl2 = 1 + (i / 5) % 3;
+        hits += std::to_string(sp1) + " " + std::to_string(tl1) + " " + std::to_string(200 + 37 * (i % 50)) + " 40 " +
+                std::to_string(sp2) + " " + std::to_string(tl2) + " " + std::to_string(300 + 53 * (i % 40)) + " 40 " +
+                (i % 3 == 0 ? "-1" : "1") + " 0 1\n";
+    }
+    const std::string list = dir.write("hits.lst", dir.write("a.hits", hits) + "\n" + dir.write("b.hits", hits) + "\n");
+    struct Read {
+        bool ok = false;
+        std::string text;
+        Graph graph;
+    };
+    auto read = [&](bool shared, const HitsLimits& limits) {
+        Read result;
+        OwnerCounter owners(ranks());
+        for (int number : {1, 2}) {
+            Species species;
+            species.number = number;
+            for (int t = 1; t <= 3; ++t) {
+                Toplevel top;
+                top.number = t;
+                top.length = 5000;
+                addToplevel(species, std::move(top), owners);
+            }
+            result.graph.species.push_back(std::move(species));
+        }
+        Settings local;
+        local.minlen = 10;
+        local.speciesByNumber = {{1, 0}, {2, 1}};
+        local.hits = list;
+        ProcessGroup reading = group;
+        reading.mpi = shared;
+        RunClock clock(false);
+        ReadTotals totals;
+        DebugTrace trace;
+        testing::CoutCapture out;
+        result.ok = readHits(local, reading, clock, result.graph, totals, nullptr, trace, limits);
+        result.text = out.text();
+        return result;
+    };
+    HitsLimits small;
+    small.blockBytes = 100;
+    const Read alone = read(false, small);
+    const Read together = read(true, small);
+    CHECK(alone.ok && together.ok);
+    CHECK(together.text == alone.text);
+    CHECK(together.text.find("line=124: skipped") != std::string::npos);
+    for (size_t s = 0; s < 2; ++s)
+        for (size_t t = 0; t < 3; ++t) {
+            const NodeMap& a = alone.graph.species[s].toplevels[t].nodes;
+            const NodeMap& b = together.graph.species[s].toplevels[t].nodes;
+            CHECK(a.nodes.size() == b.nodes.size() && a.edges.size() == b.edges.size());
+            for (size_t k = 0; k < std::min(a.nodes.size(), b.nodes.size()); ++k)
+                CHECK(std::memcmp(&a.nodes[k], &b.nodes[k], sizeof(Node)) == 0);
+            for (size_t k = 0; k < std::min(a.edges.size(), b.edges.size()); ++k)
+                CHECK(std::memcmp(&a.edges[k], &b.edges[k], sizeof(Edge)) == 0);
+        }
+
+    HitsLimits tight = small;
+    tight.toplevelEdges = 30;
+    const Read limitedAlone = read(false, tight);
+    const Read limited = read(true, tight);
+    // The process whose toplevel fills first fails, as it would alone; the
+    // others stop with it but leave the failing to it.
+    const bool failedHere = !limited.ok;
+    if (failedHere) CHECK(!limitedAlone.ok && limited.text == limitedAlone.text);
+    CHECK(comm::agreeMax(failedHere ? 1 : 0) == 1);
+}
+
 // Node counts per toplevel: empty ones, exact multiples of the portions and
 // a few thousand.
 int nodeCount(int s, int t) {
@@ -295,6 +374,7 @@ int main(int argc, char** argv) {
     for (int32_t portion : {1, 2, 1000}) checkBroadcast(portion);
     for (bool misfit : {false, true})
         for (bool room : {false, true}) checkBucketedExchange(misfit, room);
+    checkSharedReading();
     checkMeasurements();
 
     int32_t total = failures;
