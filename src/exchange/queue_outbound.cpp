@@ -196,6 +196,8 @@ void EdgeQueues::queueOutbound(Graph& graph, const Settings& settings, const Pro
             }
             ownBucketEnds[b] = at;
         }
+        own.reserve(at);
+        prefaultPages(own.data(), at * sizeof(QueuedEdge), group.threads);
         own.resize(at);
     }
 

@@ -1,8 +1,13 @@
 #include "parallel/heap_tuning.h"
 
+#include "parallel/ordered_tasks.h"
+
 #include <malloc.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -39,5 +44,24 @@ void restartWithHugePageHeap(char** argv) {
 }
 
 void releaseFreedHeap() { malloc_trim(0); }
+
+void prefaultPages(void* start, size_t bytes, unsigned threads) {
+    const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto first = (reinterpret_cast<uintptr_t>(start) + page - 1) / page * page;
+    const auto last = (reinterpret_cast<uintptr_t>(start) + bytes) / page * page;
+    if (threads < 2 || last <= first || last - first < (size_t{64} << 20)) return;
+    // Parts of whole 2 MiB pages, so that no huge page is split between threads.
+    constexpr uintptr_t kHuge = uintptr_t{2} << 20;
+    const uintptr_t span = ((last - first) / threads + kHuge - 1) / kHuge * kHuge;
+    runTasks(threads, threads, [&](size_t part) {
+        const uintptr_t from = first + part * span;
+        const uintptr_t to = std::min(last, from + span);
+        if (from >= to) return;
+        auto* at = reinterpret_cast<char*>(from);
+        if (madvise(at, to - from, MADV_POPULATE_WRITE) == 0) return;
+        // Older kernels: one write per page does the same.
+        for (uintptr_t p = from; p < to; p += page) *reinterpret_cast<volatile char*>(p) = 0;
+    });
+}
 
 }  // namespace trelvik
