@@ -132,82 +132,6 @@ std::vector<size_t> distributeByNearToplevel(std::vector<QueuedEdge>& own, const
     return end;
 }
 
-// Exchanges the queues and places each received record straight into its
-// near toplevel's bucket of the own queue. Every process first learns how
-// many records each bucket will receive (one sum over the group), so the own
-// queue is sized once and nothing is moved twice. Returns the new bucket
-// ends, or an empty list when the own queue was not bucketed or a record
-// did not fit the counts; the records are then all in `own`, unordered.
-bool exchangeIntoBuckets(std::vector<std::vector<QueuedEdge>>& queues, std::vector<QueuedEdge>& own,
-                         std::vector<size_t>& ownEnds, const Graph& graph, const ProcessGroup& group,
-                         int32_t portion) {
-    const NearToplevelBuckets buckets(graph.species);
-    const size_t count = buckets.count();
-    const auto rank = static_cast<size_t>(group.rank);
-    // Per bucket what the others send (toplevels this process does not own
-    // count here too, and are ignored), then the records sent per process.
-    std::vector<int64_t> tally(count + 1 + queues.size(), 0);
-    for (size_t q = 0; q < queues.size(); ++q) {
-        if (q == rank) continue;
-        tally[count + 1 + q] = static_cast<int64_t>(queues[q].size());
-        for (const QueuedEdge& r : queues[q]) ++tally[buckets.of(r.toSpecies, r.toToplevel)];
-    }
-    comm::allSum(tally.data(), static_cast<int>(tally.size()));
-    const auto incoming = static_cast<size_t>(tally[count + 1 + rank]);
-
-    std::vector<char> mine(count + 1, 0);
-    for (size_t sp = 0; sp < graph.species.size(); ++sp) {
-        const auto& toplevels = graph.species[sp].toplevels;
-        for (size_t tl = 0; tl < toplevels.size(); ++tl)
-            if (toplevels[tl].owner == group.rank)
-                mine[buckets.of(static_cast<int32_t>(sp), static_cast<int32_t>(tl))] = 1;
-    }
-    const bool bucketed = count > 0 && ownEnds.size() == count && ownEnds.back() == own.size();
-    if (!bucketed) {
-        own.reserve(own.size() + incoming);
-        ownEnds.clear();
-        return exchangeOverGroup(queues, [&](const QueuedEdge& r) { own.push_back(r); }, group, portion);
-    }
-    // Bucket b takes its own records, then its received ones from next[b].
-    std::vector<QueuedEdge> joined(own.size() + incoming);
-    std::vector<size_t> next(count);
-    std::vector<size_t> ends(count);
-    size_t at = 0;
-    for (size_t b = 0; b < count; ++b) {
-        const size_t first = b == 0 ? 0 : ownEnds[b - 1];
-        std::copy(own.begin() + static_cast<std::ptrdiff_t>(first), own.begin() + static_cast<std::ptrdiff_t>(ownEnds[b]),
-                  joined.begin() + static_cast<std::ptrdiff_t>(at));
-        at += ownEnds[b] - first;
-        next[b] = at;
-        if (mine[b]) at += static_cast<size_t>(tally[b]);
-        ends[b] = std::min(at, joined.size());
-    }
-    std::vector<QueuedEdge>().swap(own);
-    std::vector<QueuedEdge> misfits;
-    const bool delivered = exchangeOverGroup(queues, [&](const QueuedEdge& r) {
-        const size_t b = buckets.of(r.toSpecies, r.toToplevel);
-        if (b < count && next[b] < ends[b]) joined[next[b]++] = r;
-        else misfits.push_back(r);
-    }, group, portion);
-    bool exact = misfits.empty() && at == joined.size();
-    for (size_t b = 0; exact && b < count; ++b) exact = next[b] == ends[b];
-    if (exact) {
-        own.swap(joined);
-        ownEnds = std::move(ends);
-        return delivered;
-    }
-    // Counts and records disagree: keep every record, drop the layout.
-    for (size_t b = 0; b < count; ++b) {
-        const size_t first = b == 0 ? 0 : ends[b - 1];
-        const size_t filled = next[b] < first ? first : next[b];
-        own.insert(own.end(), joined.begin() + static_cast<std::ptrdiff_t>(first),
-                   joined.begin() + static_cast<std::ptrdiff_t>(filled));
-    }
-    own.insert(own.end(), misfits.begin(), misfits.end());
-    ownEnds.clear();
-    return delivered;
-}
-
 // Exchanges the queues into the room queueing left in each bucket of the own
 // queue. Should the records not fill the room exactly, the records are
 // closed up and the bucket layout dropped (`ownEnds` emptied).
@@ -283,9 +207,13 @@ bool EdgeQueues::exchange(const Graph& graph, const Settings& settings, const Pr
     if (group.several()) {
         const bool room = !ownBucketRoom.empty() && ownBucketRoom.size() == ownBucketEnds.size() &&
                           ownBucketEnds.back() == own.size();
+        // Without room (a queue not laid out by queueing) the records are
+        // appended and sorted the general way. Neither way passes any other
+        // message, so processes may take different ways.
         const bool delivered =
             room ? exchangeIntoRoom(queues, own, ownBucketEnds, ownBucketRoom, graph, group, settings.portion)
-                 : exchangeIntoBuckets(queues, own, ownBucketEnds, graph, group, settings.portion);
+                 : exchangeOverGroup(queues, [&](const QueuedEdge& r) { own.push_back(r); }, group, settings.portion);
+        if (!room) ownBucketEnds.clear();
         ownBucketRoom.clear();
         if (!delivered) return false;
     }

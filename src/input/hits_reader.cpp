@@ -510,10 +510,13 @@ bool HitsReader::readList(const std::string& listPath) {
     // staged in block order, so the graph does not depend on who parsed what.
     BlockSource source(listPath, limits_.blockBytes);
     const size_t parsers = shared_ ? static_cast<size_t>(processes_) : 1;
-    const size_t perBatch = parsers * threads_;
+    // The processes of a group must cut the same rounds, whatever threads
+    // each has; a process with fewer threads parses its blocks in turn.
+    const size_t perProcess = shared_ ? static_cast<size_t>(comm::agreeMax(static_cast<int32_t>(threads_))) : threads_;
+    const size_t perBatch = parsers * perProcess;
     const size_t speciesCount = table_.size();
     // Pair counts per parsing slot, summed at the end.
-    std::vector<std::vector<int64_t>> pairCounts(hitCounts_ != nullptr ? threads_ : 0,
+    std::vector<std::vector<int64_t>> pairCounts(hitCounts_ != nullptr ? perProcess : 0,
                                                  std::vector<int64_t>(speciesCount * speciesCount, 0));
     std::vector<Block> batch(perBatch);
     std::vector<BlockOutput> parsed(perBatch);
@@ -530,16 +533,22 @@ bool HitsReader::readList(const std::string& listPath) {
                 std::vector<char>().swap(batch[filled].text);
             ++filled;
         }
-        // Every process reads the same list; should one get fewer blocks
-        // (a file it alone cannot read), all go on with the fewest.
-        if (shared_) filled = static_cast<size_t>(-comm::agreeMax(-static_cast<int32_t>(filled)));
-        if (filled == 0 && source.end() != ListEnd::none) break;
+        // Every process reads the same list; should one get fewer blocks, all
+        // go on with the fewest, and that one fails: with the message of a
+        // file it alone cannot read, or as one whose files differ.
+        bool differs = false;
+        if (shared_) {
+            const auto most = static_cast<size_t>(comm::agreeMax(static_cast<int32_t>(filled)));
+            differs = filled < most && source.failure().empty() && !(filled > 0 && batch[filled - 1].readFailed);
+            filled = static_cast<size_t>(-comm::agreeMax(-static_cast<int32_t>(filled)));
+        }
+        if (filled == 0 && source.end() != ListEnd::none && !differs) break;
 
         std::vector<size_t> mine;
         for (size_t b = shared_ ? static_cast<size_t>(rank_) : 0; b < filled; b += parsers) mine.push_back(b);
         runTasks(mine.size(), threads_, [&](size_t i) {
             parseBlock(batch[mine[i]].text,
-                       ParseTarget{&parsed[mine[i]], pairCounts.empty() ? nullptr : &pairCounts[i % threads_]});
+                       ParseTarget{&parsed[mine[i]], pairCounts.empty() ? nullptr : &pairCounts[i]});
         });
         std::vector<ParsedBlock> blocks = shareBlocks(parsed, filled, batchIndex);
 
@@ -600,6 +609,10 @@ bool HitsReader::readList(const std::string& listPath) {
                 ok = false;
             }
             fileLines = 0;
+        }
+        if (ok && differs) {
+            std::cout << "Hits files read differently by another process of the group: " << listPath << '\n';
+            ok = false;
         }
         // A process stopped by another's failure has not failed itself: the
         // one that failed says why, and the driver ends the whole group.

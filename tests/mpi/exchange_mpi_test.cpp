@@ -180,7 +180,7 @@ void checkSharedReading() {
         std::string text;
         Graph graph;
     };
-    auto read = [&](bool shared, const HitsLimits& limits) {
+    auto read = [&](bool shared, const HitsLimits& limits, const std::string& listPath) {
         Read result;
         OwnerCounter owners(ranks());
         for (int number : {1, 2}) {
@@ -197,7 +197,7 @@ void checkSharedReading() {
         Settings local;
         local.minlen = 10;
         local.speciesByNumber = {{1, 0}, {2, 1}};
-        local.hits = list;
+        local.hits = listPath;
         ProcessGroup reading = group;
         reading.mpi = shared;
         RunClock clock(false);
@@ -210,8 +210,8 @@ void checkSharedReading() {
     };
     HitsLimits small;
     small.blockBytes = 100;
-    const Read alone = read(false, small);
-    const Read together = read(true, small);
+    const Read alone = read(false, small, list);
+    const Read together = read(true, small, list);
     CHECK(alone.ok && together.ok);
     CHECK(together.text == alone.text);
     CHECK(together.text.find("line=124: skipped") != std::string::npos);
@@ -228,13 +228,20 @@ void checkSharedReading() {
 
     HitsLimits tight = small;
     tight.toplevelEdges = 30;
-    const Read limitedAlone = read(false, tight);
-    const Read limited = read(true, tight);
+    const Read limitedAlone = read(false, tight, list);
+    const Read limited = read(true, tight, list);
     // The process whose toplevel fills first fails, as it would alone; the
     // others stop with it but leave the failing to it.
     const bool failedHere = !limited.ok;
     if (failedHere) CHECK(!limitedAlone.ok && limited.text == limitedAlone.text);
     CHECK(comm::agreeMax(failedHere ? 1 : 0) == 1);
+
+    // Process 1's copy of the hits ends early: it says so and fails, and
+    // the others stop with it instead of losing blocks.
+    const std::string shorter = group.rank == 1 ? hits.substr(0, hits.size() / 2) : hits;
+    const Read differing = read(true, small, dir.write("short.lst", dir.write("c.hits", shorter) + "\n"));
+    CHECK(differing.ok == (group.rank != 1));
+    if (group.rank == 1) CHECK(differing.text.find("read differently by another process") != std::string::npos);
 }
 
 // Node counts per toplevel: empty ones, exact multiples of the portions and
