@@ -92,8 +92,8 @@ struct BlockOutput {
     std::vector<ParsedBlock> to;
 };
 
-// What comes next from the hits list: a block of a file, or the end of the
-// stage (the list's end, or a failure to report after the blocks before it).
+// A block of whole lines of one hits file, in list order; the last block of
+// a file says so (and whether the file could not be read to its end).
 struct Block {
     size_t file = 0;
     bool lastOfFile = false;
