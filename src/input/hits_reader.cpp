@@ -87,6 +87,14 @@ struct ParsedBlock {
     std::vector<SideRecord> sides;
 };
 
+void clearBlock(ParsedBlock& block) {
+    block.lines = 0;
+    block.hits = 0;
+    block.longLines.clear();
+    block.failLine = block.failLength = block.failPosition = 0;
+    block.sides.clear();
+}
+
 // One block as the parser leaves it: one ParsedBlock per destination process.
 struct BlockOutput {
     std::vector<ParsedBlock> to;
@@ -195,13 +203,13 @@ private:
     // Sends the blocks this process parsed to the processes owning their
     // sides and gathers what the others parsed for it: one ParsedBlock per
     // block of the batch, in order.
-    std::vector<ParsedBlock> shareBlocks(std::vector<BlockOutput>& parsed, size_t batch, size_t batchIndex);
+    std::vector<const ParsedBlock*> shareBlocks(std::vector<BlockOutput>& parsed, size_t batch, size_t batchIndex);
     // Adds the sides of `blocks` on the toplevels of part `part` of `parts`.
     struct StageResult {
         size_t failBlock = SIZE_MAX;
         int32_t failLine = 0;
     };
-    StageResult stageBlocks(const std::vector<ParsedBlock>& blocks, unsigned part, unsigned parts,
+    StageResult stageBlocks(const std::vector<const ParsedBlock*>& blocks, unsigned part, unsigned parts,
                             std::vector<ReadTotals>& counts);
     bool full(size_t toplevel, int64_t extra) const;
 
@@ -225,6 +233,10 @@ private:
     std::vector<ToplevelStaging> staging_;
     std::vector<size_t> seeded_;  // anchors a toplevel had before this stage
     const HitsLimits limits_;
+    // Message buffers and received blocks, kept from round to round.
+    std::vector<std::vector<int32_t>> outgoing_;
+    std::vector<int32_t> incoming_;
+    std::vector<ParsedBlock> received_;
 };
 
 HitsReader::HitsReader(const Settings& settings, const ProcessGroup& group, const RunClock& clock, Graph& graph,
@@ -277,9 +289,14 @@ void HitsReader::parseBlock(const std::vector<char>& text, ParseTarget target) c
     const size_t speciesCount = table.size();
     std::vector<ParsedBlock>& to = target.output->to;
     const size_t destinations = shared_ ? static_cast<size_t>(processes_) : 1;
-    to.assign(destinations, ParsedBlock{});
-    // About two sides per line of 40 letters, shared among the destinations.
-    for (ParsedBlock& out : to) out.sides.reserve(text.size() / 20 / destinations + 16);
+    // The lists of a slot are kept from round to round: freeing and taking
+    // them anew each round costs fresh pages every time.
+    to.resize(destinations);
+    for (ParsedBlock& out : to) {
+        clearBlock(out);
+        // About two sides per line of 40 letters, shared among the destinations.
+        out.sides.reserve(text.size() / 20 / destinations + 16);
+    }
     ParsedBlock& facts = to[shared_ ? static_cast<size_t>(rank_) : 0];
     // Which ParsedBlock a side for process `owner` goes to, or null.
     const auto destination = [&](int32_t owner) -> ParsedBlock* {
@@ -405,8 +422,7 @@ void packBlock(const ParsedBlock& block, std::vector<int32_t>& words) {
         std::memcpy(words.data() + at, block.sides.data(), block.sides.size() * sizeof(SideRecord));
 }
 
-ParsedBlock unpackBlock(const int32_t*& at) {
-    ParsedBlock block;
+void unpackBlock(const int32_t*& at, ParsedBlock& block) {
     block.lines = takeWide(at);
     block.hits = takeWide(at);
     block.failLine = *at++;
@@ -419,43 +435,47 @@ ParsedBlock unpackBlock(const int32_t*& at) {
     block.sides.resize(sides);
     if (sides != 0) std::memcpy(static_cast<void*>(block.sides.data()), at, sides * sizeof(SideRecord));
     at += sides * kSideWords;
-    return block;
 }
 
 }  // namespace
 
-std::vector<ParsedBlock> HitsReader::shareBlocks(std::vector<BlockOutput>& parsed, size_t batch, size_t batchIndex) {
-    std::vector<ParsedBlock> blocks(batch);
+std::vector<const ParsedBlock*> HitsReader::shareBlocks(std::vector<BlockOutput>& parsed, size_t batch,
+                                                        size_t batchIndex) {
+    std::vector<const ParsedBlock*> blocks(batch);
     if (!shared_) {
-        for (size_t b = 0; b < batch; ++b) blocks[b] = std::move(parsed[b].to[0]);
+        for (size_t b = 0; b < batch; ++b) blocks[b] = &parsed[b].to[0];
         return blocks;
     }
     const auto processes = static_cast<size_t>(processes_);
     const auto rank = static_cast<size_t>(rank_);
     // Block b of the batch is parsed by process b % processes.
-    std::vector<std::vector<int32_t>> out(processes);
+    outgoing_.resize(processes);
+    for (auto& words : outgoing_) words.clear();
     for (size_t b = rank; b < batch; b += processes) {
         for (size_t p = 0; p < processes; ++p) {
-            if (p != rank) packBlock(parsed[b].to[p], out[p]);
+            if (p != rank) packBlock(parsed[b].to[p], outgoing_[p]);
         }
-        blocks[b] = std::move(parsed[b].to[rank]);
+        blocks[b] = &parsed[b].to[rank];
     }
     // A fast process may be one batch ahead; its messages carry the other tag.
     const int tag = kBlockTag + static_cast<int>(batchIndex % 2);
     std::vector<comm::SendTicket> tickets;
     for (size_t p = 0; p < processes; ++p) {
-        if (p != rank) tickets.push_back(comm::sendStart(out[p].data(), static_cast<int>(out[p].size()),
+        if (p != rank) tickets.push_back(comm::sendStart(outgoing_[p].data(), static_cast<int>(outgoing_[p].size()),
                                                          static_cast<int>(p), tag));
     }
-    std::vector<int32_t> in;
+    if (received_.size() < batch) received_.resize(batch);
     for (size_t received = 0; received + 1 < processes;) {
         int source = 0;
         int count = 0;
         if (!comm::probe(tag, source, count)) continue;
-        in.resize(static_cast<size_t>(count));
-        comm::receive(in.data(), count, source, tag);
-        const int32_t* at = in.data();
-        for (size_t b = static_cast<size_t>(source); b < batch; b += processes) blocks[b] = unpackBlock(at);
+        incoming_.resize(static_cast<size_t>(count));
+        comm::receive(incoming_.data(), count, source, tag);
+        const int32_t* at = incoming_.data();
+        for (size_t b = static_cast<size_t>(source); b < batch; b += processes) {
+            unpackBlock(at, received_[b]);
+            blocks[b] = &received_[b];
+        }
         ++received;
     }
     for (comm::SendTicket ticket : tickets) comm::sendWait(ticket);
@@ -468,7 +488,7 @@ bool HitsReader::full(size_t toplevel, int64_t extra) const {
            static_cast<int64_t>(staging.anchors.size()) + extra > limits_.toplevelNodes;
 }
 
-HitsReader::StageResult HitsReader::stageBlocks(const std::vector<ParsedBlock>& blocks, unsigned part,
+HitsReader::StageResult HitsReader::stageBlocks(const std::vector<const ParsedBlock*>& blocks, unsigned part,
                                                 unsigned parts, std::vector<ReadTotals>& counts) {
     // Each toplevel belongs to one part, so its edges keep block and line
     // order whichever thread stages the other toplevels. Sides wait in small
@@ -479,7 +499,7 @@ HitsReader::StageResult HitsReader::stageBlocks(const std::vector<ParsedBlock>& 
     const SideRecord* pending[kAhead];
     for (size_t b = 0; b < blocks.size(); ++b) {
         ReadTotals& count = counts[b];
-        const std::vector<SideRecord>& sides = blocks[b].sides;
+        const std::vector<SideRecord>& sides = blocks[b]->sides;
         size_t next = 0;
         while (next < sides.size()) {
             size_t waiting = 0;
@@ -550,7 +570,7 @@ bool HitsReader::readList(const std::string& listPath) {
             parseBlock(batch[mine[i]].text,
                        ParseTarget{&parsed[mine[i]], pairCounts.empty() ? nullptr : &pairCounts[i]});
         });
-        std::vector<ParsedBlock> blocks = shareBlocks(parsed, filled, batchIndex);
+        const std::vector<const ParsedBlock*> blocks = shareBlocks(parsed, filled, batchIndex);
 
         std::vector<std::vector<ReadTotals>> partCounts(threads_, std::vector<ReadTotals>(filled));
         std::vector<StageResult> results(threads_);
@@ -565,7 +585,7 @@ bool HitsReader::readList(const std::string& listPath) {
 
         for (size_t b = 0; b < filled && ok; ++b) {
             const Block& block = batch[b];
-            const ParsedBlock& facts = blocks[b];
+            const ParsedBlock& facts = *blocks[b];
             const std::string& path = files[block.file];
             if (counters.fileCount == 0) counters.fileCount = 1;
             int32_t stopLine = facts.failLine;

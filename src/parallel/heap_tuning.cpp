@@ -19,12 +19,12 @@ namespace {
 // pages nearly every append misses the TLB, and every fresh page costs a
 // fault. Huge pages take both away; keeping freed memory (up to the largest
 // heap allocation glibc allows) lets later stages reuse pages already
-// touched. One arena: threads' own arenas are small mapped heaps without
-// huge pages that are given back and faulted in again page by page.
+// touched. Threads keep their own arenas: their heaps lack huge pages, but
+// with one arena shared, the allocations of thousands of toplevels by
+// several threads wait on each other (a third slower on 48,800 toplevels).
 // glibc reads these settings only when a program starts.
 constexpr const char* kHeapTunables =
-    "glibc.malloc.hugetlb=1:glibc.malloc.mmap_threshold=33554432:glibc.malloc.trim_threshold=1099511627776:"
-    "glibc.malloc.arena_max=1";
+    "glibc.malloc.hugetlb=1:glibc.malloc.mmap_threshold=33554432:glibc.malloc.trim_threshold=1099511627776";
 
 }  // namespace
 
