@@ -7,6 +7,14 @@
 
 namespace trelvik {
 
+// How much the text readers ask a source for at a time.
+#ifdef TRELVIK_SMALL_BUFFERS
+// Fuzzing: lines cross buffer ends often, and no megabyte is paged in per input.
+inline constexpr size_t kSourceReadSize = 64;
+#else
+inline constexpr size_t kSourceReadSize = size_t{1} << 20;
+#endif
+
 // Opens a file and hands out its bytes, decompressed when the file begins
 // with the gzip magic bytes 1f 8b (the name plays no part). Plain files are
 // read straight into the caller's buffer. Several gzip members one after the

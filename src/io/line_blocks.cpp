@@ -5,14 +5,6 @@
 
 namespace trelvik {
 
-namespace {
-#ifdef TRELVIK_SMALL_BUFFERS
-constexpr size_t kRead = 64;
-#else
-constexpr size_t kRead = size_t{1} << 20;
-#endif
-}  // namespace
-
 bool LineBlocks::open(const std::string& path) {
     carry_.clear();
     eof_ = error_ = false;
@@ -38,8 +30,8 @@ bool LineBlocks::next(std::vector<char>& block, size_t size) {
         }
         if (eof_) return !block.empty();
         size_t had = block.size();
-        block.resize(had + kRead);
-        std::ptrdiff_t got = source_.read(block.data() + had, kRead);
+        block.resize(had + kSourceReadSize);
+        std::ptrdiff_t got = source_.read(block.data() + had, kSourceReadSize);
         block.resize(had + static_cast<size_t>(std::max<std::ptrdiff_t>(got, 0)));
         if (got <= 0) {
             eof_ = true;

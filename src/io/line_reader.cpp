@@ -5,14 +5,6 @@
 
 namespace trelvik {
 
-namespace {
-#ifdef TRELVIK_SMALL_BUFFERS
-// Fuzzing: lines cross buffer ends often, and no megabyte is paged in per input.
-constexpr size_t kChunk = 64;
-#else
-constexpr size_t kChunk = size_t{1} << 20;
-#endif
-}
 
 LineReader& LineReader::operator=(LineReader&& other) noexcept {
     if (this != &other) {
@@ -36,7 +28,7 @@ bool LineReader::open(const std::string& path) {
     lastHadEnd_ = true;
     lineNumber_ = 0;
     if (!source_.open(path)) return false;
-    if (buffer_.size() < kChunk) buffer_.resize(kChunk);
+    if (buffer_.size() < kSourceReadSize) buffer_.resize(kSourceReadSize);
     return true;
 }
 
