@@ -74,6 +74,8 @@ public:
     // ends after the first measurement.
     std::optional<int32_t> buildGraph();
     void writeOutputs(int32_t dumpSections);
+    // Set once this process has built the whole graph and dumped it.
+    bool wholeGraphBuilt_ = false;
     void finish();
 
 private:
@@ -184,6 +186,7 @@ std::optional<int32_t> Run::buildGraph() {
         stageLine(" m: The final graph built.");
         measureGraph(graph_, group_);
         if (!settings_.dump.empty()) writeDump();
+        wholeGraphBuilt_ = !group_.several() && !settings_.dump.empty();
         if (group_.mpi) comm::barrier();
         if (counts) counts->writeEdgeCountBlock(graph_, group_);
     }
@@ -216,15 +219,17 @@ void Run::writeOutputs(int32_t dumpSections) {
         const size_t speciesCount = graph_.species.size();
         size_t failed = 0;
         const bool sections = checkDumpSections(dump_, dumpSections);
+        // A single process that has just built and dumped the graph holds what
+        // the rebuild would read back.
         const bool rebuilt =
-            sections &&
+            sections && (wholeGraphBuilt_ ||
             runOrderedTasks(
                 speciesCount, taskThreads(speciesCount, group_.threads), [](size_t) {},
                 [&](size_t i) { return rebuildSpecies(graph_.species[i], static_cast<int32_t>(i), dump_, dumpSections); },
                 [&](size_t i, bool ok) {
                     failed = i;
                     return ok;
-                });
+                }));
         if (sections && !rebuilt)
             std::cout << "Cannot rebuild species #" << failed << " (" << graph_.species[failed].organismId << ")\n";
         endIfAnyFailed(!rebuilt, ExitCode::rebuild);
@@ -253,8 +258,11 @@ void Run::writeStarFiles(int32_t dumpSections) {
             std::cout << std::setw(idWidth_) << graph_.species[mine[k]].organismId << " : " << std::flush;
         },
         [&](size_t k) {
-            written[k] = writeStarFile(graph_.species[mine[k]], mine[k], dump_, dumpSections, targets, names[k],
-                                       partialName(names[k]));
+            written[k] = wholeGraphBuilt_
+                             ? writeStarFileFromGraph(graph_.species[mine[k]], mine[k], targets, names[k],
+                                                      partialName(names[k]))
+                             : writeStarFile(graph_.species[mine[k]], mine[k], dump_, dumpSections, targets, names[k],
+                                             partialName(names[k]));
             return written[k] != -1;
         },
         [&](size_t k, bool ok) {

@@ -132,37 +132,40 @@ std::string starFilePath(const std::string& templ, const std::string& organismId
     return templ.substr(0, star) + organismId + templ.substr(star + 1);
 }
 
-int64_t writeStarFile(Species& species, int32_t s, const DumpFiles& dump, int32_t sectionCount,
-                      const TargetIndex& targets, const std::string& name, const std::string& writeTo) {
-    int64_t nodeCount = 0;
-    if (!species.toplevels.empty())
-        nodeCount = std::max<int64_t>(0, int64_t{species.toplevels.back().firstNode} + species.toplevels.back().nodeCount);
+namespace {
 
+int64_t speciesNodeCount(const Species& species) {
+    if (species.toplevels.empty()) return 0;
+    return std::max<int64_t>(0, int64_t{species.toplevels.back().firstNode} + species.toplevels.back().nodeCount);
+}
+
+// Opens the file and lays out the header for `nodeCount` nodes, its offsets
+// still to be filled. False after the message.
+bool startStarFile(BufferedFile& out, std::vector<unsigned char>& header, int32_t s, int64_t nodeCount,
+                   const std::string& name, const std::string& writeTo) {
     const std::string& path = writeTo.empty() ? name : writeTo;
     ensureParentDirectory(path);
-    BufferedFile out;
     // A folder under the final name would refuse the file only once it is complete.
     if (isFolder(name) || !out.open(path)) {
         reportLine("Can't create star file ", name);
-        return -1;
+        return false;
     }
-
     const int64_t headerSize = static_cast<int64_t>(kStarHeaderFixed) + 8 * nodeCount;
-    std::vector<unsigned char> header(static_cast<size_t>(headerSize), 0);
+    header.assign(static_cast<size_t>(headerSize), 0);
     header[0] = 'S';
     header[1] = 'T';
     header[2] = 'F';
     storeI32(header.data() + 4, s);
     storeI32(header.data() + 8, static_cast<int32_t>(headerSize));
     storeI32(header.data() + 12, static_cast<int32_t>(nodeCount));
+    return true;
+}
 
-    EdgeLoader loader(header, nodeCount);
-    bool walked =
-        readSpeciesSections(species, s, dump, sectionCount, [&](DumpReader& in, int32_t t, int32_t m, Toplevel& tl) {
-            return loader.load(in, NodeBlockPlace{s, t, m}, tl);
-        });
-    if (!walked) return -1;
-    storeI64(header.data() + 16, loader.fileSize());
+// Writes the header, with the file size, then one record per node of the
+// species' toplevels from their edge stores.
+int64_t finishStarFile(BufferedFile& out, std::vector<unsigned char>& header, int64_t fileSize,
+                       const Species& species, int32_t s, const TargetIndex& targets) {
+    storeI64(header.data() + 16, fileSize);
     out.write(header.data(), header.size());
     if (!out.good()) return -1;
 
@@ -192,6 +195,41 @@ int64_t writeStarFile(Species& species, int32_t s, const DumpFiles& dump, int32_
     }
     if (!out.close()) return -1;
     return written;
+}
+
+}  // namespace
+
+int64_t writeStarFile(Species& species, int32_t s, const DumpFiles& dump, int32_t sectionCount,
+                      const TargetIndex& targets, const std::string& name, const std::string& writeTo) {
+    const int64_t nodeCount = speciesNodeCount(species);
+    BufferedFile out;
+    std::vector<unsigned char> header;
+    if (!startStarFile(out, header, s, nodeCount, name, writeTo)) return -1;
+    EdgeLoader loader(header, nodeCount);
+    bool walked =
+        readSpeciesSections(species, s, dump, sectionCount, [&](DumpReader& in, int32_t t, int32_t m, Toplevel& tl) {
+            return loader.load(in, NodeBlockPlace{s, t, m}, tl);
+        });
+    if (!walked) return -1;
+    return finishStarFile(out, header, loader.fileSize(), species, s, targets);
+}
+
+int64_t writeStarFileFromGraph(const Species& species, int32_t s, const TargetIndex& targets,
+                               const std::string& name, const std::string& writeTo) {
+    const int64_t nodeCount = speciesNodeCount(species);
+    BufferedFile out;
+    std::vector<unsigned char> header;
+    if (!startStarFile(out, header, s, nodeCount, name, writeTo)) return -1;
+    int64_t offset = static_cast<int64_t>(header.size());
+    int64_t index = 0;
+    for (const Toplevel& toplevel : species.toplevels) {
+        for (const Node& node : toplevel.nodes.nodes) {
+            if (index >= nodeCount) return -1;
+            storeI64(header.data() + kStarHeaderFixed + 8 * static_cast<size_t>(index++), offset);
+            offset += recordSize(node.edgeCount);
+        }
+    }
+    return finishStarFile(out, header, offset, species, s, targets);
 }
 
 }  // namespace trelvik

@@ -21,4 +21,9 @@ std::string starFilePath(const std::string& templ, const std::string& organismId
 int64_t writeStarFile(Species& species, int32_t s, const DumpFiles& dump, int32_t sectionCount,
                       const TargetIndex& targets, const std::string& name, const std::string& writeTo = {});
 
+// The same file from the graph a single process has just built and dumped:
+// its nodes numbered, each node's edges in the dump's order.
+int64_t writeStarFileFromGraph(const Species& species, int32_t s, const TargetIndex& targets,
+                               const std::string& name, const std::string& writeTo = {});
+
 }  // namespace trelvik
