@@ -41,8 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     trelvik::ReadTotals totals;
     trelvik::HceMatrix counts(3, std::vector<int64_t>(2));
     trelvik::DebugTrace trace;
-    // Blocks of a few lines, staged by two threads, so that cuts fall everywhere.
-    group.threads = 2;
+    // Blocks of a few lines, so that cuts fall everywhere. One thread: a
+    // thread started per round of blocks would cost more than the input.
     trelvik::HitsLimits limits;
     limits.blockBytes = 64;
     trelvik::readHits(settings, group, clock, graph, totals, &counts, trace, limits);
