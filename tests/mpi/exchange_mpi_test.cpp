@@ -69,6 +69,16 @@ QueuedEdge syntheticRecord(int source, int destination, int i) {
 
 bool sameRecord(const QueuedEdge& a, const QueuedEdge& b) { return !queuedEdgeOrder(a, b) && !queuedEdgeOrder(b, a); }
 
+// The own queue holds exactly the expected records (sorted), in order.
+void checkOwnQueue(const std::vector<QueuedEdge>& own, const std::vector<QueuedEdge>& expected) {
+    CHECK(own.size() == expected.size());
+    CHECK(std::is_sorted(own.begin(), own.end(), queuedEdgeOrder));
+    size_t mismatches = 0;
+    for (size_t i = 0; i < std::min(own.size(), expected.size()); ++i)
+        if (!sameRecord(own[i], expected[i])) ++mismatches;
+    CHECK(mismatches == 0);
+}
+
 void checkExchange(int32_t portion) {
     settings.portion = portion;
     const int rank = group.rank;
@@ -85,12 +95,7 @@ void checkExchange(int32_t portion) {
     std::sort(expected.begin(), expected.end(), queuedEdgeOrder);
 
     const std::vector<QueuedEdge>& own = queues.ownQueue();
-    CHECK(own.size() == expected.size());
-    CHECK(std::is_sorted(own.begin(), own.end(), queuedEdgeOrder));
-    size_t mismatches = 0;
-    for (size_t i = 0; i < std::min(own.size(), expected.size()); ++i)
-        if (!sameRecord(own[i], expected[i])) ++mismatches;
-    CHECK(mismatches == 0);
+    checkOwnQueue(own, expected);
     for (int i = 0; i < ranks(); ++i)
         if (i != rank) CHECK(queues.queues[i].empty());
 }
@@ -151,12 +156,7 @@ void checkBucketedExchange(bool misfit, bool room) {
     for (int source = 0; source < ranks(); ++source)
         for (int i = 0; i < recordCount(source, rank); ++i) expected.push_back(record(source, rank, i));
     std::sort(expected.begin(), expected.end(), queuedEdgeOrder);
-    CHECK(own.size() == expected.size());
-    CHECK(std::is_sorted(own.begin(), own.end(), queuedEdgeOrder));
-    size_t mismatches = 0;
-    for (size_t i = 0; i < std::min(own.size(), expected.size()); ++i)
-        if (!sameRecord(own[i], expected[i])) ++mismatches;
-    CHECK(mismatches == 0);
+    checkOwnQueue(own, expected);
 }
 
 // Hits read by a group that shares the parsing of the blocks give each
