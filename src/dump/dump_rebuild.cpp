@@ -186,8 +186,6 @@ public:
         if (line.position != c + 1 || line.species != at_.species || line.toplevel != at_.toplevel) return false;
         Node node;
         node.key = line.anchor;
-        node.species = line.species;
-        node.toplevel = line.toplevel;
         node.anchor = toplevel_.firstNode + c;
         node.left = line.left;
         node.right = line.right;

@@ -52,8 +52,7 @@ bool walkNodeBlock(DumpReader& in, const NodeBlockPlace& at, const Toplevel& top
         }
         NodeLine parsed;
         if (!parseNodeLine(line, parsed) || !visitor.accept(parsed, c)) {
-            reportLine("Node line error: sp=", parsed.species, "/", known != nullptr ? known->species : s,
-                       " tl=", parsed.toplevel, "/", known != nullptr ? known->toplevel : t, " m=", m,
+            reportLine("Node line error: sp=", parsed.species, "/", s, " tl=", parsed.toplevel, "/", t, " m=", m,
                        " #=", parsed.position, "/", c + 1);
             return false;
         }
@@ -68,8 +67,8 @@ bool walkNodeBlock(DumpReader& in, const NodeBlockPlace& at, const Toplevel& top
             edgesComplete = in.skip(parsed.edgeCount, edgesRead) == LineRead::ok;
         }
         if (!edgesComplete) {
-            const int32_t sp = known != nullptr ? known->species : s;
-            const int32_t tl = known != nullptr ? known->toplevel : t;
+            const int32_t sp = s;
+            const int32_t tl = t;
             const int64_t number = int64_t{toplevel.firstNode} + c + 1;
             switch (wording) {
             case NodeBlockWording::rebuild:
@@ -101,10 +100,10 @@ bool walkNodeBlock(DumpReader& in, const NodeBlockPlace& at, const Toplevel& top
     return true;
 }
 
-// The node line describes `node` exactly (the line's position is not
-// compared), `key` being the node's anchor.
-inline bool nodeLineMatches(const NodeLine& line, int32_t key, const Node& node) {
-    return line.anchor == key && line.species == node.species && line.toplevel == node.toplevel &&
+// The node line describes `node`, a node of the toplevel at `at`, exactly
+// (the line's position is not compared).
+inline bool nodeLineMatches(const NodeLine& line, const NodeBlockPlace& at, const Node& node) {
+    return line.anchor == node.key && line.species == at.species && line.toplevel == at.toplevel &&
            line.left == node.left && line.right == node.right && line.begin == node.begin && line.end == node.end &&
            line.edgeCount == node.edgeCount;
 }

@@ -61,8 +61,6 @@ bool receiveNodes(Toplevel& toplevel, size_t s, size_t t, int32_t& counter, std:
         for (size_t read = 0; read < piece; ++read) {
             const int32_t* record = buffer.data() + read * kNodeInts;
             Node node;
-            node.species = static_cast<int32_t>(s);
-            node.toplevel = static_cast<int32_t>(t);
             node.anchor = counter++;
             node.left = record[1];
             node.right = record[2];

@@ -29,8 +29,6 @@ struct Edge {
 // dump or received in the broadcast.
 struct Node {
     int32_t key = 0;
-    int32_t species = 0;
-    int32_t toplevel = 0;
     int32_t anchor = 0;
     int32_t left = 0;
     int32_t right = 0;

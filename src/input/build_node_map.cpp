@@ -18,8 +18,7 @@ void widen(Node& node, int32_t start, int32_t end) {
 
 }  // namespace
 
-void buildNodeMap(Toplevel& toplevel, int32_t species, int32_t toplevelIndex, ToplevelStaging& staging,
-                  std::vector<StagedEdge>& scratch) {
+void buildNodeMap(Toplevel& toplevel, ToplevelStaging& staging, std::vector<StagedEdge>& scratch) {
     staging.anchors.release();
     std::vector<StagedEdge> staged = std::move(staging.edges);
     staging.edges = {};
@@ -56,8 +55,6 @@ void buildNodeMap(Toplevel& toplevel, int32_t species, int32_t toplevelIndex, To
         } else {
             const StagedEdge& first = staged[at];
             node.key = anchor;
-            node.species = species;
-            node.toplevel = toplevelIndex;
             node.anchor = anchor;
             node.left = node.begin = first.start;
             node.right = node.end = regionEnd(first.start, first.edge.fromLength);

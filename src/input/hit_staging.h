@@ -75,7 +75,6 @@ struct ToplevelStaging {
 // each with its edges in the order they were staged after any it already had,
 // spans as adding the edges one by one gives. Frees the staging; `scratch`
 // is working space that may be kept from one toplevel to the next.
-void buildNodeMap(Toplevel& toplevel, int32_t species, int32_t toplevelIndex, ToplevelStaging& staging,
-                  std::vector<StagedEdge>& scratch);
+void buildNodeMap(Toplevel& toplevel, ToplevelStaging& staging, std::vector<StagedEdge>& scratch);
 
 }  // namespace trelvik

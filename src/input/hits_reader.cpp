@@ -683,8 +683,7 @@ void HitsReader::buildGraph() {
         std::vector<StagedEdge> scratch;
         for (size_t i = bounds[part]; i < bounds[part + 1]; ++i) {
             auto [sp, tl] = toplevels[i];
-            buildNodeMap(table[sp].toplevels[tl], static_cast<int32_t>(sp), static_cast<int32_t>(tl),
-                         staging_[stagingBase_[sp] + tl], scratch);
+            buildNodeMap(table[sp].toplevels[tl], staging_[stagingBase_[sp] + tl], scratch);
         }
     });
 }

@@ -39,6 +39,7 @@ public:
 
     bool fill(DumpReader& in, const NodeBlockPlace& at, const Toplevel& toplevel) {
         toplevel_ = &toplevel;
+        at_ = at;
         return walkNodeBlock(in, at, toplevel, static_cast<int32_t>(toplevel.nodes.nodes.size()),
                              NodeBlockWording::hub, *this);
     }
@@ -46,7 +47,7 @@ public:
     const Node* expected(int32_t c) const { return &toplevel_->nodes.nodes[static_cast<size_t>(c)]; }
     bool accept(const NodeLine& line, int32_t c) {
         const Node& node = *expected(c);
-        if (node.anchor != next_ || next_ >= nodeCount_ || !nodeLineMatches(line, node.key, node)) return false;
+        if (node.anchor != next_ || next_ >= nodeCount_ || !nodeLineMatches(line, at_, node)) return false;
         unsigned char* record = block_.data() + kBlockFixed + kRecordSize * static_cast<size_t>(next_);
         storeI32(record, line.toplevel);
         storeI32(record + 4, static_cast<int32_t>(int64_t{line.left} + 1));
@@ -64,6 +65,7 @@ private:
     int64_t nodeCount_;
     bool distinct_;
     const Toplevel* toplevel_ = nullptr;
+    NodeBlockPlace at_;
     int64_t next_ = 0;  // species-wide number of the next node
 };
 

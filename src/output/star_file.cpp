@@ -41,6 +41,7 @@ public:
 
     bool load(DumpReader& in, const NodeBlockPlace& at, Toplevel& toplevel) {
         toplevel_ = &toplevel;
+        at_ = at;
         NodeMap& map = toplevel.nodes;
         map.edges.clear();
         // Room for the edges the rebuilt nodes announce, which the rebuild
@@ -64,7 +65,7 @@ public:
     const Node* expected(int32_t c) const { return &toplevel_->nodes.nodes[static_cast<size_t>(c)]; }
     bool accept(const NodeLine& line, int32_t c) {
         Node& node = toplevel_->nodes.nodes[static_cast<size_t>(c)];
-        if (node.anchor != int64_t{toplevel_->firstNode} + c || !nodeLineMatches(line, node.key, node) ||
+        if (node.anchor != int64_t{toplevel_->firstNode} + c || !nodeLineMatches(line, at_, node) ||
             nodeIndex_ >= nodeCount_)
             return false;
         node.edgeFirst = static_cast<uint32_t>(toplevel_->nodes.edges.size());
@@ -95,6 +96,7 @@ private:
     int64_t offset_;
     int64_t nodeIndex_ = 0;
     Toplevel* toplevel_ = nullptr;
+    NodeBlockPlace at_;
     size_t filled_ = 0;
 };
 

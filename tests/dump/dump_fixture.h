@@ -101,7 +101,6 @@ inline DumpRun buildGraph(const std::vector<SpeciesLayout>& table, int32_t proce
     run.group.count = processCount;
     OwnerCounter owners(processCount);
     for (const SpeciesLayout& layout : table) {
-        const auto s = static_cast<int32_t>(run.graph.species.size());
         Species species;
         species.number = layout.number;
         species.organismId = layout.organismId;
@@ -114,7 +113,7 @@ inline DumpRun buildGraph(const std::vector<SpeciesLayout>& table, int32_t proce
             std::vector<NodeLayout> nodes = tlayout.nodes;
             std::sort(nodes.begin(), nodes.end(), [](const NodeLayout& a, const NodeLayout& b) { return a.key < b.key; });
             for (const NodeLayout& n : nodes) {
-                Node node{.key = n.key, .species = s, .toplevel = species.toplevelCount, .anchor = n.key,
+                Node node{.key = n.key, .anchor = n.key,
                           .left = n.left, .right = n.right, .begin = n.begin, .end = n.end,
                           .edgeCount = static_cast<int32_t>(n.edges.size())};
                 toplevel.nodes.insert(n.key, node);

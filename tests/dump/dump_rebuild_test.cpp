@@ -29,8 +29,8 @@ void expectRebuiltLike(const DumpRun& run, const std::vector<Species>& built) {
             for (size_t i = 0; i < w.nodes.size(); ++i) {
                 const Node& a = g.nodes.nodes[i];
                 const Node& b = w.nodes.nodes[i];
-                EXPECT_EQ(std::tie(a.key, a.species, a.toplevel, a.anchor, a.left, a.right, a.begin, a.end, a.edgeCount),
-                          std::tie(b.key, b.species, b.toplevel, b.anchor, b.left, b.right, b.begin, b.end, b.edgeCount));
+                EXPECT_EQ(std::tie(a.key, a.anchor, a.left, a.right, a.begin, a.end, a.edgeCount),
+                          std::tie(b.key, b.anchor, b.left, b.right, b.begin, b.end, b.edgeCount));
                 EXPECT_EQ(a.edgeSize, 0u);
             }
         }

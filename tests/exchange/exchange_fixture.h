@@ -51,8 +51,6 @@ protected:
     void addNode(int32_t s, int32_t t, int32_t anchor, int32_t begin, int32_t end, std::initializer_list<Edge> edges) {
         Toplevel& top = toplevel(s, t);
         Node node;
-        node.species = s;
-        node.toplevel = t;
         node.anchor = anchor;
         node.left = node.begin = begin;
         node.right = node.end = end;
@@ -133,8 +131,6 @@ private:
         if (!found) {
             Node n;
             n.key = n.anchor = anchor;
-            n.species = s;
-            n.toplevel = t;
             n.left = n.begin = start;
             n.right = n.end = end;
             n.edgeCount = 1;

@@ -79,16 +79,14 @@ TEST_F(HitsReader, WorkedExampleBuildsOneNodeAndEdgeOnEachSide) {
 
     ASSERT_EQ(map(0, 0).size(), 1u);
     const Node& one = map(0, 0).nodes[0];
-    EXPECT_EQ(std::make_tuple(one.key, one.species, one.toplevel, one.anchor, one.edgeCount),
-              std::make_tuple(109, 0, 0, 109, 1));
+    EXPECT_EQ(std::make_tuple(one.key, one.anchor, one.edgeCount), std::make_tuple(109, 109, 1));
     EXPECT_EQ(spans(one), std::make_tuple(60, 159, 60, 159));
     ASSERT_EQ(map(0, 0).edgesOf(one).size(), 1u);
     EXPECT_EQ(fields(map(0, 0).edgesOf(one)[0]), fields(Edge{0, 1, 0, -849, 100, -49, 100, -49}));
 
     ASSERT_EQ(map(1, 0).size(), 1u);
     const Node& two = map(1, 0).nodes[0];
-    EXPECT_EQ(std::make_tuple(two.key, two.species, two.toplevel, two.anchor, two.edgeCount),
-              std::make_tuple(-849, 1, 0, -849, 1));
+    EXPECT_EQ(std::make_tuple(two.key, two.anchor, two.edgeCount), std::make_tuple(-849, -849, 1));
     EXPECT_EQ(spans(two), std::make_tuple(800, 899, 800, 899));
     EXPECT_EQ(fields(map(1, 0).edgesOf(two)[0]), fields(Edge{0, 0, 0, 109, 100, -49, 100, -49}));
 
@@ -350,7 +348,7 @@ void addReferenceHit(ReferenceGraph& graph, const Hit& hit, const testing::Input
         auto [it, fresh] = nodes.try_emplace(anchor);
         Node& n = it->second.node;
         if (fresh) {
-            n = Node{anchor, sp, tl, anchor, start, end, start, end, 0, 0, 0};
+            n = Node{anchor, anchor, start, end, start, end, 0, 0, 0};
         } else {
             n.begin = std::max(n.begin, start);
             n.end = std::min(n.end, end);
@@ -426,8 +424,8 @@ TEST_F(HitsReader, BulkBuildMatchesAddingHitsOneByOne) {
                 auto it = expected.begin();
                 for (const Node& n : built.nodes) {
                     const Node& e = it->second.node;
-                    EXPECT_EQ(std::make_tuple(n.key, n.species, n.toplevel, n.anchor, n.edgeCount, n.edgeSize),
-                              std::make_tuple(e.key, e.species, e.toplevel, e.anchor, e.edgeCount,
+                    EXPECT_EQ(std::make_tuple(n.key, n.anchor, n.edgeCount, n.edgeSize),
+                              std::make_tuple(e.key, e.anchor, e.edgeCount,
                                               static_cast<uint32_t>(e.edgeCount)));
                     EXPECT_EQ(spans(n), spans(e));
                     EXPECT_EQ(n.edgeFirst, edgeAt);

@@ -274,7 +274,7 @@ void buildSpecies(int speciesCount, int toplevelsEach) {
             for (int j = 0; j < count; ++j) {
                 int32_t key = nodeKey(j, count);
                 int32_t at = key < 0 ? -key : key;
-                Node node{.key = key, .species = s, .toplevel = t, .anchor = key, .left = at - j % 13,
+                Node node{.key = key, .anchor = key, .left = at - j % 13,
                           .right = at + 20, .begin = at - 1, .end = at + 3, .edgeCount = 1};
                 top.nodes.insert(key, node);
                 testing::appendEdgeToLastNode(top.nodes, Edge{.toProcess = 0, .toSpecies = s, .toToplevel = t,
@@ -305,7 +305,7 @@ void checkBroadcast(int32_t portion) {
                 const Node& node = top.nodes.nodes[j];
                 int32_t key = nodeKey(j, count);
                 int32_t at = key < 0 ? -key : key;
-                bool same = node.key == key && node.anchor == number && node.species == s && node.toplevel == t &&
+                bool same = node.key == key && node.anchor == number &&
                             node.left == at - j % 13 && node.right == at + 20 && node.begin == at - 1 &&
                             node.end == at + 3 && node.edgeCount == (owned ? 1 : 0) &&
                             node.edgeSize == (owned ? 1u : 0u);
