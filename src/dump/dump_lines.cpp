@@ -79,7 +79,6 @@ bool parseEdgeLine(std::string_view line, int32_t nodeAnchor, Edge& edge, int32_
     int32_t targetStart = 0;
     int32_t ownStart = 0;
     edge = Edge{};
-    edge.toProcess = -1;
     // The written form has an empty first field.
     int32_t plain[8];
     if (!line.empty() && line.front() == '\t' && readPlainFields<8>(p + 1, line.size() - 1, plain) &&

@@ -57,9 +57,8 @@ struct NodeLine {
 // Needs kParseLookAhead readable bytes.
 bool parseNodeLine(std::string_view line, NodeLine& out);
 
-// Parses an edge line of the node whose anchor (map key) is nodeAnchor; the
-// edge's toProcess is -1. False on a missing or non-numeric field or an
-// offset outside 16 bits. Needs kParseLookAhead readable bytes.
+// Parses an edge line of the node whose anchor (map key) is nodeAnchor.
+// False on a missing or non-numeric field or an offset outside 16 bits. Needs kParseLookAhead readable bytes.
 bool parseEdgeLine(std::string_view line, int32_t nodeAnchor, Edge& edge, int32_t& position);
 
 }  // namespace trelvik

@@ -16,13 +16,11 @@ namespace {
 
 int64_t magnitude(int32_t value) { return std::llabs(static_cast<int64_t>(value)); }
 
-// The queue of the process owning the edge's target. toProcess is that owner
-// by construction; should it be out of range, the target toplevel's owner
-// decides, and failing that the record stays here, where the far side's
-// relink reports the missing reciprocal edge.
+// The queue of the process owning the edge's target toplevel. Should the
+// target be unknown, the record stays here, where the far side's relink
+// reports the missing reciprocal edge.
 std::vector<QueuedEdge>& queueFor(EdgeQueues& queues, const std::vector<Species>& table, const Edge& edge) {
     auto valid = [&](int64_t rank) { return rank >= 0 && static_cast<size_t>(rank) < queues.queues.size(); };
-    if (valid(edge.toProcess)) return queues.queues[static_cast<size_t>(edge.toProcess)];
     if (edge.toSpecies >= 0 && static_cast<size_t>(edge.toSpecies) < table.size()) {
         const auto& toplevels = table[static_cast<size_t>(edge.toSpecies)].toplevels;
         if (edge.toToplevel >= 0 && static_cast<size_t>(edge.toToplevel) < toplevels.size()) {

@@ -11,7 +11,6 @@ namespace trelvik {
 
 // One edge, held by the node at its from side; names the node at its to side.
 struct Edge {
-    int32_t toProcess = -1;
     int32_t toSpecies = 0;
     int32_t toToplevel = 0;
     int32_t toAnchor = 0;

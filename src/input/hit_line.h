@@ -65,9 +65,8 @@ inline HitRegions hitRegions(const Hit& hit, int32_t toplevel2Length, bool disti
 
 // The edges of a hit as seen from each side: side 1 points at side 2, and
 // side 2 at side 1. Offsets keep their low 16 bits.
-inline Edge sideOneEdge(const Hit& hit, const HitRegions& r, int32_t owner2, int32_t sp2, int32_t tl2) {
-    return Edge{owner2,
-                sp2,
+inline Edge sideOneEdge(const Hit& hit, const HitRegions& r, int32_t sp2, int32_t tl2) {
+    return Edge{sp2,
                 tl2,
                 r.anchor2,
                 hit.length1,
@@ -76,9 +75,8 @@ inline Edge sideOneEdge(const Hit& hit, const HitRegions& r, int32_t owner2, int
                 static_cast<int16_t>(int64_t{r.start2} - std::abs(int64_t{r.anchor2}))};
 }
 
-inline Edge sideTwoEdge(const Hit& hit, const HitRegions& r, int32_t owner1, int32_t sp1, int32_t tl1) {
-    return Edge{owner1,
-                sp1,
+inline Edge sideTwoEdge(const Hit& hit, const HitRegions& r, int32_t sp1, int32_t tl1) {
+    return Edge{sp1,
                 tl1,
                 r.anchor1,
                 hit.length2,

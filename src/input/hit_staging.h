@@ -23,7 +23,7 @@ struct StagedEdge {
     int32_t start = 0;
     Edge edge;
 };
-static_assert(sizeof(StagedEdge) == 32);
+static_assert(sizeof(StagedEdge) == 28);
 
 // Open-addressing set of anchors. 0 marks a free slot, so 0 is never stored:
 // the hits reader drops hits whose anchor would be 0.

@@ -361,10 +361,10 @@ void HitsReader::parseBlock(const std::vector<char>& text, ParseTarget target) c
         const int32_t both = at1 == at2 ? 2 : 1;
         if (first != nullptr)
             first->sides.push_back(SideRecord{static_cast<uint32_t>(at1), lineNumber, both,
-                                              StagedEdge{r.anchor1, r.start1, sideOneEdge(hit, r, two.owner, sp2, tl2)}});
+                                              StagedEdge{r.anchor1, r.start1, sideOneEdge(hit, r, sp2, tl2)}});
         if (second != nullptr)
             second->sides.push_back(SideRecord{static_cast<uint32_t>(at2), lineNumber, 1,
-                                               StagedEdge{r.anchor2, r.start2, sideTwoEdge(hit, r, one.owner, sp1, tl1)}});
+                                               StagedEdge{r.anchor2, r.start2, sideTwoEdge(hit, r, sp1, tl1)}});
         return true;
     });
     facts.lines = lineNumber;

@@ -44,7 +44,7 @@ struct SpeciesLayout {
 
 inline Edge edgeTo(int32_t species, int32_t toplevel, int32_t anchor, int16_t fromLength, int16_t fromOffset,
                    int16_t toLength, int16_t toOffset) {
-    return Edge{.toProcess = 0, .toSpecies = species, .toToplevel = toplevel, .toAnchor = anchor,
+    return Edge{.toSpecies = species, .toToplevel = toplevel, .toAnchor = anchor,
                 .fromLength = fromLength, .fromOffset = fromOffset, .toLength = toLength, .toOffset = toOffset};
 }
 

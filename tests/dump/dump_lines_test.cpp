@@ -42,7 +42,6 @@ bool generalEdgeLine(std::string_view line, int32_t nodeAnchor, Edge& edge, int3
     int32_t targetStart = 0;
     int32_t ownStart = 0;
     edge = Edge{};
-    edge.toProcess = -1;
     if (!(readStreamInteger(p, end, edge.toSpecies) && readStreamInteger(p, end, edge.toToplevel) &&
           readStreamInteger(p, end, edge.toAnchor) && readStreamInteger(p, end, targetStart) &&
           readStreamInteger(p, end, edge.toLength) && readStreamInteger(p, end, ownStart) &&

@@ -70,8 +70,8 @@ protected:
         auto len2 = static_cast<int16_t>(end2 - start2 + 1);
         auto off1 = static_cast<int16_t>(start1 - a1);
         auto off2 = static_cast<int16_t>(start2 - a2);
-        addSide(s1, t1, a1, start1, end1, Edge{toplevel(s2, t2).owner, s2, t2, a2, len1, off1, len2, off2});
-        addSide(s2, t2, a2, start2, end2, Edge{toplevel(s1, t1).owner, s1, t1, a1, len2, off2, len1, off1});
+        addSide(s1, t1, a1, start1, end1, Edge{s2, t2, a2, len1, off1, len2, off2});
+        addSide(s2, t2, a2, start2, end2, Edge{s1, t1, a1, len2, off2, len1, off1});
     }
 
     // The stages run as the driver runs them, on this test's state.

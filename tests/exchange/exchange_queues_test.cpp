@@ -147,7 +147,7 @@ TEST(EdgeOrder, SmallerEdgeFirstFieldByField) {
         [](Edge& e) { e.toLength = -e.toLength; },   [](Edge& e) { e.fromOffset = -e.fromOffset; },
         [](Edge& e) { e.fromLength = -e.fromLength; },
     };
-    const Edge base{.toProcess = 3, .toSpecies = 5, .toToplevel = 5, .toAnchor = 5, .fromLength = 5,
+    const Edge base{.toSpecies = 5, .toToplevel = 5, .toAnchor = 5, .fromLength = 5,
                     .fromOffset = 5, .toLength = 5, .toOffset = 5};
     for (size_t i = 0; i < std::size(fields); ++i) {
         Edge smaller = base;
@@ -157,10 +157,6 @@ TEST(EdgeOrder, SmallerEdgeFirstFieldByField) {
         EXPECT_TRUE(edgeOrder(smaller, greater)) << i;
         EXPECT_FALSE(edgeOrder(greater, smaller)) << i;
     }
-    Edge otherProcess = base;
-    otherProcess.toProcess = 0;
-    EXPECT_FALSE(edgeOrder(base, otherProcess));
-    EXPECT_FALSE(edgeOrder(otherProcess, base));
 }
 
 }  // namespace

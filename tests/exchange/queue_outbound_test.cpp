@@ -8,8 +8,9 @@ namespace {
 
 using exchange_test::ExchangeTest;
 
-Edge edgeTo(int32_t toAnchor, int16_t fromOffset = 0, int32_t toProcess = 0) {
-    return Edge{.toProcess = toProcess, .toSpecies = 0, .toToplevel = 1, .toAnchor = toAnchor,
+// An edge to toplevel 1 of species `toSpecies`.
+Edge edgeTo(int32_t toAnchor, int16_t fromOffset = 0, int32_t toSpecies = 0) {
+    return Edge{.toSpecies = toSpecies, .toToplevel = 1, .toAnchor = toAnchor,
                 .fromLength = 50, .fromOffset = fromOffset, .toLength = 50, .toOffset = 0};
 }
 
@@ -90,10 +91,11 @@ TEST_F(ExchangeTest, MovedEdgesKeepTheirFromStart) {
 TEST_F(ExchangeTest, MergedNodeHoldsTheSortedRunAndQueuesPerOwner) {
     group.count = 2;
     addSpecies(2);
+    addSpecies(2, 1);  // its toplevels owned by process 1
     addNode(0, 0, 50, 0, 10, {edgeTo(7, -3)});
     addNode(0, 0, 100, 0, 1000,
-            {edgeTo(300, 0, 1), edgeTo(200, 0, 0), Edge{.toProcess = 1, .toSpecies = 0, .toToplevel = 0,
-                                                        .toAnchor = 900, .fromLength = 9, .toLength = 8}});
+            {edgeTo(300, 0, 1), edgeTo(200, 0, 0),
+             Edge{.toSpecies = 1, .toToplevel = 0, .toAnchor = 900, .fromLength = 9, .toLength = 8}});
     addNode(0, 0, 110, 0, 1000, {edgeTo(200, -4, 0), edgeTo(250, 1, 1)});
     addNode(0, 0, 5000, 4990, 5010, {edgeTo(1), edgeTo(2)});
     EdgeQueues queues(2, group.rank);
@@ -110,8 +112,8 @@ TEST_F(ExchangeTest, MergedNodeHoldsTheSortedRunAndQueuesPerOwner) {
     EXPECT_TRUE(std::is_sorted(edges.begin(), edges.end(), edgeOrder));
     int32_t anchors[5], offsets[5];
     for (int i = 0; i < 5; ++i) anchors[i] = edges[i].toAnchor, offsets[i] = edges[i].fromOffset;
-    EXPECT_EQ(std::vector<int32_t>(anchors, anchors + 5), (std::vector<int32_t>{900, 200, 200, 250, 300}));
-    EXPECT_EQ(std::vector<int32_t>(offsets, offsets + 5), (std::vector<int32_t>{0, 0, 6, 11, 0}));
+    EXPECT_EQ(std::vector<int32_t>(anchors, anchors + 5), (std::vector<int32_t>{200, 200, 900, 250, 300}));
+    EXPECT_EQ(std::vector<int32_t>(offsets, offsets + 5), (std::vector<int32_t>{0, 6, 0, 11, 0}));
     // The node after the run still owns exactly its own edges.
     auto last = edgesOf(0, 0, 5000);
     ASSERT_EQ(last.size(), 2u);
@@ -122,7 +124,7 @@ TEST_F(ExchangeTest, MergedNodeHoldsTheSortedRunAndQueuesPerOwner) {
     ASSERT_EQ(queues.queues[0].size(), 5u);
     ASSERT_EQ(queues.queues[1].size(), 3u);
     const QueuedEdge& far = queues.queues[1][0];
-    EXPECT_EQ(far.toSpecies, 0);
+    EXPECT_EQ(far.toSpecies, 1);
     EXPECT_EQ(far.toToplevel, 0);
     EXPECT_EQ(far.toAnchor, 900);
     EXPECT_EQ(far.fromSpecies, 0);
@@ -170,14 +172,14 @@ TEST_F(ExchangeTest, TracesEdgesNearProbesOnEitherSide) {
     for (int32_t key : {-531, -468, 468, 469, 531, 532, 1000}) {
         // Separate single-letter intersections: nothing merges.
         addNode(0, 0, key, key, key,
-                {Edge{.toProcess = 0, .toSpecies = 0, .toToplevel = key == 1000 ? 0 : 1, .toAnchor = 7,
+                {Edge{.toSpecies = 0, .toToplevel = key == 1000 ? 0 : 1, .toAnchor = 7,
                       .fromLength = 61, .fromOffset = static_cast<int16_t>(key == 469 ? 0 : -3), .toLength = 50,
                       .toOffset = -5}});
     }
     // A far side within reach of the probe, on the probe's toplevel only.
     addNode(0, 1, 2000, 2000, 2000,
-            {Edge{.toProcess = 0, .toSpecies = 0, .toToplevel = 0, .toAnchor = 520, .fromLength = 4, .toLength = 3},
-             Edge{.toProcess = 0, .toSpecies = 0, .toToplevel = 1, .toAnchor = 521, .fromLength = 4, .toLength = 3}});
+            {Edge{.toSpecies = 0, .toToplevel = 0, .toAnchor = 520, .fromLength = 4, .toLength = 3},
+             Edge{.toSpecies = 0, .toToplevel = 1, .toAnchor = 521, .fromLength = 4, .toLength = 3}});
     openTrace();
     EdgeQueues queues(1, group.rank);
     queueOutbound(queues);

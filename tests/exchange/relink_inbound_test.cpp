@@ -58,7 +58,7 @@ QueuedEdge recordFrom(int32_t fromAnchor, int16_t fromOffset) {
 }
 
 Edge edgeTo(int32_t toAnchor, int16_t toOffset) {
-    return Edge{.toProcess = 0, .toSpecies = 0, .toToplevel = 1, .toAnchor = toAnchor, .fromLength = 10,
+    return Edge{.toSpecies = 0, .toToplevel = 1, .toAnchor = toAnchor, .fromLength = 10,
                 .fromOffset = -5, .toLength = 20, .toOffset = toOffset};
 }
 
@@ -162,7 +162,7 @@ TEST_F(ExchangeTest, PairsWithinNodeBlocksLikeTheScanFromTheBack) {
             bool orphan = seed % 3 == 0 && pick(40) == 0;
             if (!orphan) {
                 int32_t oldFar = (farAnchor < 0 ? -1 : 1) * (290 + pick(20));
-                perNode[node].push_back(Edge{.toProcess = 0, .toSpecies = 0, .toToplevel = 1, .toAnchor = oldFar,
+                perNode[node].push_back(Edge{.toSpecies = 0, .toToplevel = 1, .toAnchor = oldFar,
                                              .fromLength = r.toLength, .fromOffset = 0, .toLength = r.fromLength,
                                              .toOffset = static_cast<int16_t>(farStart - std::abs(oldFar))});
             }
@@ -226,7 +226,7 @@ TEST_F(ExchangeTest, PairsLikeTheScanFromTheBack) {
         for (const QueuedEdge& r : queue) {
             int32_t anchor = anchorFor(r.fromAnchor < 0 ? -1 : 1);
             int32_t start = std::abs(r.fromAnchor) + r.fromOffset;
-            edges.push_back(Edge{.toProcess = 0, .toSpecies = r.fromSpecies, .toToplevel = r.fromToplevel,
+            edges.push_back(Edge{.toSpecies = r.fromSpecies, .toToplevel = r.fromToplevel,
                                  .toAnchor = anchor, .fromLength = r.toLength,
                                  .fromOffset = static_cast<int16_t>(pick(50)), .toLength = r.fromLength,
                                  .toOffset = static_cast<int16_t>(start - std::abs(anchor))});

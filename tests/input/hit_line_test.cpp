@@ -80,8 +80,8 @@ TEST(HitLine, RegionsAreForwardStrandAndTruncateTowardZero) {
 TEST(HitLine, AbsurdPositionsDoNotOverflow) {
     Hit hit = makeHit(1, 1, 2147483647, -32768, 2, 1, -2147483647 - 1, 32767, -1, 0, 1);
     HitRegions r = hitRegions(hit, 2147483647, true);
-    Edge one = sideOneEdge(hit, r, 0, 1, 0);
-    Edge two = sideTwoEdge(hit, r, 0, 0, 0);
+    Edge one = sideOneEdge(hit, r, 1, 0);
+    Edge two = sideTwoEdge(hit, r, 0, 0);
     EXPECT_EQ(one.toAnchor, r.anchor2);
     EXPECT_EQ(two.toAnchor, r.anchor1);
 }

@@ -18,7 +18,7 @@ using testing::CoutCapture;
 using testing::TempDir;
 
 auto fields(const Edge& e) {
-    return std::make_tuple(e.toProcess, e.toSpecies, e.toToplevel, e.toAnchor, e.fromLength, e.fromOffset,
+    return std::make_tuple(e.toSpecies, e.toToplevel, e.toAnchor, e.fromLength, e.fromOffset,
                            e.toLength, e.toOffset);
 }
 
@@ -82,13 +82,13 @@ TEST_F(HitsReader, WorkedExampleBuildsOneNodeAndEdgeOnEachSide) {
     EXPECT_EQ(std::make_tuple(one.key, one.anchor, one.edgeCount), std::make_tuple(109, 109, 1));
     EXPECT_EQ(spans(one), std::make_tuple(60, 159, 60, 159));
     ASSERT_EQ(map(0, 0).edgesOf(one).size(), 1u);
-    EXPECT_EQ(fields(map(0, 0).edgesOf(one)[0]), fields(Edge{0, 1, 0, -849, 100, -49, 100, -49}));
+    EXPECT_EQ(fields(map(0, 0).edgesOf(one)[0]), fields(Edge{1, 0, -849, 100, -49, 100, -49}));
 
     ASSERT_EQ(map(1, 0).size(), 1u);
     const Node& two = map(1, 0).nodes[0];
     EXPECT_EQ(std::make_tuple(two.key, two.anchor, two.edgeCount), std::make_tuple(-849, -849, 1));
     EXPECT_EQ(spans(two), std::make_tuple(800, 899, 800, 899));
-    EXPECT_EQ(fields(map(1, 0).edgesOf(two)[0]), fields(Edge{0, 0, 0, 109, 100, -49, 100, -49}));
+    EXPECT_EQ(fields(map(1, 0).edgesOf(two)[0]), fields(Edge{0, 0, 109, 100, -49, 100, -49}));
 
     EXPECT_EQ(std::make_tuple(run.totals.fileCount, run.totals.lineCount, run.totals.hitCount, run.totals.nodeCount,
                               run.totals.edgeCount, run.totals.power),
@@ -150,10 +150,10 @@ TEST_F(HitsReader, SharedAnchorsGatherEdgesInReadingOrder) {
     EXPECT_EQ(spans(shared), std::make_tuple(60, 159, 70, 149));
     auto edges = map(0, 0).edgesOf(shared);
     ASSERT_EQ(edges.size(), 4u);
-    EXPECT_EQ(fields(edges[0]), fields(Edge{0, 1, 0, 149, 100, -49, 100, -49}));
-    EXPECT_EQ(fields(edges[1]), fields(Edge{0, 1, 0, -149, 80, -39, 100, -49}));
-    EXPECT_EQ(fields(edges[2]), fields(Edge{0, 0, 0, 109, 100, -49, 100, -49}));
-    EXPECT_EQ(fields(edges[3]), fields(Edge{0, 0, 0, 109, 100, -49, 100, -49}));
+    EXPECT_EQ(fields(edges[0]), fields(Edge{1, 0, 149, 100, -49, 100, -49}));
+    EXPECT_EQ(fields(edges[1]), fields(Edge{1, 0, -149, 80, -39, 100, -49}));
+    EXPECT_EQ(fields(edges[2]), fields(Edge{0, 0, 109, 100, -49, 100, -49}));
+    EXPECT_EQ(fields(edges[3]), fields(Edge{0, 0, 109, 100, -49, 100, -49}));
     // Forward and reverse nodes at the same place are two nodes, reverse first.
     ASSERT_EQ(map(1, 0).size(), 2u);
     EXPECT_EQ(map(1, 0).nodes[0].key, -149);
@@ -195,10 +195,6 @@ TEST_F(HitsReader, EachProcessBuildsOnlyTheSidesItOwns) {
         EXPECT_EQ(map(0, 1).size(), e.a2);
         EXPECT_EQ(map(1, 0).size(), e.b1);
         EXPECT_EQ(map(1, 1).size(), e.b2);
-        // Edges name the owner of their target.
-        const NodeMap& own = rank == 0 ? map(0, 0) : map(1, 1);
-        for (const Edge& edge : own.edges)
-            EXPECT_EQ(edge.toProcess, run.graph.species[edge.toSpecies].toplevels[edge.toToplevel].owner);
         // Only process 0 counts, and it counts every hit, owned or not.
         HceMatrix counted = rank == 0 ? HceMatrix{{0, 3}, {3, 0}, {0, 0}} : HceMatrix{{0, 0}, {0, 0}, {0, 0}};
         EXPECT_EQ(run.hitCounts, counted);
@@ -358,8 +354,8 @@ void addReferenceHit(ReferenceGraph& graph, const Hit& hit, const testing::Input
         ++n.edgeCount;
         it->second.edges.push_back(edge);
     };
-    if (t1.owner == run.group.rank) add(sp1, tl1, r.anchor1, r.start1, r.end1, sideOneEdge(hit, r, t2.owner, sp2, tl2));
-    if (t2.owner == run.group.rank) add(sp2, tl2, r.anchor2, r.start2, r.end2, sideTwoEdge(hit, r, t1.owner, sp1, tl1));
+    if (t1.owner == run.group.rank) add(sp1, tl1, r.anchor1, r.start1, r.end1, sideOneEdge(hit, r, sp2, tl2));
+    if (t2.owner == run.group.rank) add(sp2, tl2, r.anchor2, r.start2, r.end2, sideTwoEdge(hit, r, sp1, tl1));
 }
 
 TEST_F(HitsReader, BulkBuildMatchesAddingHitsOneByOne) {

@@ -277,7 +277,7 @@ void buildSpecies(int speciesCount, int toplevelsEach) {
                 Node node{.key = key, .anchor = key, .left = at - j % 13,
                           .right = at + 20, .begin = at - 1, .end = at + 3, .edgeCount = 1};
                 top.nodes.insert(key, node);
-                testing::appendEdgeToLastNode(top.nodes, Edge{.toProcess = 0, .toSpecies = s, .toToplevel = t,
+                testing::appendEdgeToLastNode(top.nodes, Edge{.toSpecies = s, .toToplevel = t,
                                                              .toAnchor = j + 1, .fromLength = 10});
                 ++top.nodeCount;
                 ++top.edgeCount;

@@ -37,7 +37,6 @@ TEST(StarFile, WritesHeaderOffsetsAndRecordsForAnyProcessCount) {
         EXPECT_EQ(map.nodes[1].edgeFirst, 0u);
         EXPECT_EQ(map.nodes[2].edgeFirst, 3u);
         EXPECT_EQ(map.edgesOf(map.nodes[1])[2].fromLength, 300);
-        EXPECT_EQ(map.edgesOf(map.nodes[1])[2].toProcess, -1);
         EXPECT_EQ(run.writeStarFile(1), 2);
     }
 }
