@@ -7,6 +7,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     trelvik::Graph graph;
     graph.species.emplace_back();
     graph.species.back().sequenceFile = trelvik::fuzz::writeInput("sequences.fa", data, size);
-    trelvik::readToplevels(graph, 3, true);
+    trelvik::readToplevels(graph, 3, trelvik::SequenceLetters::keep);
     return 0;
 }

@@ -67,7 +67,7 @@ bool loadGenomeCatalog(const std::string& configPath, Genomes& genomes, CatalogS
         species.sequenceFile = entry.sequenceFile;
         graph.species.push_back(std::move(species));
     }
-    if (!readToplevels(graph, 1, true)) return false;
+    if (!readToplevels(graph, 1, SequenceLetters::keep)) return false;
 
     genomes.species.clear();
     for (Species& s : graph.species) {

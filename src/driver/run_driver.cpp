@@ -143,7 +143,8 @@ void Run::printReadTotals(const ReadTotals& totals) {
 }
 
 std::optional<int32_t> Run::buildGraph() {
-    endIfAnyFailed(!readToplevels(graph_, group_.count, true), ExitCode::sequences);
+    // No later stage reads the letters; counting them keeps every check.
+    endIfAnyFailed(!readToplevels(graph_, group_.count, SequenceLetters::count), ExitCode::sequences);
     plainLine() << " m: All-process toplevel sequences read:\n";
     for (const Species& s : graph_.species)
         std::cout << std::setw(4) << s.number << ' ' << s.organismId << " \t" << s.toplevelCount << '\n';

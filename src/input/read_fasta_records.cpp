@@ -13,7 +13,7 @@ void trimSequence(std::string& sequence) {
 }  // namespace
 
 bool readFastaRecords(LineReader& reader, const std::string& path, std::string_view heading, Species& species,
-                      bool keepSequence, OwnerCounter& owners, int64_t maxLength) {
+                      SequenceLetters letters, OwnerCounter& owners, int64_t maxLength) {
     std::string currentHeading(heading);
     long headingLine = 1;
     int32_t recordCounter = 1;
@@ -48,7 +48,7 @@ bool readFastaRecords(LineReader& reader, const std::string& path, std::string_v
                 reportToplevelTooLong(path, reader.lineNumber(), maxLength);
                 return false;
             }
-            if (keepSequence) appendUpperCase(toplevel.sequence, line);
+            if (letters == SequenceLetters::keep) appendUpperCase(toplevel.sequence, line);
         }
         if (!nextRecord && reader.failed()) {
             reportReadError(path, reader.lineNumber() + 1);

@@ -18,22 +18,27 @@ std::string_view nextWord(const char*& p, const char* end) {
 }
 
 // A letter line: a position number, then at most six words of letters.
-void appendLetterLine(std::string& sequence, std::string_view line) {
+// Returns how many letters the line holds; appends them to `sequence` unless
+// it is null.
+int64_t readLetterLine(std::string* sequence, std::string_view line) {
     const char* p = line.data();
     const char* end = p + line.size();
     int64_t position = 0;
-    if (!readStreamInteger(p, end, position)) return;
+    int64_t count = 0;
+    if (!readStreamInteger(p, end, position)) return count;
     for (int word = 0; word < 6; ++word) {
         std::string_view letters = nextWord(p, end);
-        if (letters.empty()) return;
-        appendUpperCase(sequence, letters);
+        if (letters.empty()) break;
+        count += static_cast<int64_t>(letters.size());
+        if (sequence != nullptr) appendUpperCase(*sequence, letters);
     }
+    return count;
 }
 
 }  // namespace
 
 bool readGenBankRecord(LineReader& reader, const std::string& path, std::string_view locus, Species& species,
-                       bool keepSequence, OwnerCounter& owners, int64_t maxLength) {
+                       SequenceLetters letters, OwnerCounter& owners, int64_t maxLength) {
     Toplevel toplevel;
     toplevel.number = 1;
     const std::string_view heading = locus;
@@ -60,7 +65,9 @@ bool readGenBankRecord(LineReader& reader, const std::string& path, std::string_
         toplevel.length = static_cast<int32_t>(length);
     }
 
-    if (keepSequence) {
+    if (letters != SequenceLetters::skip) {
+        std::string* kept = letters == SequenceLetters::keep ? &toplevel.sequence : nullptr;
+        int64_t letterCount = 0;
         std::string_view line;
         bool inLetters = false;
         while (reader.next(line)) {
@@ -73,8 +80,8 @@ bool readGenBankRecord(LineReader& reader, const std::string& path, std::string_
                 continue;
             }
             if (line.starts_with(kCommentMark)) break;
-            appendLetterLine(toplevel.sequence, line);
-            if (static_cast<int64_t>(toplevel.sequence.size()) > maxLength) {
+            letterCount += readLetterLine(kept, line);
+            if (letterCount > maxLength) {
                 reportToplevelTooLong(path, reader.lineNumber(), maxLength);
                 return false;
             }
@@ -83,9 +90,8 @@ bool readGenBankRecord(LineReader& reader, const std::string& path, std::string_
             reportReadError(path, reader.lineNumber() + 1);
             return false;
         }
-        auto letters = static_cast<int64_t>(toplevel.sequence.size());
-        if (letters != toplevel.length) {
-            std::cout << "Sequence length mismatch in " << path << ": " << letters << " vs " << toplevel.length
+        if (letterCount != toplevel.length) {
+            std::cout << "Sequence length mismatch in " << path << ": " << letterCount << " vs " << toplevel.length
                       << '\n';
         }
     }

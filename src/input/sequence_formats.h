@@ -8,6 +8,7 @@
 #include "graph/format_limits.h"
 #include "graph/graph.h"
 #include "io/line_reader.h"
+#include "input/toplevel_reader.h"
 
 namespace trelvik {
 
@@ -18,12 +19,12 @@ inline constexpr const char* kGenBankOrigin = "ORIGIN";
 // adding one toplevel per record. False after printing a message. A record
 // of more than maxLength letters is refused (tests set a small one).
 bool readFastaRecords(LineReader& reader, const std::string& path, std::string_view heading, Species& species,
-                      bool keepSequence, OwnerCounter& owners, int64_t maxLength = kMaxToplevelLength);
+                      SequenceLetters letters, OwnerCounter& owners, int64_t maxLength = kMaxToplevelLength);
 
 // Reads the one record of a GenBank file whose first line `locus` has been
 // read and adds its toplevel. False after printing a message.
 bool readGenBankRecord(LineReader& reader, const std::string& path, std::string_view locus, Species& species,
-                       bool keepSequence, OwnerCounter& owners, int64_t maxLength = kMaxToplevelLength);
+                       SequenceLetters letters, OwnerCounter& owners, int64_t maxLength = kMaxToplevelLength);
 
 // Appends `piece` to `sequence` with a to z made upper case.
 inline void appendUpperCase(std::string& sequence, std::string_view piece) {

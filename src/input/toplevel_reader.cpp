@@ -27,7 +27,7 @@ void reportToplevelTooLong(const std::string& path, long lineNumber, int64_t max
               << '\n';
 }
 
-bool readToplevels(Graph& graph, int32_t processCount, bool keepSequence) {
+bool readToplevels(Graph& graph, int32_t processCount, SequenceLetters letters) {
     // One counter for the whole run, so owners keep turning across species.
     OwnerCounter owners(processCount);
     for (size_t i = 0; i < graph.species.size(); ++i) {
@@ -52,9 +52,9 @@ bool readToplevels(Graph& graph, int32_t processCount, bool keepSequence) {
         }
         bool ok;
         if (first.starts_with(kGenBankLocus)) {
-            ok = readGenBankRecord(reader, path, first, species, keepSequence, owners);
+            ok = readGenBankRecord(reader, path, first, species, letters, owners);
         } else if (first.starts_with('>')) {
-            ok = readFastaRecords(reader, path, first, species, keepSequence, owners);
+            ok = readFastaRecords(reader, path, first, species, letters, owners);
         } else {
             std::cout << "Invalid heading: species_no=" << i << " line=" << 1 << '\n';
             return false;

@@ -7,10 +7,16 @@
 
 namespace trelvik {
 
+// What the sequence reader does with a toplevel's letters: `skip` reads a
+// GenBank file no further than its first line; `count` reads them all for
+// the length and its checks without holding them; `keep` also stores them,
+// upper-cased, in the toplevel's sequence.
+enum class SequenceLetters { skip, count, keep };
+
 // Reads the sequence file of every species of the graph in order, appending
 // the toplevels with their owners among `processCount` processes. False
 // after printing a message.
-bool readToplevels(Graph& graph, int32_t processCount, bool keepSequence);
+bool readToplevels(Graph& graph, int32_t processCount, SequenceLetters letters);
 
 // Identifier of a FASTA record from its heading line (with its '>').
 std::string identifierFromHeading(std::string_view heading);

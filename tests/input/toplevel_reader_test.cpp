@@ -31,7 +31,7 @@ protected:
 
 TEST_F(ToplevelReader, FastaRecordsGetNumbersIdsLengthsAndUpperCaseLetters) {
     addSpecies(fixture("three_records.fa"));
-    ASSERT_TRUE(readToplevels(graph, processCount, true));
+    ASSERT_TRUE(readToplevels(graph, processCount, SequenceLetters::keep));
     const Species& s = graph.species[0];
     ASSERT_EQ(s.toplevelCount, 3);
     ASSERT_EQ(s.toplevels.size(), 3u);
@@ -64,7 +64,7 @@ TEST_F(ToplevelReader, OwnersTurnAcrossSpecies) {
     processCount = 2;
     addSpecies(fixture("three_records.fa"));
     addSpecies(fixture("six_words.gb"));
-    ASSERT_TRUE(readToplevels(graph, processCount, true));
+    ASSERT_TRUE(readToplevels(graph, processCount, SequenceLetters::keep));
     EXPECT_EQ(toplevel(0, 0).owner, 0);
     EXPECT_EQ(toplevel(0, 1).owner, 1);
     EXPECT_EQ(toplevel(0, 2).owner, 0);
@@ -79,7 +79,7 @@ TEST_F(ToplevelReader, CrLfAndMissingLastLineEndReadLikeLf) {
     std::string crlf = ">one\r\nacgt\r\n\r\nac\r\n>x\r\n>y\r\n" + longLine + "\r\ngg";
     addSpecies(dir.write("lf.fa", lf));
     addSpecies(dir.write("crlf.fa", crlf));
-    ASSERT_TRUE(readToplevels(graph, processCount, true));
+    ASSERT_TRUE(readToplevels(graph, processCount, SequenceLetters::keep));
     for (size_t sp = 0; sp < 2; ++sp) {
         SCOPED_TRACE(sp);
         ASSERT_EQ(graph.species[sp].toplevelCount, 3);
@@ -100,7 +100,7 @@ TEST_F(ToplevelReader, CrLfAndMissingLastLineEndReadLikeLf) {
 TEST_F(ToplevelReader, HeadingWithoutLetterLinesAndWithoutLineEndStillOpensItsRecord) {
     TempDir dir;
     addSpecies(dir.write("only.fa", ">lonely"));
-    ASSERT_TRUE(readToplevels(graph, processCount, true));
+    ASSERT_TRUE(readToplevels(graph, processCount, SequenceLetters::keep));
     ASSERT_EQ(graph.species[0].toplevelCount, 1);
     EXPECT_EQ(toplevel(0, 0).id, "lonely");
     EXPECT_EQ(toplevel(0, 0).length, 0);
@@ -109,7 +109,7 @@ TEST_F(ToplevelReader, HeadingWithoutLetterLinesAndWithoutLineEndStillOpensItsRe
 TEST_F(ToplevelReader, GenBankTakesSixWordsPerLineAndOnlyTheFirstRecord) {
     addSpecies(fixture("six_words.gb"));
     CoutCapture out;
-    ASSERT_TRUE(readToplevels(graph, processCount, true));
+    ASSERT_TRUE(readToplevels(graph, processCount, SequenceLetters::keep));
     EXPECT_EQ(out.text(), "");
     ASSERT_EQ(graph.species[0].toplevelCount, 1);
     const Toplevel& t = toplevel(0, 0);
@@ -122,21 +122,27 @@ TEST_F(ToplevelReader, GenBankTakesSixWordsPerLineAndOnlyTheFirstRecord) {
     EXPECT_EQ(t.sequence, expected);
 }
 
+// Counting the letters without keeping them warns alike.
 TEST_F(ToplevelReader, GenBankLengthMismatchWarnsAndKeepsTheLocusLength) {
     TempDir dir;
     std::string noOrigin = fixture("no_origin.gb");
-    addSpecies(noOrigin);
     // Last letter line without a line end and no "//".
     std::string shortOne = dir.write("short.gb", "LOCUS X 9\nORIGIN\n 1 aaa\n 4 cc");
-    addSpecies(shortOne);
-    CoutCapture out;
-    ASSERT_TRUE(readToplevels(graph, processCount, true));
-    EXPECT_EQ(out.text(), "Sequence length mismatch in " + noOrigin + ": 0 vs 120\n" +
-                              "Sequence length mismatch in " + shortOne + ": 5 vs 9\n");
-    EXPECT_EQ(toplevel(0, 0).length, 120);
-    EXPECT_EQ(toplevel(0, 0).sequence, "");
-    EXPECT_EQ(toplevel(1, 0).length, 9);
-    EXPECT_EQ(toplevel(1, 0).sequence, "AAACC");
+    for (SequenceLetters letters : {SequenceLetters::keep, SequenceLetters::count}) {
+        const bool kept = letters == SequenceLetters::keep;
+        SCOPED_TRACE(kept ? "keep" : "count");
+        graph = Graph{};
+        addSpecies(noOrigin);
+        addSpecies(shortOne);
+        CoutCapture out;
+        ASSERT_TRUE(readToplevels(graph, processCount, letters));
+        EXPECT_EQ(out.text(), "Sequence length mismatch in " + noOrigin + ": 0 vs 120\n" +
+                                  "Sequence length mismatch in " + shortOne + ": 5 vs 9\n");
+        EXPECT_EQ(toplevel(0, 0).length, 120);
+        EXPECT_EQ(toplevel(0, 0).sequence, "");
+        EXPECT_EQ(toplevel(1, 0).length, 9);
+        EXPECT_EQ(toplevel(1, 0).sequence, kept ? "AAACC" : "");
+    }
 }
 
 TEST_F(ToplevelReader, WithoutKeepingLettersFastaCountsAndGenBankStopsAtItsFirstLine) {
@@ -145,7 +151,7 @@ TEST_F(ToplevelReader, WithoutKeepingLettersFastaCountsAndGenBankStopsAtItsFirst
     // Anything after the LOCUS line, even an overlong line, is not looked at.
     addSpecies(dir.write("locus.gb", "LOCUS ID7\n" + std::string(5000, 'x') + "\n"));
     CoutCapture out;
-    ASSERT_TRUE(readToplevels(graph, processCount, false));
+    ASSERT_TRUE(readToplevels(graph, processCount, SequenceLetters::skip));
     EXPECT_EQ(out.text(), "");
     EXPECT_EQ(toplevel(0, 0).length, 12);
     EXPECT_EQ(toplevel(0, 0).sequence, "");
@@ -202,7 +208,7 @@ TEST_F(ToplevelReader, UnusableFilesStopTheStageWithOneMessage) {
         std::string path = name == "missing.fa" ? missing : name == "folder.fa" ? dir.folder(name) : dir.write(name, c.bytes);
         addSpecies(path);
         CoutCapture out;
-        EXPECT_FALSE(readToplevels(graph, processCount, true));
+        EXPECT_FALSE(readToplevels(graph, processCount, SequenceLetters::keep));
         EXPECT_EQ(out.text(), c.message);
         // Earlier species keep their toplevels.
         EXPECT_EQ(graph.species[0].toplevelCount, 3);
@@ -226,22 +232,24 @@ TEST_F(ToplevelReader, ToplevelsPastTheLengthLimitAreRefusedAtTheLineThatPassesI
         {"under.gb", "LOCUS A 5\nORIGIN\n 1 acg\n 4 ta\n//\n", 5, 0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string path = dir.write(c.name, c.bytes);
-        LineReader reader;
-        ASSERT_TRUE(reader.open(path));
-        std::string_view first;
-        ASSERT_TRUE(reader.next(first));
-        const std::string heading(first);
-        Species species;
-        OwnerCounter owners(1);
-        CoutCapture out;
-        const bool read = heading.starts_with(">")
-                              ? readFastaRecords(reader, path, heading, species, true, owners, c.limit)
-                              : readGenBankRecord(reader, path, heading, species, true, owners, c.limit);
-        EXPECT_EQ(read, c.badLine == 0);
-        EXPECT_EQ(out.text(), c.badLine == 0 ? "" : "Toplevel longer than 5 letters in input file " + path +
-                                                        ", line=" + std::to_string(c.badLine) + "\n");
+        for (SequenceLetters letters : {SequenceLetters::keep, SequenceLetters::count}) {
+            SCOPED_TRACE(::testing::Message() << c.name << (letters == SequenceLetters::keep ? " keep" : " count"));
+            const std::string path = dir.write(c.name, c.bytes);
+            LineReader reader;
+            ASSERT_TRUE(reader.open(path));
+            std::string_view first;
+            ASSERT_TRUE(reader.next(first));
+            const std::string heading(first);
+            Species species;
+            OwnerCounter owners(1);
+            CoutCapture out;
+            const bool read = heading.starts_with(">")
+                                  ? readFastaRecords(reader, path, heading, species, letters, owners, c.limit)
+                                  : readGenBankRecord(reader, path, heading, species, letters, owners, c.limit);
+            EXPECT_EQ(read, c.badLine == 0);
+            EXPECT_EQ(out.text(), c.badLine == 0 ? "" : "Toplevel longer than 5 letters in input file " + path +
+                                                            ", line=" + std::to_string(c.badLine) + "\n");
+        }
     }
 }
 
