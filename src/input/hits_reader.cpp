@@ -515,7 +515,12 @@ HitsReader::StageResult HitsReader::stageBlocks(const std::vector<const ParsedBl
                 const SideRecord& side = *pending[i];
                 if (full(side.toplevel, side.need)) return StageResult{b, side.line};
                 ToplevelStaging& target = staging[side.toplevel];
-                target.edges.push_back(side.staged);
+                std::vector<StagedEdge>& edges = target.edges;
+                // A quarter more at a time, not double: the staging is most of
+                // the reading's memory, and the extra copying costs less than
+                // the fresh pages doubling would leave unused.
+                if (edges.size() == edges.capacity()) edges.reserve(edges.size() + edges.size() / 4 + 16);
+                edges.push_back(side.staged);
                 if (target.anchors.insert(side.staged.anchor)) ++count.nodeCount;
                 ++count.edgeCount;
                 count.power += side.staged.edge.fromLength;
