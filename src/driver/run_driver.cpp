@@ -274,8 +274,14 @@ void Run::writeStarFiles(int32_t dumpSections) {
     endIfAnyFailed(!starsWritten, ExitCode::starFile);
 
     if (group_.root()) {
-        const bool hubWritten = writeHubFile(graph_.species, dump_, dumpSections, settings_.hubname, settings_.distinct,
-                                             partialName(settings_.hubname));
+        // Every node the dump describes is in memory by now, rebuilt from its
+        // node lines or just built and dumped: no need to read them again.
+        const bool hubWritten =
+            dumpSections != 0
+                ? writeHubFileFromGraph(graph_.species, settings_.hubname, settings_.distinct,
+                                        partialName(settings_.hubname))
+                : writeHubFile(graph_.species, dump_, dumpSections, settings_.hubname, settings_.distinct,
+                               partialName(settings_.hubname));
         if (!hubWritten) std::cout << '\n';
         endIfAnyFailed(!hubWritten, ExitCode::hubFile);
     } else {

@@ -29,6 +29,48 @@ int64_t speciesNodeCount(const Species& species) {
     return count;
 }
 
+// Opens the hub file and writes its header. False after a message (none
+// when a write fails).
+bool startHubFile(BufferedFile& out, const std::vector<Species>& table, const std::string& name, bool distinct,
+                  const std::string& writeTo) {
+    const std::string& path = writeTo.empty() ? name : writeTo;
+    ensureParentDirectory(path);
+    // A folder under the final name would refuse the file only once it is complete.
+    if (isFolder(name) || !out.open(path)) {
+        reportLine("Can't create hub file ", name);
+        return false;
+    }
+    const size_t speciesTotal = table.size();
+    std::vector<unsigned char> header(kHubHeaderFixed + 8 * speciesTotal, 0);
+    std::memcpy(header.data(), distinct ? "HUD" : "HUB", 3);
+    storeI32(header.data() + 4, static_cast<int32_t>(speciesTotal));
+    int64_t offset = static_cast<int64_t>(header.size());
+    for (size_t s = 0; s < speciesTotal; ++s) {
+        storeI64(header.data() + kHubHeaderFixed + 8 * s, offset);
+        offset += static_cast<int64_t>(kBlockFixed + kRecordSize * speciesNodeCount(table[s]));
+    }
+    storeI64(header.data() + 8, offset);
+    out.write(header.data(), header.size());
+    return out.good();
+}
+
+// A species block sized for its nodes, its records zero.
+void startBlock(std::vector<unsigned char>& block, const Species& species, int64_t nodeCount) {
+    block.assign(kBlockFixed + kRecordSize * static_cast<size_t>(nodeCount), 0);
+    std::memcpy(block.data(), species.organismId.data(), std::min(species.organismId.size(), kOrganismIdRoom - 1));
+    storeI32(block.data() + kOrganismIdRoom, static_cast<int32_t>(nodeCount));
+}
+
+void storeRecord(unsigned char* record, int32_t toplevel, const Node& node, bool distinct) {
+    storeI32(record, toplevel);
+    storeI32(record + 4, static_cast<int32_t>(int64_t{node.left} + 1));
+    storeI32(record + 8, static_cast<int32_t>(int64_t{node.right} - node.left + 1));
+    storeI32(record + 12, static_cast<int32_t>(int64_t{node.begin} + 1));
+    storeI32(record + 16, static_cast<int32_t>(int64_t{node.end} - node.begin + 1));
+    storeI32(record + 20, distinct ? (node.key < 0 ? -1 : 1) : 0);
+}
+
+
 // Fills the node records of one species block from its toplevel blocks.
 class BlockFiller {
 public:
@@ -48,13 +90,9 @@ public:
     bool accept(const NodeLine& line, int32_t c) {
         const Node& node = *expected(c);
         if (node.anchor != next_ || next_ >= nodeCount_ || !nodeLineMatches(line, at_, node)) return false;
-        unsigned char* record = block_.data() + kBlockFixed + kRecordSize * static_cast<size_t>(next_);
-        storeI32(record, line.toplevel);
-        storeI32(record + 4, static_cast<int32_t>(int64_t{line.left} + 1));
-        storeI32(record + 8, static_cast<int32_t>(int64_t{line.right} - line.left + 1));
-        storeI32(record + 12, static_cast<int32_t>(int64_t{line.begin} + 1));
-        storeI32(record + 16, static_cast<int32_t>(int64_t{line.end} - line.begin + 1));
-        storeI32(record + 20, distinct_ ? (node.key < 0 ? -1 : 1) : 0);
+        // The line matches the node, so the node's fields are the line's.
+        storeRecord(block_.data() + kBlockFixed + kRecordSize * static_cast<size_t>(next_), at_.toplevel, node,
+                    distinct_);
         return true;
     }
     bool edge(std::string_view, int32_t, int32_t) { return true; }
@@ -73,34 +111,13 @@ private:
 
 bool writeHubFile(std::vector<Species>& table, const DumpFiles& dump, int32_t sectionCount, const std::string& name,
                   bool distinct, const std::string& writeTo) {
-    const std::string& path = writeTo.empty() ? name : writeTo;
-    ensureParentDirectory(path);
     BufferedFile out;
-    // A folder under the final name would refuse the file only once it is complete.
-    if (isFolder(name) || !out.open(path)) {
-        reportLine("Can't create hub file ", name);
-        return false;
-    }
-    const size_t speciesTotal = table.size();
-    std::vector<unsigned char> header(kHubHeaderFixed + 8 * speciesTotal, 0);
-    std::memcpy(header.data(), distinct ? "HUD" : "HUB", 3);
-    storeI32(header.data() + 4, static_cast<int32_t>(speciesTotal));
-    int64_t offset = static_cast<int64_t>(header.size());
-    for (size_t s = 0; s < speciesTotal; ++s) {
-        storeI64(header.data() + kHubHeaderFixed + 8 * s, offset);
-        offset += static_cast<int64_t>(kBlockFixed + kRecordSize * speciesNodeCount(table[s]));
-    }
-    storeI64(header.data() + 8, offset);
-    out.write(header.data(), header.size());
-    if (!out.good()) return false;
-
+    if (!startHubFile(out, table, name, distinct, writeTo)) return false;
     std::vector<unsigned char> block;
-    for (size_t s = 0; s < speciesTotal; ++s) {
+    for (size_t s = 0; s < table.size(); ++s) {
         Species& species = table[s];
         const int64_t nodeCount = speciesNodeCount(species);
-        block.assign(kBlockFixed + kRecordSize * static_cast<size_t>(nodeCount), 0);
-        std::memcpy(block.data(), species.organismId.data(), std::min(species.organismId.size(), kOrganismIdRoom - 1));
-        storeI32(block.data() + kOrganismIdRoom, static_cast<int32_t>(nodeCount));
+        startBlock(block, species, nodeCount);
         BlockFiller filler(block, nodeCount, distinct);
         const auto index = static_cast<int32_t>(s);
         bool walked = readSpeciesSections(species, index, dump, sectionCount,
@@ -108,6 +125,39 @@ bool writeHubFile(std::vector<Species>& table, const DumpFiles& dump, int32_t se
                                               return filler.fill(in, NodeBlockPlace{index, t, m}, toplevel);
                                           });
         if (!walked) return false;
+        out.write(block.data(), block.size());
+        if (!out.good()) return false;
+    }
+    return out.close();
+}
+
+bool writeHubFileFromGraph(const std::vector<Species>& table, const std::string& name, bool distinct,
+                           const std::string& writeTo) {
+    BufferedFile out;
+    if (!startHubFile(out, table, name, distinct, writeTo)) return false;
+    std::vector<unsigned char> block;
+    for (const Species& species : table) {
+        const int64_t nodeCount = speciesNodeCount(species);
+        startBlock(block, species, nodeCount);
+        int64_t placed = 0;
+        for (size_t t = 0; t < species.toplevels.size(); ++t) {
+            for (const Node& node : species.toplevels[t].nodes.nodes) {
+                // A node out of its numbering would be a fault of the graph, not of any input.
+                if (node.anchor < 0 || node.anchor >= nodeCount) {
+                    reportLine("Node ", node.key, " error: sp=", &species - table.data(), " tl=", t, " (number ",
+                               node.anchor, " of ", nodeCount, ")");
+                    return false;
+                }
+                storeRecord(block.data() + kBlockFixed + kRecordSize * static_cast<size_t>(node.anchor),
+                            static_cast<int32_t>(t), node, distinct);
+                ++placed;
+            }
+        }
+        if (placed != nodeCount) {
+            reportLine("Node count error: sp=", &species - table.data(), " (", placed, " nodes, ", nodeCount,
+                       " announced)");
+            return false;
+        }
         out.write(block.data(), block.size());
         if (!out.good()) return false;
     }

@@ -16,4 +16,10 @@ namespace trelvik {
 bool writeHubFile(std::vector<Species>& table, const DumpFiles& dump, int32_t sectionCount, const std::string& name,
                   bool distinct, const std::string& writeTo = {});
 
+// The same file from nodes in memory that the dump's node lines describe (as
+// rebuilt, or as just built and dumped by a single process): every node of
+// every species, numbered. False after a message (none when a write fails).
+bool writeHubFileFromGraph(const std::vector<Species>& table, const std::string& name, bool distinct,
+                           const std::string& writeTo = {});
+
 }  // namespace trelvik

@@ -43,8 +43,11 @@ TEST(HubFile, ListsEveryNodeByNumberWithRangesAndStrand) {
             run.hubname = dir / "out/graph.hub";
             CoutCapture out;
             EXPECT_TRUE(run.writeHubFile());
+            // The rebuilt nodes in memory give the same file.
+            EXPECT_TRUE(writeHubFileFromGraph(run.graph.species, dir / "out/memory.hub", distinct));
             EXPECT_EQ(out.text(), "");
             EXPECT_EQ(readFile(dir / "out/graph.hub"), expectedHub(distinct, std::string(35, 'h')));
+            EXPECT_EQ(readFile(dir / "out/memory.hub"), expectedHub(distinct, std::string(35, 'h')));
         }
     }
 }
