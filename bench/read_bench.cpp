@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
     ReadTotals totals;
 
     auto start = std::chrono::steady_clock::now();
-    if (!readToplevels(graph, group.count, true)) return 4;
+    if (!readToplevels(graph, group.count, SequenceLetters::count)) return 4;
     double sequenceSeconds = secondsSince(start);
     start = std::chrono::steady_clock::now();
     std::clock_t cpuStart = std::clock();
