@@ -10,8 +10,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int32_t length : {0, 1, 1000, 1 << 30, INT32_MAX}) {
         for (bool distinct : {false, true}) {
             trelvik::HitRegions r = trelvik::hitRegions(hit, length, distinct);
-            (void)trelvik::sideOneEdge(hit, r, 0, 0, 0);
-            (void)trelvik::sideTwoEdge(hit, r, 0, 0, 0);
+            (void)trelvik::sideOneEdge(hit, r, 0, 0);
+            (void)trelvik::sideTwoEdge(hit, r, 0, 0);
         }
     }
     return 0;
