@@ -18,6 +18,7 @@
 #include "dump/dump_writer.h"
 #include "exchange/broadcast_nodes.h"
 #include "exchange/edge_queues.h"
+#include "exchange/gather_star_edges.h"
 #include "graph/debug_trace.h"
 #include "graph/graph.h"
 #include "input/hits_reader.h"
@@ -74,8 +75,9 @@ public:
     // ends after the first measurement.
     std::optional<int32_t> buildGraph();
     void writeOutputs(int32_t dumpSections);
-    // Set once this process has built the whole graph and dumped it.
-    bool wholeGraphBuilt_ = false;
+    // Set once the graph is dumped and this process holds every node and the
+    // edges of the species whose star files it writes.
+    bool starEdgesHeld_ = false;
     void finish();
 
 private:
@@ -187,9 +189,13 @@ std::optional<int32_t> Run::buildGraph() {
         stageLine(" m: The final graph built.");
         measureGraph(graph_, group_);
         if (!settings_.dump.empty()) writeDump();
-        wholeGraphBuilt_ = !group_.several() && !settings_.dump.empty();
         if (group_.mpi) comm::barrier();
         if (counts) counts->writeEdgeCountBlock(graph_, group_);
+        // The graph just dumped holds what the star files would read back.
+        if (!settings_.dump.empty()) {
+            if (group_.several()) gatherStarEdges(graph_, group_);
+            starEdgesHeld_ = true;
+        }
     }
     return group_.count;
 }
@@ -220,10 +226,10 @@ void Run::writeOutputs(int32_t dumpSections) {
         const size_t speciesCount = graph_.species.size();
         size_t failed = 0;
         const bool sections = checkDumpSections(dump_, dumpSections);
-        // A single process that has just built and dumped the graph holds what
-        // the rebuild would read back.
+        // A process that has just built and dumped the graph holds what the
+        // rebuild would read back.
         const bool rebuilt =
-            sections && (wholeGraphBuilt_ ||
+            sections && (starEdgesHeld_ ||
             runOrderedTasks(
                 speciesCount, taskThreads(speciesCount, group_.threads), [](size_t) {},
                 [&](size_t i) { return rebuildSpecies(graph_.species[i], static_cast<int32_t>(i), dump_, dumpSections); },
@@ -259,7 +265,7 @@ void Run::writeStarFiles(int32_t dumpSections) {
             std::cout << std::setw(idWidth_) << graph_.species[mine[k]].organismId << " : " << std::flush;
         },
         [&](size_t k) {
-            written[k] = wholeGraphBuilt_
+            written[k] = starEdgesHeld_
                              ? writeStarFileFromGraph(graph_.species[mine[k]], mine[k], targets, names[k],
                                                       partialName(names[k]))
                              : writeStarFile(graph_.species[mine[k]], mine[k], dump_, dumpSections, targets, names[k],

@@ -14,6 +14,7 @@
 #include "exchange/broadcast_nodes.h"
 #include "input/hits_reader.h"
 #include "exchange/edge_queues.h"
+#include "exchange/gather_star_edges.h"
 #include "exchange/near_toplevel_buckets.h"
 #include "parallel/comm.h"
 #include "driver/lifecycle.h"
@@ -352,6 +353,65 @@ void checkMeasurements() {
     if (out.str() != expected) std::fprintf(stderr, "got:\n%s\nexpected:\n%s\n", out.str().c_str(), expected.c_str());
 }
 
+// Edges per node when star edges are gathered; some nodes have none.
+int gatheredCount(int s, int t, int j) { return (s + t + j) % 4; }
+
+Edge gatheredEdge(int s, int t, int j, int k) {
+    return Edge{.toSpecies = s, .toToplevel = t, .toAnchor = j * 4 + k + 1, .fromLength = static_cast<int16_t>(k + 1),
+                .fromOffset = static_cast<int16_t>(-j), .toLength = static_cast<int16_t>(j % 300),
+                .toOffset = static_cast<int16_t>(k - 2)};
+}
+
+// Each species' writer ends up with the edges of all its toplevels, node by
+// node in order; an owner that sent a toplevel keeps none of its edges.
+void checkStarEdgeGathering(size_t edgesPerMessage) {
+    constexpr int kSpecies = 3;
+    buildSpecies(kSpecies, 9);
+    for (int s = 0; s < kSpecies; ++s)
+        for (int t = 0; t < 9; ++t) {
+            Toplevel& top = graph.species[s].toplevels[t];
+            if (top.owner != group.rank) continue;
+            top.nodes.edges.clear();
+            for (int j = 0; j < static_cast<int>(top.nodes.size()); ++j) {
+                Node& node = top.nodes.nodes[j];
+                node.edgeFirst = static_cast<uint32_t>(top.nodes.edges.size());
+                node.edgeSize = 0;
+                node.edgeCount = gatheredCount(s, t, j);
+                for (int k = 0; k < node.edgeCount; ++k) {
+                    top.nodes.edges.push_back(gatheredEdge(s, t, j, k));
+                    ++node.edgeSize;
+                }
+            }
+        }
+    CHECK(broadcastNodes(graph, group, 1000));
+    gatherStarEdges(graph, group, edgesPerMessage);
+    for (int s = 0; s < kSpecies; ++s)
+        for (int t = 0; t < 9; ++t) {
+            const Toplevel& top = graph.species[s].toplevels[t];
+            if (s % ranks() == group.rank) {
+                size_t wrong = 0;
+                for (int j = 0; j < static_cast<int>(top.nodes.size()); ++j) {
+                    const Node& node = top.nodes.nodes[j];
+                    const int count = gatheredCount(s, t, j);
+                    if (node.edgeCount != count || node.edgeSize != static_cast<uint32_t>(count)) {
+                        ++wrong;
+                        continue;
+                    }
+                    auto edges = top.nodes.edgesOf(node);
+                    for (int k = 0; k < count; ++k) {
+                        const Edge expected = gatheredEdge(s, t, j, k);
+                        if (std::memcmp(&edges[k], &expected, sizeof(Edge)) != 0) ++wrong;
+                    }
+                }
+                CHECK(wrong == 0);
+            } else if (top.owner == group.rank) {
+                CHECK(top.nodes.edges.empty());
+                CHECK(std::all_of(top.nodes.nodes.begin(), top.nodes.nodes.end(),
+                                  [](const Node& node) { return node.edgeSize == 0; }));
+            }
+        }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -383,6 +443,7 @@ int main(int argc, char** argv) {
         for (bool room : {false, true}) checkBucketedExchange(misfit, room);
     checkSharedReading();
     checkMeasurements();
+    for (size_t perMessage : {size_t{1}, size_t{3}, size_t{1} << 22}) checkStarEdgeGathering(perMessage);
 
     int32_t total = failures;
     comm::reduceSum(&total, 1);
