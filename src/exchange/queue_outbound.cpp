@@ -16,19 +16,23 @@ namespace {
 
 int64_t magnitude(int32_t value) { return std::llabs(static_cast<int64_t>(value)); }
 
-// The queue of the process owning the edge's target toplevel. Should the
-// target be unknown, the record stays here, where the far side's relink
-// reports the missing reciprocal edge.
-std::vector<QueuedEdge>& queueFor(EdgeQueues& queues, const std::vector<Species>& table, const Edge& edge) {
-    auto valid = [&](int64_t rank) { return rank >= 0 && static_cast<size_t>(rank) < queues.queues.size(); };
-    if (edge.toSpecies >= 0 && static_cast<size_t>(edge.toSpecies) < table.size()) {
-        const auto& toplevels = table[static_cast<size_t>(edge.toSpecies)].toplevels;
-        if (edge.toToplevel >= 0 && static_cast<size_t>(edge.toToplevel) < toplevels.size()) {
-            int32_t owner = toplevels[static_cast<size_t>(edge.toToplevel)].owner;
-            if (valid(owner)) return queues.queues[static_cast<size_t>(owner)];
+// The queue of each bucket's toplevel: its owner's, or this process's own
+// for a toplevel the run does not have (bucket count()), where the far
+// side's relink reports the missing reciprocal edge. A flat table, since the
+// toplevel records of a run with many toplevels are too large to stay in
+// cache when every edge looks its owner up there.
+std::vector<uint32_t> queueOfBuckets(const NearToplevelBuckets& buckets, const std::vector<Species>& table,
+                                     size_t queueCount, size_t ownIndex) {
+    std::vector<uint32_t> queueOf(buckets.count() + 1, static_cast<uint32_t>(ownIndex));
+    for (size_t sp = 0; sp < table.size(); ++sp) {
+        const auto& toplevels = table[sp].toplevels;
+        for (size_t tl = 0; tl < toplevels.size(); ++tl) {
+            const int32_t owner = toplevels[tl].owner;
+            if (owner >= 0 && static_cast<size_t>(owner) < queueCount)
+                queueOf[buckets.of(static_cast<int32_t>(sp), static_cast<int32_t>(tl))] = static_cast<uint32_t>(owner);
         }
     }
-    return queues.ownQueue();
+    return queueOf;
 }
 
 // One pass over the toplevel: each surviving node absorbs its run of
@@ -112,6 +116,7 @@ void EdgeQueues::queueOutbound(Graph& graph, const Settings& settings, const Pro
     std::vector<QueuedEdge>& own = ownQueue();
     const size_t ownIndex = static_cast<size_t>(&own - queues.data());
     const NearToplevelBuckets buckets(graph.species);
+    const std::vector<uint32_t> queueOf = queueOfBuckets(buckets, graph.species, queues.size(), ownIndex);
     // Trace lines come in walk order, so a traced run walks in one part.
     size_t parts = tracing ? 1 : taskThreads(owned.size(), group.threads);
     std::vector<size_t> bounds = splitByWeight(owned.size(), parts, edgesOf);
@@ -130,10 +135,10 @@ void EdgeQueues::queueOutbound(Graph& graph, const Settings& settings, const Pro
         if (several) tally.sent.assign(buckets.count() + 1, 0);
         for (size_t i = bounds[part]; i < bounds[part + 1]; ++i)
             for (const Edge& edge : owned[i].toplevel->nodes.edges) {
-                std::vector<QueuedEdge>& queue = queueFor(*this, graph.species, edge);
-                ++tally.queues[static_cast<size_t>(&queue - queues.data())];
                 const size_t bucket = buckets.of(edge.toSpecies, edge.toToplevel);
-                if (&queue != &own) {
+                const uint32_t queue = queueOf[bucket];
+                ++tally.queues[queue];
+                if (queue != ownIndex) {
                     if (several) ++tally.sent[bucket];
                     continue;
                 }
@@ -210,11 +215,12 @@ void EdgeQueues::queueOutbound(Graph& graph, const Settings& settings, const Pro
                     const QueuedEdge record{edge.toSpecies,  edge.toToplevel, edge.toAnchor,  speciesIndex,
                                             toplevelIndex,   a.anchor,        edge.toLength,  edge.toOffset,
                                             edge.fromLength, edge.fromOffset};
-                    std::vector<QueuedEdge>& queue = queueFor(*this, graph.species, edge);
-                    if (bucketed && &queue == &own)
-                        own[slots[buckets.of(edge.toSpecies, edge.toToplevel)]++] = record;
+                    const size_t bucket = buckets.of(edge.toSpecies, edge.toToplevel);
+                    const uint32_t queue = queueOf[bucket];
+                    if (bucketed && queue == ownIndex)
+                        own[slots[bucket]++] = record;
                     else
-                        queue.push_back(record);
+                        queues[queue].push_back(record);
                     if (tracing && trace.probeMatches(speciesIndex, toplevelIndex, a.anchor, edge.toSpecies,
                                                       edge.toToplevel, edge.toAnchor))
                         trace.writeEdgeLine("out_", speciesIndex, toplevelIndex, a.anchor, edge);
