@@ -70,7 +70,6 @@ void storeRecord(unsigned char* record, int32_t toplevel, const Node& node, bool
     storeI32(record + 20, distinct ? (node.key < 0 ? -1 : 1) : 0);
 }
 
-
 // Fills the node records of one species block from its toplevel blocks.
 class BlockFiller {
 public:
