@@ -544,6 +544,7 @@ bool HitsReader::readList(const std::string& listPath) {
     std::vector<std::vector<int64_t>> pairCounts(hitCounts_ != nullptr ? perProcess : 0,
                                                  std::vector<int64_t>(speciesCount * speciesCount, 0));
     std::vector<Block> batch(perBatch);
+    Block passing;
     std::vector<BlockOutput> parsed(perBatch);
     const auto& files = source.files();
     ReadTotals counters;  // the file being read
@@ -552,11 +553,19 @@ bool HitsReader::readList(const std::string& listPath) {
     bool stopped = false;  // by a failure of this process or another
     for (size_t batchIndex = 0; ok; ++batchIndex) {
         size_t filled = 0;
-        while (filled < perBatch && source.next(batch[filled])) {
-            // Only the blocks this process parses keep their text.
-            if (shared_ && filled % parsers != static_cast<size_t>(rank_))
-                std::vector<char>().swap(batch[filled].text);
-            ++filled;
+        for (; filled < perBatch; ++filled) {
+            Block& block = batch[filled];
+            if (!shared_ || filled % parsers == static_cast<size_t>(rank_)) {
+                if (!source.next(block)) break;
+                continue;
+            }
+            // Blocks other processes parse pass through one buffer, kept from
+            // round to round: a fresh one each time costs fresh pages.
+            if (!source.next(passing)) break;
+            block.file = passing.file;
+            block.lastOfFile = passing.lastOfFile;
+            block.readFailed = passing.readFailed;
+            block.text.clear();
         }
         // Every process reads the same list; should one get fewer blocks, all
         // go on with the fewest, and that one fails: with the message of a
