@@ -174,7 +174,7 @@ std::optional<int32_t> Run::buildGraph() {
     {
         stageLine(" m: Queueing outbound edges...");
         EdgeQueues queues(group_.count, group_.rank);
-        queues.queueOutbound(graph_, settings_, group_, trace_);
+        if (!queues.queueOutbound(graph_, settings_, group_, trace_)) abort(ExitCode::invalidQueue);
         stageLine(" m: Measuring aggregated graph...");
         measureGraph(graph_, group_);
         stageLine(" m: Exchanging queues...");

@@ -85,10 +85,14 @@ public:
 
     // Merges neighbouring nodes of the owned toplevels (within
     // settings.common, by strand when settings.distinct), sorts their edges
-    // and queues one record per edge for the owner of its target.
-    void queueOutbound(Graph& graph, const Settings& settings, const ProcessGroup& group, DebugTrace& trace);
+    // and queues one record per edge for the owner of its target. In a group
+    // whose own queue it lays out bucket by bucket, it sends the records of
+    // the other processes as it makes them and receives theirs (`delivered`).
+    // False after printing a message when a queue message of invalid size
+    // arrives.
+    bool queueOutbound(Graph& graph, const Settings& settings, const ProcessGroup& group, DebugTrace& trace);
     // Delivers every queue to its process in portions of settings.portion
-    // records; sorts the own queue. False after printing a message when a
+    // records, unless queueing did; sorts the own queue. False after printing a message when a
     // queue message of invalid size arrives.
     bool exchange(const Graph& graph, const Settings& settings, const ProcessGroup& group);
     // Points every owned edge at the merged node on its far side. False after
@@ -105,6 +109,8 @@ public:
     // In a group: where each bucket's room for received records begins (it
     // ends at the bucket's end); empty when no room was left.
     std::vector<size_t> ownBucketRoom;
+    // The queues were exchanged while they were made.
+    bool delivered = false;
 };
 
 }  // namespace trelvik

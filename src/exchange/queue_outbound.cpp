@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <numeric>
+#include <optional>
 #include <utility>
 
 #include "parallel/heap_tuning.h"
@@ -8,6 +10,7 @@
 #include "graph/debug_trace.h"
 #include "exchange/edge_queues.h"
 #include "exchange/near_toplevel_buckets.h"
+#include "exchange/queue_stream.h"
 #include "parallel/comm.h"
 
 namespace trelvik {
@@ -95,7 +98,7 @@ void mergeNeighbours(Toplevel& toplevel, int64_t common, bool distinct) {
 // are placed straight into their near-toplevel buckets; when every record
 // stays here, consecutive parts of the walk fill their own slots of each
 // bucket side by side, in the same layout a single walk would give.
-void EdgeQueues::queueOutbound(Graph& graph, const Settings& settings, const ProcessGroup& group, DebugTrace& trace) {
+bool EdgeQueues::queueOutbound(Graph& graph, const Settings& settings, const ProcessGroup& group, DebugTrace& trace) {
     const bool tracing = !trace.probes().empty();
     const std::vector<OwnedToplevel> owned = ownedToplevels(graph, rank);
     auto edgesOf = [&](size_t i) { return owned[i].toplevel->nodes.edges.size(); };
@@ -163,18 +166,21 @@ void EdgeQueues::queueOutbound(Graph& graph, const Settings& settings, const Pro
         parts = 1;
         bounds = {0, owned.size()};
     }
-    for (size_t q = 0; q < queues.size(); ++q)
-        if (!bucketed || q != ownIndex) queues[q].reserve(queues[q].size() + counts[q]);
-
     // In a group, every process learns how many records each of its buckets
     // will receive, and leaves that much room after its own records there,
     // so that the exchange puts each record straight into place.
+    // With every own queue laid out, the records of the other processes go
+    // to them as they are made instead of waiting in queues of their own;
+    // all processes must agree, since they then exchange at another stage.
     std::vector<int64_t> incoming;
+    bool streamed = false;
     if (several) {
-        incoming.assign(buckets.count() + 1, 0);
+        incoming.assign(buckets.count() + 2, 0);
         for (const Tally& tally : tallies)
             for (size_t b = 0; b <= buckets.count(); ++b) incoming[b] += tally.sent[b];
+        incoming.back() = bucketed ? 0 : 1;
         comm::allSum(incoming.data(), static_cast<int>(incoming.size()));
+        streamed = incoming.back() == 0;
         for (size_t sp = 0; sp < graph.species.size(); ++sp) {
             const auto& toplevels = graph.species[sp].toplevels;
             for (size_t tl = 0; tl < toplevels.size(); ++tl)
@@ -182,6 +188,9 @@ void EdgeQueues::queueOutbound(Graph& graph, const Settings& settings, const Pro
                     incoming[buckets.of(static_cast<int32_t>(sp), static_cast<int32_t>(tl))] = 0;
         }
     }
+
+    for (size_t q = 0; q < queues.size(); ++q)
+        if (!bucketed || (q != ownIndex && !streamed)) queues[q].reserve(queues[q].size() + counts[q]);
 
     // Each part's first slot in each bucket: buckets in order, parts in walk
     // order within a bucket, then the room for received records.
@@ -204,7 +213,13 @@ void EdgeQueues::queueOutbound(Graph& graph, const Settings& settings, const Pro
         own.resize(at);
     }
 
-    runTasks(parts, static_cast<unsigned>(parts), [&](size_t part) {
+    std::optional<RoomFiller> filler;
+    std::optional<QueueStream> stream;
+    if (streamed) {
+        filler.emplace(own, ownBucketEnds, ownBucketRoom, graph);
+        stream.emplace(group, settings.portion, counts, std::ref(*filler));
+    }
+    const auto fill = [&](size_t part) {
         std::vector<size_t>& slots = tallies[part].buckets;
         for (size_t i = bounds[part]; i < bounds[part + 1]; ++i) {
             const Toplevel& toplevel = *owned[i].toplevel;
@@ -219,14 +234,30 @@ void EdgeQueues::queueOutbound(Graph& graph, const Settings& settings, const Pro
                     const uint32_t queue = queueOf[bucket];
                     if (bucketed && queue == ownIndex)
                         own[slots[bucket]++] = record;
-                    else
+                    else if (streamed) {
+                        if (!stream->put(queue, record)) return false;
+                    } else
                         queues[queue].push_back(record);
                     if (tracing && trace.probeMatches(speciesIndex, toplevelIndex, a.anchor, edge.toSpecies,
                                                       edge.toToplevel, edge.toAnchor))
                         trace.writeEdgeLine("out_", speciesIndex, toplevelIndex, a.anchor, edge);
                 }
         }
-    });
+        return true;
+    };
+    // Messages are passed from this thread only: records for other
+    // processes make a single part, and parts in threads send nothing.
+    if (parts == 1) {
+        if (!fill(0)) return false;
+    } else {
+        runTasks(parts, static_cast<unsigned>(parts), [&](size_t part) { fill(part); });
+    }
+    if (!streamed) return true;
+    if (!stream->finish()) return false;
+    filler->settle();
+    ownBucketRoom.clear();
+    delivered = true;
+    return true;
 }
 
 }  // namespace trelvik

@@ -16,6 +16,7 @@
 #include "exchange/edge_queues.h"
 #include "exchange/gather_star_edges.h"
 #include "exchange/near_toplevel_buckets.h"
+#include "graph/debug_trace.h"
 #include "parallel/comm.h"
 #include "driver/lifecycle.h"
 #include "parallel/process_group.h"
@@ -353,6 +354,68 @@ void checkMeasurements() {
     if (out.str() != expected) std::fprintf(stderr, "got:\n%s\nexpected:\n%s\n", out.str().c_str(), expected.c_str());
 }
 
+// The edges node j of (s, t) starts with: one to three, to toplevels owned
+// by every process in turn.
+int streamedCount(int j) { return j % 3 + 1; }
+
+Edge streamedEdge(int s, int t, int j, int k) {
+    return Edge{.toSpecies = (s + j + k) % 3, .toToplevel = (t + 2 * j + k) % 7, .toAnchor = j * 3 + k + 1,
+                .fromLength = static_cast<int16_t>(k + 1), .fromOffset = static_cast<int16_t>(j % 50 - 25),
+                .toLength = static_cast<int16_t>(j % 300), .toOffset = static_cast<int16_t>(k - 1)};
+}
+
+// Three species of seven toplevels whose nodes carry streamedEdge()s; the
+// records of this process's toplevels that queueing them gives.
+std::vector<QueuedEdge> withStreamedEdges() {
+    buildSpecies(3, 7);
+    std::vector<QueuedEdge> expected;
+    for (int s = 0; s < 3; ++s)
+        for (int t = 0; t < 7; ++t) {
+            Toplevel& top = graph.species[s].toplevels[t];
+            const bool mine = top.owner == group.rank;
+            if (mine) top.nodes.edges.clear();
+            const int count = nodeCount(s, t);
+            for (int j = 0; j < count; ++j) {
+                const int32_t key = nodeKey(j, count);
+                if (mine) {
+                    Node& node = *top.nodes.find(key);
+                    node.edgeFirst = static_cast<uint32_t>(top.nodes.edges.size());
+                    node.edgeSize = node.edgeCount = 0;
+                }
+                for (int k = 0; k < streamedCount(j); ++k) {
+                    const Edge edge = streamedEdge(s, t, j, k);
+                    if (mine) {
+                        Node& node = *top.nodes.find(key);
+                        top.nodes.edges.push_back(edge);
+                        ++node.edgeSize;
+                        ++node.edgeCount;
+                    }
+                    if (graph.species[edge.toSpecies].toplevels[edge.toToplevel].owner != group.rank) continue;
+                    expected.push_back(QueuedEdge{edge.toSpecies, edge.toToplevel, edge.toAnchor, s, t, key,
+                                                  edge.toLength, edge.toOffset, edge.fromLength, edge.fromOffset});
+                }
+            }
+        }
+    return expected;
+}
+
+// In a group, queueing sends the records of other processes' toplevels as it
+// makes them, in portions, and each own queue ends up with every record of
+// its toplevels from every process, as the exchange of whole queues leaves it.
+void checkStreamedQueueing(int32_t portion) {
+    settings.portion = portion;
+    std::vector<QueuedEdge> expected = withStreamedEdges();
+    std::sort(expected.begin(), expected.end(), queuedEdgeOrder);
+    EdgeQueues queues(ranks(), group.rank);
+    DebugTrace trace;
+    CHECK(queues.queueOutbound(graph, settings, group, trace));
+    CHECK(queues.delivered);
+    CHECK(queues.exchange(graph, settings, group));
+    checkOwnQueue(queues.ownQueue(), expected);
+    for (int i = 0; i < ranks(); ++i)
+        if (i != group.rank) CHECK(queues.queues[i].empty());
+}
+
 // Edges per node when star edges are gathered; some nodes have none.
 int gatheredCount(int s, int t, int j) { return (s + t + j) % 4; }
 
@@ -424,15 +487,25 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "needs a group of at least two processes\n");
         return 2;
     }
-    // "invalid-queue N": process 1 slips a message of N integers in ahead of
-    // its queue; process 0 must end the run with exit code 10.
-    if (argc > 2 && std::strcmp(argv[1], "invalid-queue") == 0) {
+    // "invalid-queue N exchange|queueing": process 1 slips a message of N
+    // integers in ahead of its queue; process 0 must end the run with exit
+    // code 10.
+    if (argc > 3 && std::strcmp(argv[1], "invalid-queue") == 0) {
+        const bool queueing = std::strcmp(argv[3], "queueing") == 0;
+        if (queueing) withStreamedEdges();
         settings.portion = 2;
         if (rank == 1) {
             std::vector<int32_t> bad(static_cast<size_t>(std::atoi(argv[2])), 0);
             comm::sendWait(comm::sendStart(bad.data(), static_cast<int>(bad.size()), 0, 1));
         }
         EdgeQueues queues(count, rank);
+        DebugTrace trace;
+        if (queueing) {
+            if (!queues.queueOutbound(graph, settings, group, trace)) abortRun(ExitCode::invalidQueue, group);
+            // Queueing missed it.
+            comm::finalize();
+            return 3;
+        }
         if (!queues.exchange(graph, settings, group)) abortRun(ExitCode::invalidQueue, group);
         comm::finalize();
         return 0;
@@ -443,6 +516,7 @@ int main(int argc, char** argv) {
         for (bool room : {false, true}) checkBucketedExchange(misfit, room);
     checkSharedReading();
     checkMeasurements();
+    for (int32_t portion : {1, 3, 1000}) checkStreamedQueueing(portion);
     for (size_t perMessage : {size_t{1}, size_t{3}, size_t{1} << 22}) checkStarEdgeGathering(perMessage);
 
     int32_t total = failures;

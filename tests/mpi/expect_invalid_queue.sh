@@ -1,7 +1,9 @@
 #!/bin/bash
 # A queue message of a wrong size must end the whole group with exit code 10
-# and name its integer count. Usage: expect_invalid_queue.sh <mpi test binary> <count>
-out=$(mpirun --allow-run-as-root --oversubscribe -np 2 "$1" invalid-queue "$2" 2>&1)
+# and name its integer count, whether it arrives at the exchange or while
+# queueing sends records.
+# Usage: expect_invalid_queue.sh <mpi test binary> <count> exchange|queueing
+out=$(mpirun --allow-run-as-root --oversubscribe -np 2 "$1" invalid-queue "$2" "$3" 2>&1)
 rc=$?
 echo "$out"
 if [ "$rc" -ne 10 ]; then
