@@ -119,12 +119,13 @@ public:
     // False at the end of the list or at a failure, whose message `failure`
     // holds, to be printed once the blocks before it are done. A file's last
     // block (empty for an empty file) says so; after a read failure it is
-    // the last block of all.
-    bool next(Block& block) {
+    // the last block of all. A block another process parses (`keep` false)
+    // is passed over without its text.
+    bool next(Block& block, bool keep) {
         if (end_ != ListEnd::none || (!fileOpen_ && !openNext())) return false;
         block.file = files_.size() - 1;
-        bool got = blocks_.next(block.text, blockBytes_);
-        if (!got) block.text.clear();
+        bool got = keep ? blocks_.next(block.text, blockBytes_) : blocks_.skip(blockBytes_);
+        if (!got || !keep) block.text.clear();
         block.readFailed = blocks_.failed();
         block.lastOfFile = !got || block.readFailed;
         if (block.lastOfFile) {
@@ -544,7 +545,6 @@ bool HitsReader::readList(const std::string& listPath) {
     std::vector<std::vector<int64_t>> pairCounts(hitCounts_ != nullptr ? perProcess : 0,
                                                  std::vector<int64_t>(speciesCount * speciesCount, 0));
     std::vector<Block> batch(perBatch);
-    Block passing;
     std::vector<BlockOutput> parsed(perBatch);
     const auto& files = source.files();
     ReadTotals counters;  // the file being read
@@ -553,20 +553,10 @@ bool HitsReader::readList(const std::string& listPath) {
     bool stopped = false;  // by a failure of this process or another
     for (size_t batchIndex = 0; ok; ++batchIndex) {
         size_t filled = 0;
-        for (; filled < perBatch; ++filled) {
-            Block& block = batch[filled];
-            if (!shared_ || filled % parsers == static_cast<size_t>(rank_)) {
-                if (!source.next(block)) break;
-                continue;
-            }
-            // Blocks other processes parse pass through one buffer, kept from
-            // round to round: a fresh one each time costs fresh pages.
-            if (!source.next(passing)) break;
-            block.file = passing.file;
-            block.lastOfFile = passing.lastOfFile;
-            block.readFailed = passing.readFailed;
-            block.text.clear();
-        }
+        // Only the blocks this process parses are read whole.
+        while (filled < perBatch &&
+               source.next(batch[filled], !shared_ || filled % parsers == static_cast<size_t>(rank_)))
+            ++filled;
         // Every process reads the same list; should one get fewer blocks, all
         // go on with the fewest, and that one fails: with the message of a
         // file it alone cannot read, or as one whose files differ.

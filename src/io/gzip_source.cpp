@@ -1,6 +1,7 @@
 #include "io/gzip_source.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -174,6 +175,39 @@ std::ptrdiff_t GzipSource::read(char* buffer, std::size_t size) {
         }
     }
     return static_cast<std::ptrdiff_t>(wanted - s.z.avail_out);
+}
+
+std::ptrdiff_t GzipSource::skip(std::size_t size) {
+    if (state_ == nullptr || state_->failed) return -1;
+    State& s = *state_;
+    std::size_t passed = 0;
+    struct stat info {};
+    const bool seekable = !s.gzip && s.openErrno == 0 && !s.inputEnded && ::fstat(s.fd, &info) == 0 &&
+                          S_ISREG(info.st_mode);
+    if (seekable) {
+        passed = std::min(size, s.headSize - s.headServed);
+        s.headServed += passed;
+        const off_t at = ::lseek(s.fd, 0, SEEK_CUR);
+        if (at >= 0) {
+            const auto left = static_cast<std::size_t>(std::max<off_t>(info.st_size - at, 0));
+            const std::size_t step = std::min(size - passed, left);
+            if (::lseek(s.fd, static_cast<off_t>(step), SEEK_CUR) >= 0) {
+                passed += step;
+                // The end, as a read would meet it.
+                if (passed < size) s.inputEnded = true;
+                return static_cast<std::ptrdiff_t>(passed);
+            }
+        }
+    }
+    // Compressed data, or a pipe: read and let go.
+    std::vector<char> scratch(std::min<std::size_t>(size - passed, std::size_t{1} << 16));
+    while (passed < size) {
+        const std::ptrdiff_t got = read(scratch.data(), std::min(scratch.size(), size - passed));
+        if (got < 0) return -1;
+        if (got == 0) break;
+        passed += static_cast<std::size_t>(got);
+    }
+    return static_cast<std::ptrdiff_t>(passed);
 }
 
 }  // namespace trelvik

@@ -39,6 +39,10 @@ public:
     // Up to `size` bytes into `buffer`: the count read (> 0), 0 at the end
     // of the data, -1 after an error (error() says why; later calls give -1).
     std::ptrdiff_t read(char* buffer, std::size_t size);
+    // Passes over up to `size` bytes as read() would hand them out: the count
+    // passed (less only at the end of the data), -1 after an error. A plain
+    // regular file is not read for it.
+    std::ptrdiff_t skip(std::size_t size);
 
     // The last error as "path: reason"; empty when none.
     const std::string& error() const;

@@ -45,4 +45,45 @@ bool LineBlocks::next(std::vector<char>& block, size_t size) {
     }
 }
 
+bool LineBlocks::skip(size_t size) {
+    size = std::max<size_t>(size, 1);
+    size_t passed = carry_.size();
+    if (passed > size) {
+        const void* found = std::memchr(carry_.data() + size, '\n', passed - size);
+        if (found != nullptr) {
+            carry_.erase(carry_.begin(), carry_.begin() + (static_cast<const char*>(found) - carry_.data()) + 1);
+            return true;
+        }
+    }
+    carry_.clear();
+    if (passed < size && !eof_) {
+        const std::ptrdiff_t got = source_.skip(size - passed);
+        if (got < 0) {
+            eof_ = error_ = true;
+            return passed > 0;
+        }
+        passed += static_cast<size_t>(got);
+        if (passed < size) eof_ = true;
+    }
+    // From here every byte lies at or past `size`: the first line end cuts.
+    while (!eof_) {
+        carry_.resize(kSourceReadSize);
+        const std::ptrdiff_t got = source_.read(carry_.data(), kSourceReadSize);
+        if (got <= 0) {
+            carry_.clear();
+            eof_ = true;
+            error_ = got < 0;
+            break;
+        }
+        carry_.resize(static_cast<size_t>(got));
+        const void* found = std::memchr(carry_.data(), '\n', carry_.size());
+        passed += carry_.size();
+        if (found != nullptr) {
+            carry_.erase(carry_.begin(), carry_.begin() + (static_cast<const char*>(found) - carry_.data()) + 1);
+            return true;
+        }
+    }
+    return passed > 0;
+}
+
 }  // namespace trelvik

@@ -23,6 +23,10 @@ public:
     // lack its end. After a read error the block holds the whole lines read
     // before it. False when nothing is left.
     bool next(std::vector<char>& block, size_t size);
+    // Passes over the block next() would hand out, reading only what lies
+    // past byte `size` up to its cut where the file allows. False when
+    // nothing is left.
+    bool skip(size_t size);
 
     // True after a hard read error; what was read before it was handed out.
     bool failed() const { return error_; }

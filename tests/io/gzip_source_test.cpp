@@ -217,5 +217,50 @@ TEST(LineBlocks, WholeLinesCutWhereTheSizeSaysWhateverTheSource) {
     EXPECT_EQ(manyLines(60000).compare(0, seen.size(), seen), 0);
 }
 
+// Passing over blocks (as a process does with the blocks others parse) cuts
+// the file where reading them would, so the blocks read in between are the
+// same, plain or compressed, whatever the mix; a line longer than one read
+// of the source included.
+TEST(LineBlocks, PassingOverBlocksCutsWhereReadingThemWould) {
+    TempDir dir;
+    // Runs of lines that end exactly at a block size tested, so that each
+    // block ends at its first line.
+    std::string exact;
+    for (size_t length : {size_t{1}, size_t{70}, size_t{4096}})
+        for (int i = 0; i < 5; ++i) exact += std::string(length, 'e') + "\n";
+    const std::string text =
+        manyLines(3000) + exact + "long " + std::string(1500000, 'x') + "\n" + exact + "last line without end";
+    const std::string plainPath = dir.write("a.txt", text);
+    const std::string packedPath = dir.write("a.txt.gz", gzipBytes(text));
+    for (size_t size : {size_t{1}, size_t{70}, size_t{4096}, size_t{1} << 20}) {
+        for (const std::string& path : {plainPath, packedPath}) {
+            LineBlocks reading;
+            ASSERT_TRUE(reading.open(path));
+            std::vector<std::string> all;
+            std::vector<char> block;
+            while (reading.next(block, size)) all.emplace_back(block.data(), block.size());
+            for (size_t every : {size_t{2}, size_t{3}}) {
+                SCOPED_TRACE(path + " in blocks of " + std::to_string(size) + ", one in " + std::to_string(every) +
+                             " read");
+                LineBlocks mixed;
+                ASSERT_TRUE(mixed.open(path));
+                size_t count = 0;
+                size_t wrong = 0;
+                for (;; ++count) {
+                    if (count % every != 0) {
+                        if (!mixed.skip(size)) break;
+                        continue;
+                    }
+                    if (!mixed.next(block, size)) break;
+                    if (count >= all.size() || std::string(block.data(), block.size()) != all[count]) ++wrong;
+                }
+                EXPECT_EQ(count, all.size());
+                EXPECT_EQ(wrong, 0u);
+                EXPECT_FALSE(mixed.failed());
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace trelvik
