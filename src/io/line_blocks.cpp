@@ -66,9 +66,12 @@ bool LineBlocks::skip(size_t size) {
         if (passed < size) eof_ = true;
     }
     // From here every byte lies at or past `size`: the first line end cuts.
+    // Lines are short, so small reads find it without reading much of the
+    // next block, which may be passed over too.
+    const size_t step = std::min<size_t>(kSourceReadSize, size_t{1} << 16);
     while (!eof_) {
-        carry_.resize(kSourceReadSize);
-        const std::ptrdiff_t got = source_.read(carry_.data(), kSourceReadSize);
+        carry_.resize(step);
+        const std::ptrdiff_t got = source_.read(carry_.data(), step);
         if (got <= 0) {
             carry_.clear();
             eof_ = true;
