@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     // The heap as the programs have it.
-    restartWithHugePageHeap(argv);
+    tuneHeap();
     Settings settings;
     Graph graph;
     std::ifstream table(argv[1]);

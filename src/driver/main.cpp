@@ -2,6 +2,6 @@
 #include "parallel/heap_tuning.h"
 
 int main(int argc, char** argv) {
-    trelvik::restartWithHugePageHeap(argv);
+    trelvik::tuneHeap();
     return trelvik::runDriver(argc, argv);
 }

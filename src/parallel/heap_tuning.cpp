@@ -13,34 +13,20 @@
 
 namespace trelvik {
 
-namespace {
-
-// Staged edges of thousands of toplevels are appended at random: with 4 KiB
-// pages nearly every append misses the TLB, and every fresh page costs a
-// fault. Huge pages take both away; keeping freed memory (up to the largest
-// heap allocation glibc allows) lets later stages reuse pages already
-// touched. Threads keep their own arenas: their heaps lack huge pages, but
-// with one arena shared, the allocations of thousands of toplevels by
-// several threads wait on each other (a third slower on 48,800 toplevels).
-// glibc reads these settings only when a program starts.
-constexpr const char* kHeapTunables =
-    "glibc.malloc.hugetlb=1:glibc.malloc.mmap_threshold=33554432:glibc.malloc.trim_threshold=1099511627776";
-
-}  // namespace
-
-void restartWithHugePageHeap(char** argv) {
+void tuneHeap() {
+    // Staging and queueing free and allocate large amounts, stage after
+    // stage: keeping freed memory (up to the largest heap allocation glibc
+    // allows) lets later stages reuse pages already touched, since the first
+    // touch of a page costs more than filling it. Huge pages are not asked
+    // for: on virtual machines that hand freed memory back to the host, each
+    // fresh huge page costs more than the TLB misses it saves (a run 3-18%
+    // slower); GLIBC_TUNABLES=glibc.malloc.hugetlb=1 turns them on. Settings
+    // given in GLIBC_TUNABLES stay as given.
     const char* given = std::getenv("GLIBC_TUNABLES");
-    std::string tunables = given != nullptr ? given : "";
-    if (tunables.find("glibc.malloc.hugetlb") != std::string::npos) return;
-    if (!tunables.empty()) tunables += ':';
-    tunables += kHeapTunables;
-    if (setenv("GLIBC_TUNABLES", tunables.c_str(), 1) != 0) return;
-    execv("/proc/self/exe", argv);
-    // Not restarted: the run goes on with the heap as it is.
-    if (given != nullptr)
-        setenv("GLIBC_TUNABLES", given, 1);
-    else
-        unsetenv("GLIBC_TUNABLES");
+    const std::string tunables = given != nullptr ? given : "";
+    if (tunables.find("glibc.malloc.mmap_threshold") == std::string::npos) mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    // -1: never trimmed on its own (releaseFreedHeap trims when asked).
+    if (tunables.find("glibc.malloc.trim_threshold") == std::string::npos) mallopt(M_TRIM_THRESHOLD, -1);
 }
 
 void releaseFreedHeap() { malloc_trim(0); }

@@ -5,12 +5,10 @@
 
 namespace trelvik {
 
-// Starts this program once more, with the same arguments, with its heap on
-// transparent huge pages and freed memory kept for reuse, unless the
-// environment already chooses the heap's huge pages (GLIBC_TUNABLES naming
-// glibc.malloc.hugetlb, as after that restart). Returns only when the
-// program goes on as it was started.
-void restartWithHugePageHeap(char** argv);
+// Sets up the C library's heap for the run: freed memory is kept for reuse
+// and only very large arrays get mappings of their own. Call before the
+// first allocation of note.
+void tuneHeap();
 
 // Hands the pages of freed heap memory back to the system. The heap keeps
 // what is freed for reuse, but a stage that frees much and then needs one
