@@ -1,7 +1,13 @@
 // The hits list and a hits file: the input up to its first NUL byte is a
-// hits file, the rest is appended to a list naming that file.
+// hits file, the rest is appended to a list naming that file. The file is
+// also cut into blocks, read whole and, as processes of a group do with the
+// blocks others parse, passed over: the blocks read must not differ.
+#include <string>
+#include <vector>
+
 #include "fuzz_support.h"
 #include "input/hits_reader.h"
+#include "io/line_blocks.h"
 
 namespace {
 
@@ -25,6 +31,25 @@ trelvik::Graph twoSpecies(trelvik::Settings& settings) {
     return graph;
 }
 
+// Every block of the file, or only every `every`-th with the others passed
+// over (empty strings in their places).
+std::vector<std::string> blocksOf(const std::string& path, size_t size, size_t every) {
+    trelvik::LineBlocks blocks;
+    std::vector<std::string> found;
+    if (!blocks.open(path)) return found;
+    std::vector<char> block;
+    for (size_t i = 0;; ++i) {
+        if (i % every != 0) {
+            if (!blocks.skip(size)) break;
+            found.emplace_back();
+            continue;
+        }
+        if (!blocks.next(block, size)) break;
+        found.emplace_back(block.data(), block.size());
+    }
+    return found;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -46,5 +71,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     trelvik::HitsLimits limits;
     limits.blockBytes = 64;
     trelvik::readHits(settings, group, clock, graph, totals, &counts, trace, limits);
+
+    for (size_t blockSize : {size_t{1}, size_t{64}}) {
+        const std::vector<std::string> all = blocksOf(hitsPath, blockSize, 1);
+        const std::vector<std::string> some = blocksOf(hitsPath, blockSize, 2);
+        if (some.size() != all.size()) std::abort();
+        for (size_t i = 0; i < all.size(); i += 2)
+            if (some[i] != all[i]) std::abort();
+    }
     return 0;
 }
