@@ -92,8 +92,8 @@ public:
     // arrives.
     bool queueOutbound(Graph& graph, const Settings& settings, const ProcessGroup& group, DebugTrace& trace);
     // Delivers every queue to its process in portions of settings.portion
-    // records, unless queueing did; sorts the own queue. False after printing a message when a
-    // queue message of invalid size arrives.
+    // records, unless queueing did; sorts the own queue. False after printing
+    // a message when a queue message of invalid size arrives.
     bool exchange(const Graph& graph, const Settings& settings, const ProcessGroup& group);
     // Points every owned edge at the merged node on its far side. False after
     // printing a message when an edge has no record in the own queue.

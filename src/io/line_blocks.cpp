@@ -47,14 +47,15 @@ bool LineBlocks::next(std::vector<char>& block, size_t size) {
 
 bool LineBlocks::skip(size_t size) {
     size = std::max<size_t>(size, 1);
+    // Keeps what follows the first line end at or past `from` in the carry.
+    const auto cutAt = [&](size_t from) {
+        const void* found = std::memchr(carry_.data() + from, '\n', carry_.size() - from);
+        if (found == nullptr) return false;
+        carry_.erase(carry_.begin(), carry_.begin() + (static_cast<const char*>(found) - carry_.data()) + 1);
+        return true;
+    };
     size_t passed = carry_.size();
-    if (passed > size) {
-        const void* found = std::memchr(carry_.data() + size, '\n', passed - size);
-        if (found != nullptr) {
-            carry_.erase(carry_.begin(), carry_.begin() + (static_cast<const char*>(found) - carry_.data()) + 1);
-            return true;
-        }
-    }
+    if (passed > size && cutAt(size)) return true;
     carry_.clear();
     if (passed < size && !eof_) {
         const std::ptrdiff_t got = source_.skip(size - passed);
@@ -79,12 +80,8 @@ bool LineBlocks::skip(size_t size) {
             break;
         }
         carry_.resize(static_cast<size_t>(got));
-        const void* found = std::memchr(carry_.data(), '\n', carry_.size());
         passed += carry_.size();
-        if (found != nullptr) {
-            carry_.erase(carry_.begin(), carry_.begin() + (static_cast<const char*>(found) - carry_.data()) + 1);
-            return true;
-        }
+        if (cutAt(0)) return true;
     }
     return passed > 0;
 }

@@ -260,6 +260,13 @@ TEST(LineBlocks, PassingOverBlocksCutsWhereReadingThemWould) {
             }
         }
     }
+    // Compressed data cut short fails when passed over, as when read.
+    const std::string packed = gzipBytes(manyLines(3000));
+    LineBlocks cut;
+    ASSERT_TRUE(cut.open(dir.write("cut.gz", packed.substr(0, packed.size() / 2))));
+    while (cut.skip(1000)) {
+    }
+    EXPECT_TRUE(cut.failed());
 }
 
 }  // namespace
