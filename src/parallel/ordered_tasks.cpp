@@ -9,6 +9,7 @@
 #include <iostream>
 #include <mutex>
 #include <sstream>
+#include <string>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -107,13 +108,78 @@ bool runOrderedTasks(size_t count, unsigned threads, const std::function<void(si
 }
 
 void runTasks(size_t count, unsigned threads, const std::function<void(size_t)>& task) {
-    runOrderedTasks(
-        count, threads, [](size_t) {},
-        [&](size_t i) {
-            task(i);
-            return true;
-        },
-        [](size_t, bool) { return true; });
+    if (threads <= 1 || count < 2) {
+        for (size_t i = 0; i < count; ++i) task(i);
+        return;
+    }
+    // Nobody waits for a single task here: with thousands of small tasks
+    // (one per toplevel), waking the caller after each one cost more than
+    // the tasks. The caller works too; report lines are kept per thread
+    // with their task's index and printed in index order at the end.
+    struct Reported {
+        size_t index;
+        std::string lines;
+    };
+    struct Worker {
+        std::vector<Reported> reported;
+        size_t failedAt = SIZE_MAX;
+        std::exception_ptr error;
+    };
+    const unsigned helpers = std::min<size_t>(threads, count) - 1;
+    std::vector<Worker> states(helpers + 1);
+    std::atomic<size_t> next{0};
+    std::atomic<bool> stop{false};
+    std::ostream* const outer = reportTarget;
+    auto work = [&](Worker& state) {
+        std::ostringstream lines;
+        std::ostream* const before = reportTarget;
+        reportTarget = &lines;
+        for (size_t i = next++; i < count && !stop; i = next++) {
+            try {
+                task(i);
+            } catch (...) {
+                state.failedAt = i;
+                state.error = std::current_exception();
+                stop = true;
+            }
+            if (lines.tellp() > 0) {
+                state.reported.push_back(Reported{i, lines.str()});
+                lines.str("");
+            }
+        }
+        reportTarget = before;
+    };
+    {
+        std::vector<std::thread> workers;
+        for (unsigned k = 0; k < helpers; ++k) {
+            try {
+                workers.emplace_back(work, std::ref(states[k + 1]));
+            } catch (const std::system_error&) {
+                break;  // the system gives no more threads: the ones started do the work
+            }
+        }
+        work(states[0]);
+        for (std::thread& worker : workers) worker.join();
+    }
+    // As if run one after another: lines up to the first failing task, then its exception.
+    size_t failedAt = SIZE_MAX;
+    std::exception_ptr error;
+    std::vector<Reported> reported;
+    for (Worker& state : states) {
+        if (state.failedAt < failedAt) {
+            failedAt = state.failedAt;
+            error = state.error;
+        }
+        for (Reported& r : state.reported) reported.push_back(std::move(r));
+    }
+    std::sort(reported.begin(), reported.end(), [](const Reported& a, const Reported& b) { return a.index < b.index; });
+    std::ostream& out = outer != nullptr ? *outer : std::cout;
+    for (const Reported& r : reported) {
+        if (r.index > failedAt) break;
+        out << r.lines;
+    }
+    out << std::flush;
+    if (error) std::rethrow_exception(error);
 }
 
 std::vector<size_t> splitByWeight(size_t count, size_t parts, const std::function<size_t(size_t)>& weight) {

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "parallel/ordered_tasks.h"
@@ -96,6 +97,41 @@ TEST(OrderedTasks, EveryIndexRunsOnce) {
     std::vector<std::atomic<int>> runs(1000);
     runTasks(runs.size(), 4, [&](size_t i) { ++runs[i]; });
     for (auto& n : runs) ASSERT_EQ(n.load(), 1);
+}
+
+// Unordered tasks still print in index order, stop at an exception after the
+// lines before it, and leave a surrounding task's lines with that task.
+TEST(OrderedTasks, UnorderedTasksReportInIndexOrder) {
+    const auto console = [](unsigned threads, size_t throwAt) {
+        testing::internal::CaptureStdout();
+        bool threw = false;
+        try {
+            runTasks(12, threads, [&](size_t i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(i % 3 == 0 ? 6 : 1));
+                if (i % 2 == 0) reportLine("task ", i);
+                if (i == throwAt) throw std::runtime_error("task");
+            });
+        } catch (const std::runtime_error&) {
+            threw = true;
+        }
+        return std::make_pair(testing::internal::GetCapturedStdout(), threw);
+    };
+    for (size_t throwAt : {size_t{99}, size_t{6}}) {
+        const auto serial = console(1, throwAt);
+        EXPECT_EQ(serial.second, throwAt != 99);
+        EXPECT_EQ(serial.first.substr(0, 14), "task 0\ntask 2\n");
+        for (unsigned threads : {2u, 5u}) EXPECT_EQ(console(threads, throwAt), serial) << threads << ' ' << throwAt;
+    }
+
+    testing::internal::CaptureStdout();
+    runOrderedTasks(
+        2, 2, [](size_t i) { std::cout << "[" << i << "] "; },
+        [](size_t i) {
+            runTasks(3, 2, [&](size_t k) { reportLine(i, ".", k); });
+            return true;
+        },
+        [](size_t, bool) { return true; });
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "[0] 0.0\n0.1\n0.2\n[1] 1.0\n1.1\n1.2\n");
 }
 
 TEST(SplitByWeight, ConsecutiveRunsOfAboutEqualWeight) {
