@@ -66,7 +66,9 @@ private:
     size_t size_ = 0;
 };
 
-struct ToplevelStaging {
+// One cache line each: the staging of a random toplevel is looked up for
+// every side read, and a record across two lines costs two misses.
+struct alignas(64) ToplevelStaging {
     std::vector<StagedEdge> edges;
     AnchorSet anchors;
 };

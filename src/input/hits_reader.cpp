@@ -506,6 +506,8 @@ HitsReader::StageResult HitsReader::stageBlocks(const std::vector<const ParsedBl
             size_t waiting = 0;
             for (; next < sides.size() && waiting < kAhead; ++next) {
                 const SideRecord& side = sides[next];
+                // The staging records of the next batch are fetched now.
+                if (next + kAhead < sides.size()) __builtin_prefetch(&staging[sides[next + kAhead].toplevel]);
                 if (side.toplevel % parts != part) continue;
                 ToplevelStaging& target = staging[side.toplevel];
                 target.anchors.prefetch(side.staged.anchor);
