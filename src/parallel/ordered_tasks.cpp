@@ -134,7 +134,11 @@ void runTasks(size_t count, unsigned threads, const std::function<void(size_t)>&
         std::ostringstream lines;
         std::ostream* const before = reportTarget;
         reportTarget = &lines;
-        for (size_t i = next++; i < count && !stop; i = next++) {
+        // A task once taken always runs, so every task before a failing one
+        // has run and printed its lines.
+        while (!stop) {
+            const size_t i = next++;
+            if (i >= count) break;
             try {
                 task(i);
             } catch (...) {
