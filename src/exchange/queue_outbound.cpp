@@ -86,8 +86,6 @@ void mergeNeighbours(Toplevel& toplevel, int64_t common, bool distinct) {
         nodes[write++] = a;
     }
     nodes.resize(write);
-    // Merging leaves a small part of the nodes; the rest goes back before the queues grow.
-    nodes.shrink_to_fit();
     edges.resize(edgeEnd);
 }
 
@@ -111,6 +109,10 @@ bool EdgeQueues::queueOutbound(Graph& graph, const Settings& settings, const Pro
     const bool distinct = settings.distinct;
     runTasks(bySize.size(), taskThreads(bySize.size(), group.threads),
              [&](size_t i) { mergeNeighbours(*owned[bySize[i]].toplevel, common, distinct); });
+    // Merging leaves a small part of the nodes; the rest goes back before the
+    // queues grow. On one thread: threads freeing each other's blocks wait for
+    // the allocator's locks, and with thousands of toplevels that took 8x longer.
+    for (const OwnedToplevel& o : owned) o.toplevel->nodes.nodes.shrink_to_fit();
     releaseFreedHeap();
 
     // Merging neither adds nor drops edges, so the records are counted first:
