@@ -681,13 +681,12 @@ void HitsReader::buildGraph() {
             toplevels.emplace_back(sp, tl);
         }
     }
-    // Toplevels are independent; each thread builds a run of them.
-    std::vector<size_t> bounds = splitByWeight(toplevels.size(), threads_, [&](size_t i) {
-        return staging_[stagingBase_[toplevels[i].first] + toplevels[i].second].edges.size() + 1;
-    });
+    // Toplevels are independent. Each thread builds the toplevels it staged,
+    // so that it frees the staging its own allocator arena gave: threads
+    // freeing each other's blocks wait for the arenas' locks.
     runTasks(threads_, threads_, [&](size_t part) {
         std::vector<StagedEdge> scratch;
-        for (size_t i = bounds[part]; i < bounds[part + 1]; ++i) {
+        for (size_t i = part; i < toplevels.size(); i += threads_) {
             auto [sp, tl] = toplevels[i];
             buildNodeMap(table[sp].toplevels[tl], staging_[stagingBase_[sp] + tl], scratch);
         }

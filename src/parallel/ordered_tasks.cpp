@@ -116,6 +116,9 @@ void runTasks(size_t count, unsigned threads, const std::function<void(size_t)>&
     // (one per toplevel), waking the caller after each one cost more than
     // the tasks. The caller works too; report lines are kept per thread
     // with their task's index and printed in index order at the end.
+    // With no more tasks than threads, task k runs on thread k (the caller
+    // takes task 0), so that work split into parts the same way stage after
+    // stage frees its memory in the allocator arena that gave it.
     struct Reported {
         size_t index;
         std::string lines;
@@ -125,19 +128,21 @@ void runTasks(size_t count, unsigned threads, const std::function<void(size_t)>&
         size_t failedAt = SIZE_MAX;
         std::exception_ptr error;
     };
-    const unsigned helpers = std::min<size_t>(threads, count) - 1;
+    const bool onePerThread = count <= threads;
+    const unsigned helpers = static_cast<unsigned>(std::min<size_t>(threads, count) - 1);
     std::vector<Worker> states(helpers + 1);
     std::atomic<size_t> next{0};
     std::atomic<bool> stop{false};
     std::ostream* const outer = reportTarget;
-    auto work = [&](Worker& state) {
+    auto work = [&](size_t own) {
+        Worker& state = states[own];
         std::ostringstream lines;
         std::ostream* const before = reportTarget;
         reportTarget = &lines;
         // A task once taken always runs, so every task before a failing one
         // has run and printed its lines.
-        while (!stop) {
-            const size_t i = next++;
+        while (!stop || onePerThread) {
+            const size_t i = onePerThread ? own : next++;
             if (i >= count) break;
             try {
                 task(i);
@@ -150,6 +155,7 @@ void runTasks(size_t count, unsigned threads, const std::function<void(size_t)>&
                 state.reported.push_back(Reported{i, lines.str()});
                 lines.str("");
             }
+            if (onePerThread) break;
         }
         reportTarget = before;
     };
@@ -157,12 +163,15 @@ void runTasks(size_t count, unsigned threads, const std::function<void(size_t)>&
         std::vector<std::thread> workers;
         for (unsigned k = 0; k < helpers; ++k) {
             try {
-                workers.emplace_back(work, std::ref(states[k + 1]));
+                workers.emplace_back(work, k + 1);
             } catch (const std::system_error&) {
                 break;  // the system gives no more threads: the ones started do the work
             }
         }
-        work(states[0]);
+        work(0);
+        // Tasks of threads that could not be started.
+        if (onePerThread)
+            for (size_t k = workers.size() + 1; k < count; ++k) work(k);
         for (std::thread& worker : workers) worker.join();
     }
     // As if run one after another: lines up to the first failing task, then its exception.

@@ -99,6 +99,20 @@ TEST(OrderedTasks, EveryIndexRunsOnce) {
     for (auto& n : runs) ASSERT_EQ(n.load(), 1);
 }
 
+// A task per thread: each on a thread of its own, the first on the caller's.
+TEST(OrderedTasks, PartsRunOnePerThread) {
+    for (size_t parts : {size_t{2}, size_t{3}}) {
+        std::vector<std::thread::id> ran(parts);
+        runTasks(parts, 3, [&](size_t k) {
+            ran[k] = std::this_thread::get_id();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        });
+        EXPECT_EQ(ran[0], std::this_thread::get_id());
+        for (size_t k = 1; k < parts; ++k)
+            for (size_t j = 0; j < k; ++j) EXPECT_NE(ran[k], ran[j]) << parts << ' ' << k;
+    }
+}
+
 // Unordered tasks still print in index order, stop at an exception after the
 // lines before it, and leave a surrounding task's lines with that task.
 TEST(OrderedTasks, UnorderedTasksReportInIndexOrder) {
