@@ -519,10 +519,10 @@ HitsReader::StageResult HitsReader::stageBlocks(const std::vector<const ParsedBl
                 if (full(side.toplevel, side.need)) return StageResult{b, side.line};
                 ToplevelStaging& target = staging[side.toplevel];
                 std::vector<StagedEdge>& edges = target.edges;
-                // A quarter more at a time, not double: the staging is most of
-                // the reading's memory, and the extra copying costs less than
-                // the fresh pages doubling would leave unused.
-                if (edges.size() == edges.capacity()) edges.reserve(edges.size() + edges.size() / 4 + 16);
+                // Half more at a time: a quarter copied every edge four times
+                // over (staging 10-20% slower), doubling leaves more room
+                // unused (statonly peak +3 bytes per edge against +1.3).
+                if (edges.size() == edges.capacity()) edges.reserve(edges.size() + edges.size() / 2 + 16);
                 edges.push_back(side.staged);
                 if (target.anchors.insert(side.staged.anchor)) ++count.nodeCount;
                 ++count.edgeCount;
