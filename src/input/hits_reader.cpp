@@ -84,7 +84,9 @@ struct ParsedBlock {
     int32_t failLine = 0;
     int32_t failLength = 0;
     int32_t failPosition = 0;
-    std::vector<SideRecord> sides;
+    // By toplevel modulo the number of lists, each in line order: the
+    // staging threads take whole lists and never pass over other sides.
+    std::vector<std::vector<SideRecord>> sides;
 };
 
 void clearBlock(ParsedBlock& block) {
@@ -92,7 +94,7 @@ void clearBlock(ParsedBlock& block) {
     block.hits = 0;
     block.longLines.clear();
     block.failLine = block.failLength = block.failPosition = 0;
-    block.sides.clear();
+    for (auto& list : block.sides) list.clear();
 }
 
 // One block as the parser leaves it: one ParsedBlock per destination process.
@@ -222,6 +224,7 @@ private:
     const int32_t processes_;
     const unsigned threads_;
     const bool shared_;  // processes parse their share of blocks and pass sides on
+    size_t lists_ = 1;   // side lists per parsed block: the most threads of any process
     const RunClock& clock_;
     std::vector<Species>& table_;
     ReadTotals& totals_;
@@ -296,7 +299,8 @@ void HitsReader::parseBlock(const std::vector<char>& text, ParseTarget target) c
     for (ParsedBlock& out : to) {
         clearBlock(out);
         // About two sides per line of 40 letters, shared among the destinations.
-        out.sides.reserve(text.size() / 20 / destinations + 16);
+        out.sides.resize(lists_);
+        for (auto& list : out.sides) list.reserve(text.size() / 20 / destinations / lists_ + 16);
     }
     ParsedBlock& facts = to[shared_ ? static_cast<size_t>(rank_) : 0];
     // Which ParsedBlock a side for process `owner` goes to, or null.
@@ -361,10 +365,10 @@ void HitsReader::parseBlock(const std::vector<char>& text, ParseTarget target) c
         if (second != nullptr && second != first) ++second->hits;
         const int32_t both = at1 == at2 ? 2 : 1;
         if (first != nullptr)
-            first->sides.push_back(SideRecord{static_cast<uint32_t>(at1), lineNumber, both,
+            first->sides[at1 % lists_].push_back(SideRecord{static_cast<uint32_t>(at1), lineNumber, both,
                                               StagedEdge{r.anchor1, r.start1, sideOneEdge(hit, r, sp2, tl2)}});
         if (second != nullptr)
-            second->sides.push_back(SideRecord{static_cast<uint32_t>(at2), lineNumber, 1,
+            second->sides[at2 % lists_].push_back(SideRecord{static_cast<uint32_t>(at2), lineNumber, 1,
                                                StagedEdge{r.anchor2, r.start2, sideTwoEdge(hit, r, sp1, tl1)}});
         return true;
     });
@@ -417,10 +421,12 @@ void packBlock(const ParsedBlock& block, std::vector<int32_t>& words) {
     words.push_back(static_cast<int32_t>(block.longLines.size()));
     words.insert(words.end(), block.longLines.begin(), block.longLines.end());
     putWide(words, static_cast<int64_t>(block.sides.size()));
-    size_t at = words.size();
-    words.resize(at + block.sides.size() * kSideWords);
-    if (!block.sides.empty())
-        std::memcpy(words.data() + at, block.sides.data(), block.sides.size() * sizeof(SideRecord));
+    for (const auto& list : block.sides) {
+        putWide(words, static_cast<int64_t>(list.size()));
+        size_t at = words.size();
+        words.resize(at + list.size() * kSideWords);
+        if (!list.empty()) std::memcpy(words.data() + at, list.data(), list.size() * sizeof(SideRecord));
+    }
 }
 
 void unpackBlock(const int32_t*& at, ParsedBlock& block) {
@@ -432,10 +438,13 @@ void unpackBlock(const int32_t*& at, ParsedBlock& block) {
     int32_t longCount = *at++;
     block.longLines.assign(at, at + longCount);
     at += longCount;
-    auto sides = static_cast<size_t>(takeWide(at));
-    block.sides.resize(sides);
-    if (sides != 0) std::memcpy(static_cast<void*>(block.sides.data()), at, sides * sizeof(SideRecord));
-    at += sides * kSideWords;
+    block.sides.resize(static_cast<size_t>(takeWide(at)));
+    for (auto& list : block.sides) {
+        auto sides = static_cast<size_t>(takeWide(at));
+        list.resize(sides);
+        if (sides != 0) std::memcpy(static_cast<void*>(list.data()), at, sides * sizeof(SideRecord));
+        at += sides * kSideWords;
+    }
 }
 
 }  // namespace
@@ -491,44 +500,54 @@ bool HitsReader::full(size_t toplevel, int64_t extra) const {
 
 HitsReader::StageResult HitsReader::stageBlocks(const std::vector<const ParsedBlock*>& blocks, unsigned part,
                                                 unsigned parts, std::vector<ReadTotals>& counts) {
-    // Each toplevel belongs to one part, so its edges keep block and line
-    // order whichever thread stages the other toplevels. Sides wait in small
-    // batches, so that the memory they touch (a random toplevel's staging,
-    // anchor set and staging end) is fetched ahead of use.
+    // Each toplevel belongs to one list and each list to one part, so its
+    // edges keep block and line order whichever thread stages the other
+    // toplevels. Sides wait in small batches, so that the memory they touch
+    // (a random toplevel's staging, anchor set and staging end) is fetched
+    // ahead of use.
     auto& staging = staging_;
     constexpr size_t kAhead = 32;
     const SideRecord* pending[kAhead];
     for (size_t b = 0; b < blocks.size(); ++b) {
         ReadTotals& count = counts[b];
-        const std::vector<SideRecord>& sides = blocks[b]->sides;
-        size_t next = 0;
-        while (next < sides.size()) {
-            size_t waiting = 0;
-            for (; next < sides.size() && waiting < kAhead; ++next) {
-                const SideRecord& side = sides[next];
-                // The staging records of the next batch are fetched now.
-                if (next + kAhead < sides.size()) __builtin_prefetch(&staging[sides[next + kAhead].toplevel]);
-                if (side.toplevel % parts != part) continue;
-                ToplevelStaging& target = staging[side.toplevel];
-                target.anchors.prefetch(side.staged.anchor);
-                __builtin_prefetch(target.edges.data() + target.edges.size(), 1);
-                pending[waiting++] = &side;
-            }
-            for (size_t i = 0; i < waiting; ++i) {
-                const SideRecord& side = *pending[i];
-                if (full(side.toplevel, side.need)) return StageResult{b, side.line};
-                ToplevelStaging& target = staging[side.toplevel];
-                std::vector<StagedEdge>& edges = target.edges;
-                // Half more at a time: a quarter copied every edge four times
-                // over (staging 10-20% slower), doubling leaves more room
-                // unused (statonly peak +3 bytes per edge against +1.3).
-                if (edges.size() == edges.capacity()) edges.reserve(edges.size() + edges.size() / 2 + 16);
-                edges.push_back(side.staged);
-                if (target.anchors.insert(side.staged.anchor)) ++count.nodeCount;
-                ++count.edgeCount;
-                count.power += side.staged.edge.fromLength;
+        // A part with several lists stops at the earliest line past a limit.
+        int32_t failLine = 0;
+        for (size_t list = part; list < blocks[b]->sides.size(); list += parts) {
+            const std::vector<SideRecord>& sides = blocks[b]->sides[list];
+            size_t next = 0;
+            bool failed = false;
+            while (next < sides.size() && !failed) {
+                size_t waiting = 0;
+                for (; next < sides.size() && waiting < kAhead; ++next) {
+                    const SideRecord& side = sides[next];
+                    // The staging records of the next batch are fetched now.
+                    if (next + kAhead < sides.size()) __builtin_prefetch(&staging[sides[next + kAhead].toplevel]);
+                    ToplevelStaging& target = staging[side.toplevel];
+                    target.anchors.prefetch(side.staged.anchor);
+                    __builtin_prefetch(target.edges.data() + target.edges.size(), 1);
+                    pending[waiting++] = &side;
+                }
+                for (size_t i = 0; i < waiting; ++i) {
+                    const SideRecord& side = *pending[i];
+                    if (full(side.toplevel, side.need)) {
+                        if (failLine == 0 || side.line < failLine) failLine = side.line;
+                        failed = true;
+                        break;
+                    }
+                    ToplevelStaging& target = staging[side.toplevel];
+                    std::vector<StagedEdge>& edges = target.edges;
+                    // Half more at a time: a quarter copied every edge four times
+                    // over (staging 10-20% slower), doubling leaves more room
+                    // unused (statonly peak +3 bytes per edge against +1.3).
+                    if (edges.size() == edges.capacity()) edges.reserve(edges.size() + edges.size() / 2 + 16);
+                    edges.push_back(side.staged);
+                    if (target.anchors.insert(side.staged.anchor)) ++count.nodeCount;
+                    ++count.edgeCount;
+                    count.power += side.staged.edge.fromLength;
+                }
             }
         }
+        if (failLine != 0) return StageResult{b, failLine};
     }
     return {};
 }
@@ -541,6 +560,7 @@ bool HitsReader::readList(const std::string& listPath) {
     // The processes of a group must cut the same rounds, whatever threads
     // each has; a process with fewer threads parses its blocks in turn.
     const size_t perProcess = shared_ ? static_cast<size_t>(comm::agreeMax(static_cast<int32_t>(threads_))) : threads_;
+    lists_ = perProcess;
     const size_t perBatch = parsers * perProcess;
     const size_t speciesCount = table_.size();
     // Pair counts per parsing slot, summed at the end.
@@ -686,7 +706,8 @@ void HitsReader::buildGraph() {
     // freeing each other's blocks wait for the arenas' locks.
     runTasks(threads_, threads_, [&](size_t part) {
         std::vector<StagedEdge> scratch;
-        for (size_t i = part; i < toplevels.size(); i += threads_) {
+        for (size_t i = 0; i < toplevels.size(); ++i) {
+            if (i % lists_ % threads_ != part) continue;
             auto [sp, tl] = toplevels[i];
             buildNodeMap(table[sp].toplevels[tl], staging_[stagingBase_[sp] + tl], scratch);
         }

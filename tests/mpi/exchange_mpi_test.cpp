@@ -182,7 +182,7 @@ void checkSharedReading() {
         std::string text;
         Graph graph;
     };
-    auto read = [&](bool shared, const HitsLimits& limits, const std::string& listPath) {
+    auto read = [&](bool shared, const HitsLimits& limits, const std::string& listPath, unsigned threads = 1) {
         Read result;
         OwnerCounter owners(ranks());
         for (int number : {1, 2}) {
@@ -202,6 +202,7 @@ void checkSharedReading() {
         local.hits = listPath;
         ProcessGroup reading = group;
         reading.mpi = shared;
+        reading.threads = threads;
         RunClock clock(false);
         ReadTotals totals;
         DebugTrace trace;
@@ -213,30 +214,35 @@ void checkSharedReading() {
     HitsLimits small;
     small.blockBytes = 100;
     const Read alone = read(false, small, list);
-    const Read together = read(true, small, list);
-    CHECK(alone.ok && together.ok);
-    CHECK(together.text == alone.text);
-    CHECK(together.text.find("line=124: skipped") != std::string::npos);
-    for (size_t s = 0; s < 2; ++s)
-        for (size_t t = 0; t < 3; ++t) {
-            const NodeMap& a = alone.graph.species[s].toplevels[t].nodes;
-            const NodeMap& b = together.graph.species[s].toplevels[t].nodes;
-            CHECK(a.nodes.size() == b.nodes.size() && a.edges.size() == b.edges.size());
-            for (size_t k = 0; k < std::min(a.nodes.size(), b.nodes.size()); ++k)
-                CHECK(std::memcmp(&a.nodes[k], &b.nodes[k], sizeof(Node)) == 0);
-            for (size_t k = 0; k < std::min(a.edges.size(), b.edges.size()); ++k)
-                CHECK(std::memcmp(&a.edges[k], &b.edges[k], sizeof(Edge)) == 0);
-        }
+    // Processes with different numbers of threads share the parsing too.
+    for (unsigned threads : {1u, group.rank == 0 ? 3u : 1u}) {
+        const Read together = read(true, small, list, threads);
+        CHECK(alone.ok && together.ok);
+        CHECK(together.text == alone.text);
+        CHECK(together.text.find("line=124: skipped") != std::string::npos);
+        for (size_t s = 0; s < 2; ++s)
+            for (size_t t = 0; t < 3; ++t) {
+                const NodeMap& a = alone.graph.species[s].toplevels[t].nodes;
+                const NodeMap& b = together.graph.species[s].toplevels[t].nodes;
+                CHECK(a.nodes.size() == b.nodes.size() && a.edges.size() == b.edges.size());
+                for (size_t k = 0; k < std::min(a.nodes.size(), b.nodes.size()); ++k)
+                    CHECK(std::memcmp(&a.nodes[k], &b.nodes[k], sizeof(Node)) == 0);
+                for (size_t k = 0; k < std::min(a.edges.size(), b.edges.size()); ++k)
+                    CHECK(std::memcmp(&a.edges[k], &b.edges[k], sizeof(Edge)) == 0);
+            }
+    }
 
     HitsLimits tight = small;
     tight.toplevelEdges = 30;
     const Read limitedAlone = read(false, tight, list);
-    const Read limited = read(true, tight, list);
     // The process whose toplevel fills first fails, as it would alone; the
     // others stop with it but leave the failing to it.
-    const bool failedHere = !limited.ok;
-    if (failedHere) CHECK(!limitedAlone.ok && limited.text == limitedAlone.text);
-    CHECK(comm::agreeMax(failedHere ? 1 : 0) == 1);
+    for (unsigned threads : {1u, group.rank == 0 ? 2u : 1u}) {
+        const Read limited = read(true, tight, list, threads);
+        const bool failedHere = !limited.ok;
+        if (failedHere) CHECK(!limitedAlone.ok && limited.text == limitedAlone.text);
+        CHECK(comm::agreeMax(failedHere ? 1 : 0) == 1);
+    }
 
     // Process 1's copy of the hits ends early: it says so and fails, and
     // the others stop with it instead of losing blocks.
