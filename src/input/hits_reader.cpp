@@ -365,11 +365,13 @@ void HitsReader::parseBlock(const std::vector<char>& text, ParseTarget target) c
         if (second != nullptr && second != first) ++second->hits;
         const int32_t both = at1 == at2 ? 2 : 1;
         if (first != nullptr)
-            first->sides[at1 % lists_].push_back(SideRecord{static_cast<uint32_t>(at1), lineNumber, both,
-                                              StagedEdge{r.anchor1, r.start1, sideOneEdge(hit, r, sp2, tl2)}});
+            first->sides[at1 % lists_].push_back(
+                SideRecord{static_cast<uint32_t>(at1), lineNumber, both,
+                           StagedEdge{r.anchor1, r.start1, sideOneEdge(hit, r, sp2, tl2)}});
         if (second != nullptr)
-            second->sides[at2 % lists_].push_back(SideRecord{static_cast<uint32_t>(at2), lineNumber, 1,
-                                               StagedEdge{r.anchor2, r.start2, sideTwoEdge(hit, r, sp1, tl1)}});
+            second->sides[at2 % lists_].push_back(
+                SideRecord{static_cast<uint32_t>(at2), lineNumber, 1,
+                           StagedEdge{r.anchor2, r.start2, sideTwoEdge(hit, r, sp1, tl1)}});
         return true;
     });
     facts.lines = lineNumber;

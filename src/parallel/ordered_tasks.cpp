@@ -139,11 +139,7 @@ void runTasks(size_t count, unsigned threads, const std::function<void(size_t)>&
         std::ostringstream lines;
         std::ostream* const before = reportTarget;
         reportTarget = &lines;
-        // A task once taken always runs, so every task before a failing one
-        // has run and printed its lines.
-        while (!stop || onePerThread) {
-            const size_t i = onePerThread ? own : next++;
-            if (i >= count) break;
+        auto run = [&](size_t i) {
             try {
                 task(i);
             } catch (...) {
@@ -155,12 +151,25 @@ void runTasks(size_t count, unsigned threads, const std::function<void(size_t)>&
                 state.reported.push_back(Reported{i, lines.str()});
                 lines.str("");
             }
-            if (onePerThread) break;
+        };
+        if (onePerThread) {
+            run(own);
+        } else {
+            // A task once taken always runs, so every task before a failing
+            // one has run and printed its lines.
+            for (size_t i = 0; !stop && (i = next++) < count;) run(i);
         }
         reportTarget = before;
     };
     {
         std::vector<std::thread> workers;
+        // However this block is left, no worker outlives what it works on.
+        struct Joiner {
+            std::vector<std::thread>& workers;
+            ~Joiner() {
+                for (std::thread& worker : workers) worker.join();
+            }
+        } joiner{workers};
         for (unsigned k = 0; k < helpers; ++k) {
             try {
                 workers.emplace_back(work, k + 1);
@@ -172,7 +181,6 @@ void runTasks(size_t count, unsigned threads, const std::function<void(size_t)>&
         // Tasks of threads that could not be started.
         if (onePerThread)
             for (size_t k = workers.size() + 1; k < count; ++k) work(k);
-        for (std::thread& worker : workers) worker.join();
     }
     // As if run one after another: lines up to the first failing task, then its exception.
     size_t failedAt = SIZE_MAX;
