@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include "io/partial_files.h"
 #include "parallel/comm.h"
 #include "parallel/ordered_tasks.h"
 
@@ -92,6 +93,8 @@ extern "C" void onInterrupt(int signal) {
     writeText(signal == SIGINT ? "\nInterrupted (SIGINT) while: " : "\nTerminated (SIGTERM) while: ");
     writeText(stageText);
     writeText("\n");
+    // Another thread may be creating a partial file right now.
+    stopFileCreation();
     removeTemporaryFiles();
     std::signal(signal, SIG_DFL);
     std::raise(signal);

@@ -1,12 +1,17 @@
 #include "io/buffered_file.h"
 
+#include "io/partial_files.h"
+
 namespace trelvik {
 
 bool BufferedFile::open(const std::string& path) {
     close();
     error_ = false;
     used_ = 0;
-    file_ = std::fopen(path.c_str(), "wb");
+    {
+        const CreationGuard guard;
+        file_ = std::fopen(path.c_str(), "wb");
+    }
     if (file_ == nullptr) return false;
     if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
     return true;

@@ -23,4 +23,21 @@ bool takeFinalName(const std::string& path);
 // A folder stands under `path`, so no file can take that name.
 bool isFolder(const std::string& path);
 
+// Files are created inside a CreationGuard, so that an interrupt removing the
+// partial files cannot overlap a creation on another thread: a file created
+// just after the removal would outlive the run. Once creation has stopped, a
+// guard never lets its thread go on (the run is being taken down).
+class CreationGuard {
+public:
+    CreationGuard();
+    ~CreationGuard();
+    CreationGuard(const CreationGuard&) = delete;
+    CreationGuard& operator=(const CreationGuard&) = delete;
+};
+
+// For a signal handler (async-signal-safe): no file is created from now on,
+// and the call returns once no other thread is creating one, or after a
+// second should one hang.
+void stopFileCreation();
+
 }  // namespace trelvik
