@@ -3,8 +3,19 @@
 # and name its integer count, whether it arrives at the exchange or while
 # queueing sends records.
 # Usage: expect_invalid_queue.sh <mpi test binary> <count> exchange|queueing
-out=$(mpirun --allow-run-as-root --oversubscribe -np 2 "$1" invalid-queue "$2" "$3" 2>&1)
-rc=$?
+run() {
+  out=$(mpirun --allow-run-as-root --oversubscribe -np 2 "$1" invalid-queue "$2" "$3" 2>&1)
+  rc=$?
+}
+run "$@"
+# Open MPI's launcher itself now and then crashes while it tears down an
+# aborted group (in its PMIx server, after the program ended as it should);
+# only then is the run repeated, once.
+if [ "$rc" -eq 139 ] && grep -q "orte_finalize" <<<"$out" && grep -q "^Abnormal completion: 10$" <<<"$out"; then
+  echo "$out"
+  echo "the launcher crashed in its own teardown; running again"
+  run "$@"
+fi
 echo "$out"
 if [ "$rc" -ne 10 ]; then
   echo "expected exit code 10, got $rc"
