@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <string>
@@ -103,12 +104,12 @@ struct BlockOutput {
 };
 
 // A block of whole lines of one hits file, in list order; the last block of
-// a file says so (and whether the file could not be read to its end).
+// a file says so (and whether the file could not be read to its end). Its
+// text is held apart: it is done with once parsed.
 struct Block {
     size_t file = 0;
     bool lastOfFile = false;
     bool readFailed = false;
-    std::vector<char> text;
 };
 
 enum class ListEnd { none, done, failed };
@@ -123,11 +124,11 @@ public:
     // block (empty for an empty file) says so; after a read failure it is
     // the last block of all. A block another process parses (`keep` false)
     // is passed over without its text.
-    bool next(Block& block, bool keep) {
+    bool next(Block& block, std::vector<char>& text, bool keep) {
         if (end_ != ListEnd::none || (!fileOpen_ && !openNext())) return false;
         block.file = files_.size() - 1;
-        bool got = keep ? blocks_.next(block.text, blockBytes_) : blocks_.skip(blockBytes_);
-        if (!got || !keep) block.text.clear();
+        bool got = keep ? blocks_.next(text, blockBytes_) : blocks_.skip(blockBytes_);
+        if (!got || !keep) text.clear();
         block.readFailed = blocks_.failed();
         block.lastOfFile = !got || block.readFailed;
         if (block.lastOfFile) {
@@ -206,7 +207,8 @@ private:
     // Sends the blocks this process parsed to the processes owning their
     // sides and gathers what the others parsed for it: one ParsedBlock per
     // block of the batch, in order.
-    std::vector<const ParsedBlock*> shareBlocks(std::vector<BlockOutput>& parsed, size_t batch, size_t batchIndex);
+    std::vector<const ParsedBlock*> shareBlocks(std::vector<BlockOutput>& parsed, size_t batch, size_t batchIndex,
+                                                std::vector<ParsedBlock>& received);
     // Adds the sides of `blocks` on the toplevels of part `part` of `parts`.
     struct StageResult {
         size_t failBlock = SIZE_MAX;
@@ -215,6 +217,25 @@ private:
     StageResult stageBlocks(const std::vector<const ParsedBlock*>& blocks, unsigned part, unsigned parts,
                             std::vector<ReadTotals>& counts);
     bool full(size_t toplevel, int64_t extra) const;
+
+    // One batch of blocks on its way from the files to the staging.
+    struct Batch {
+        std::vector<Block> blocks;
+        size_t filled = 0;     // blocks in the batch, the same on every process
+        bool differs = false;  // this process got fewer blocks than another
+        std::vector<const ParsedBlock*> parsed;
+        std::vector<StageResult> results;               // per staging part
+        std::vector<std::vector<ReadTotals>> counts;    // per staging part, per block
+    };
+    // The run's reading so far: the file being read and its lines.
+    struct Progress {
+        ReadTotals counters;
+        int64_t fileLines = 0;
+    };
+    // Prints what the staged batch found, in block order, and adds it to the
+    // totals; false at the first failure.
+    bool reportBatch(const Batch& batch, const std::vector<std::string>& files, const std::string& listPath,
+                     Progress& progress);
 
     const int32_t minlen_;
     const float maxratio_;
@@ -240,7 +261,6 @@ private:
     // Message buffers and received blocks, kept from round to round.
     std::vector<std::vector<int32_t>> outgoing_;
     std::vector<int32_t> incoming_;
-    std::vector<ParsedBlock> received_;
 };
 
 HitsReader::HitsReader(const Settings& settings, const ProcessGroup& group, const RunClock& clock, Graph& graph,
@@ -452,7 +472,7 @@ void unpackBlock(const int32_t*& at, ParsedBlock& block) {
 }  // namespace
 
 std::vector<const ParsedBlock*> HitsReader::shareBlocks(std::vector<BlockOutput>& parsed, size_t batch,
-                                                        size_t batchIndex) {
+                                                        size_t batchIndex, std::vector<ParsedBlock>& received) {
     std::vector<const ParsedBlock*> blocks(batch);
     if (!shared_) {
         for (size_t b = 0; b < batch; ++b) blocks[b] = &parsed[b].to[0];
@@ -476,8 +496,8 @@ std::vector<const ParsedBlock*> HitsReader::shareBlocks(std::vector<BlockOutput>
         if (p != rank) tickets.push_back(comm::sendStart(outgoing_[p].data(), static_cast<int>(outgoing_[p].size()),
                                                          static_cast<int>(p), tag));
     }
-    if (received_.size() < batch) received_.resize(batch);
-    for (size_t received = 0; received + 1 < processes;) {
+    if (received.size() < batch) received.resize(batch);
+    for (size_t sources = 0; sources + 1 < processes;) {
         int source = 0;
         int count = 0;
         if (!comm::probe(tag, source, count)) continue;
@@ -485,10 +505,10 @@ std::vector<const ParsedBlock*> HitsReader::shareBlocks(std::vector<BlockOutput>
         comm::receive(incoming_.data(), count, source, tag);
         const int32_t* at = incoming_.data();
         for (size_t b = static_cast<size_t>(source); b < batch; b += processes) {
-            unpackBlock(at, received_[b]);
-            blocks[b] = &received_[b];
+            unpackBlock(at, received[b]);
+            blocks[b] = &received[b];
         }
-        ++received;
+        ++sources;
     }
     for (comm::SendTicket ticket : tickets) comm::sendWait(ticket);
     return blocks;
@@ -554,6 +574,67 @@ HitsReader::StageResult HitsReader::stageBlocks(const std::vector<const ParsedBl
     return {};
 }
 
+bool HitsReader::reportBatch(const Batch& batch, const std::vector<std::string>& files, const std::string& listPath,
+                             Progress& progress) {
+    StageResult first;
+    for (const StageResult& r : batch.results) {
+        if (r.failBlock < first.failBlock || (r.failBlock == first.failBlock && r.failLine < first.failLine))
+            first = r;
+    }
+    ReadTotals& counters = progress.counters;
+    for (size_t b = 0; b < batch.filled; ++b) {
+        const Block& block = batch.blocks[b];
+        const ParsedBlock& facts = *batch.parsed[b];
+        const std::string& path = files[block.file];
+        if (counters.fileCount == 0) counters.fileCount = 1;
+        int32_t stopLine = facts.failLine;
+        std::string limitText;
+        if (stopLine != 0) {
+            limitText = "the reverse-strand position 2 * " + std::to_string(facts.failLength) + " - " +
+                        std::to_string(facts.failPosition) + " + 2 passes " + std::to_string(INT32_MAX);
+        }
+        if (first.failBlock == b && (stopLine == 0 || first.failLine <= stopLine)) {
+            stopLine = first.failLine;
+            limitText = "a toplevel would pass " + std::to_string(limits_.toplevelEdges) + " edges or " +
+                        std::to_string(limits_.toplevelNodes) + " nodes";
+        }
+        for (int32_t line : facts.longLines) {
+            if (stopLine != 0 && line > stopLine) break;
+            std::cout << "Line longer than " << kMaxLineLength << " characters in hits file " << path
+                      << ", line=" << progress.fileLines + line << ": skipped\n";
+        }
+        if (stopLine != 0) {
+            std::cout << "Hit past the limits in hits file " << path << ", line=" << progress.fileLines + stopLine
+                      << ": " << limitText << '\n';
+            return false;
+        }
+        counters.lineCount += facts.lines;
+        counters.hitCount += facts.hits;
+        for (const auto& part : batch.counts) {
+            counters.nodeCount += part[b].nodeCount;
+            counters.edgeCount += part[b].edgeCount;
+            counters.power += part[b].power;
+        }
+        progress.fileLines += facts.lines;
+        if (!block.lastOfFile) continue;
+        std::cout << clock_.minutes() << " m: " << path << " hits=" << counters.hitCount << "/"
+                  << counters.lineCount << " nodes=" << counters.nodeCount << " edges=" << counters.edgeCount
+                  << " power=" << counters.power << std::endl;
+        totals_ += counters;
+        counters = ReadTotals{};
+        if (block.readFailed) {
+            std::cout << "Cannot read input file " << path << ", line=" << progress.fileLines + 1 << '\n';
+            return false;
+        }
+        progress.fileLines = 0;
+    }
+    if (batch.differs) {
+        std::cout << "Hits files read differently by another process of the group: " << listPath << '\n';
+        return false;
+    }
+    return true;
+}
+
 bool HitsReader::readList(const std::string& listPath) {
     // Each block is parsed by one thread of one process, and its sides are
     // staged in block order, so the graph does not depend on who parsed what.
@@ -565,120 +646,124 @@ bool HitsReader::readList(const std::string& listPath) {
     lists_ = perProcess;
     const size_t perBatch = parsers * perProcess;
     const size_t speciesCount = table_.size();
-    // Pair counts per parsing slot, summed at the end.
-    std::vector<std::vector<int64_t>> pairCounts(hitCounts_ != nullptr ? perProcess : 0,
-                                                 std::vector<int64_t>(speciesCount * speciesCount, 0));
-    std::vector<Block> batch(perBatch);
-    std::vector<BlockOutput> parsed(perBatch);
+    // Batches move through reading, parsing and staging one step a round.
+    // With several threads the three steps of three batches share a round,
+    // so that no thread waits for the slowest of one step: while one stages,
+    // the other parses or reads. A trace keeps one step a round, its lines
+    // in reading order. The steps of a batch see the same slots: three
+    // batches for the blocks' records, two for texts and parsed sides.
+    const bool overlap = perProcess > 1;
+    Batch batches[3];
+    for (Batch& batch : batches) batch.blocks.resize(perBatch);
+    std::vector<std::vector<char>> texts[2];
+    std::vector<BlockOutput> parsed[2];
+    std::vector<ParsedBlock> received[2];
+    // Pair counts per parsing slot; a batch's are added once it is reported,
+    // so batches parsed ahead of a failure count nothing.
+    std::vector<std::vector<int64_t>> pairCounts[2];
+    std::vector<int64_t> pairTotal(hitCounts_ != nullptr ? speciesCount * speciesCount : 0, 0);
+    for (int slot = 0; slot < 2; ++slot) {
+        texts[slot].resize(perBatch);
+        parsed[slot].resize(perBatch);
+        pairCounts[slot].assign(hitCounts_ != nullptr ? perProcess : 0, std::vector<int64_t>(pairTotal.size(), 0));
+    }
     const auto& files = source.files();
-    ReadTotals counters;  // the file being read
-    int64_t fileLines = 0;
+    Progress progress;
     bool ok = true;
     bool stopped = false;  // by a failure of this process or another
-    for (size_t batchIndex = 0; ok; ++batchIndex) {
-        size_t filled = 0;
-        // Only the blocks this process parses are read whole.
-        while (filled < perBatch &&
-               source.next(batch[filled], !shared_ || filled % parsers == static_cast<size_t>(rank_)))
-            ++filled;
-        // Every process reads the same list; should one get fewer blocks, all
-        // go on with the fewest, and that one fails: with the message of a
-        // file it alone cannot read, or as one whose files differ.
-        bool differs = false;
-        if (shared_) {
-            const auto most = static_cast<size_t>(comm::agreeMax(static_cast<int32_t>(filled)));
-            differs = filled < most && source.failure().empty() && !(filled > 0 && batch[filled - 1].readFailed);
-            filled = static_cast<size_t>(-comm::agreeMax(-static_cast<int32_t>(filled)));
+    bool reading = true;
+    constexpr size_t kNone = SIZE_MAX;
+    size_t toRead = 0;  // the next batch to read
+    size_t toParse = kNone;
+    size_t toStage = kNone;
+    while (reading || toParse != kNone || toStage != kNone) {
+        // This round's steps, the longest first: staging parts, parsing, reading.
+        const bool stage = toStage != kNone;
+        const bool parse = toParse != kNone && (overlap || !stage);
+        const bool read = reading && (overlap || (!stage && !parse));
+        std::vector<std::function<void()>> steps;
+        if (stage) {
+            Batch& batch = batches[toStage % 3];
+            batch.counts.assign(threads_, std::vector<ReadTotals>(batch.filled));
+            batch.results.assign(threads_, StageResult{});
+            for (unsigned part = 0; part < threads_; ++part) {
+                steps.push_back([this, &batch, part] {
+                    batch.results[part] = stageBlocks(batch.parsed, part, threads_, batch.counts[part]);
+                });
+            }
         }
-        if (filled == 0 && source.end() != ListEnd::none && !differs) break;
+        if (parse) {
+            const Batch& batch = batches[toParse % 3];
+            const size_t slot = toParse % 2;
+            size_t own = 0;
+            for (size_t b = shared_ ? static_cast<size_t>(rank_) : 0; b < batch.filled; b += parsers, ++own) {
+                std::vector<int64_t>* counts = pairCounts[slot].empty() ? nullptr : &pairCounts[slot][own];
+                steps.push_back([this, &texts, &parsed, slot, b, counts] {
+                    parseBlock(texts[slot][b], ParseTarget{&parsed[slot][b], counts});
+                });
+            }
+        }
+        size_t got = 0;
+        if (read) {
+            steps.push_back([&, batchIndex = toRead] {
+                Batch& batch = batches[batchIndex % 3];
+                auto& text = texts[batchIndex % 2];
+                // Only the blocks this process parses are read whole.
+                while (got < perBatch &&
+                       source.next(batch.blocks[got], text[got], !shared_ || got % parsers == static_cast<size_t>(rank_)))
+                    ++got;
+            });
+        }
+        runTasks(steps.size(), threads_, [&steps](size_t i) { steps[i](); });
 
-        std::vector<size_t> mine;
-        for (size_t b = shared_ ? static_cast<size_t>(rank_) : 0; b < filled; b += parsers) mine.push_back(b);
-        runTasks(mine.size(), threads_, [&](size_t i) {
-            parseBlock(batch[mine[i]].text,
-                       ParseTarget{&parsed[mine[i]], pairCounts.empty() ? nullptr : &pairCounts[i]});
-        });
-        const std::vector<const ParsedBlock*> blocks = shareBlocks(parsed, filled, batchIndex);
-
-        std::vector<std::vector<ReadTotals>> partCounts(threads_, std::vector<ReadTotals>(filled));
-        std::vector<StageResult> results(threads_);
-        runTasks(threads_, threads_, [&](size_t part) {
-            results[part] = stageBlocks(blocks, static_cast<unsigned>(part), threads_, partCounts[part]);
-        });
-        StageResult first;
-        for (const StageResult& r : results) {
-            if (r.failBlock < first.failBlock || (r.failBlock == first.failBlock && r.failLine < first.failLine))
-                first = r;
+        if (stage) {
+            Batch& batch = batches[toStage % 3];
+            ok = reportBatch(batch, files, listPath, progress);
+            for (std::vector<int64_t>& counted : pairCounts[toStage % 2]) {
+                for (size_t i = 0; i < counted.size(); ++i) pairTotal[i] += counted[i];
+                std::fill(counted.begin(), counted.end(), 0);
+            }
+            // A process stopped by another's failure has not failed itself: the
+            // one that failed says why, and the driver ends the whole group.
+            if (shared_ && comm::agreeMax(ok ? 0 : 1) != 0) stopped = true;
+            if (!ok || stopped) break;
+            toStage = kNone;
         }
-
-        for (size_t b = 0; b < filled && ok; ++b) {
-            const Block& block = batch[b];
-            const ParsedBlock& facts = *blocks[b];
-            const std::string& path = files[block.file];
-            if (counters.fileCount == 0) counters.fileCount = 1;
-            int32_t stopLine = facts.failLine;
-            std::string limitText;
-            if (stopLine != 0) {
-                limitText = "the reverse-strand position 2 * " + std::to_string(facts.failLength) + " - " +
-                            std::to_string(facts.failPosition) + " + 2 passes " + std::to_string(INT32_MAX);
-            }
-            if (first.failBlock == b && (stopLine == 0 || first.failLine <= stopLine)) {
-                stopLine = first.failLine;
-                limitText = "a toplevel would pass " + std::to_string(limits_.toplevelEdges) + " edges or " +
-                            std::to_string(limits_.toplevelNodes) + " nodes";
-            }
-            for (int32_t line : facts.longLines) {
-                if (stopLine != 0 && line > stopLine) break;
-                std::cout << "Line longer than " << kMaxLineLength << " characters in hits file " << path
-                          << ", line=" << fileLines + line << ": skipped\n";
-            }
-            if (stopLine != 0) {
-                std::cout << "Hit past the limits in hits file " << path << ", line=" << fileLines + stopLine
-                          << ": " << limitText << '\n';
-                ok = false;
-                break;
-            }
-            counters.lineCount += facts.lines;
-            counters.hitCount += facts.hits;
-            for (const auto& part : partCounts) {
-                counters.nodeCount += part[b].nodeCount;
-                counters.edgeCount += part[b].edgeCount;
-                counters.power += part[b].power;
-            }
-            fileLines += facts.lines;
-            if (!block.lastOfFile) continue;
-            std::cout << clock_.minutes() << " m: " << path << " hits=" << counters.hitCount << "/"
-                      << counters.lineCount << " nodes=" << counters.nodeCount << " edges=" << counters.edgeCount
-                      << " power=" << counters.power << std::endl;
-            totals_ += counters;
-            counters = ReadTotals{};
-            if (block.readFailed) {
-                std::cout << "Cannot read input file " << path << ", line=" << fileLines + 1 << '\n';
-                ok = false;
-            }
-            fileLines = 0;
+        if (parse) {
+            Batch& batch = batches[toParse % 3];
+            batch.parsed = shareBlocks(parsed[toParse % 2], batch.filled, toParse, received[toParse % 2]);
+            toStage = toParse;
+            toParse = kNone;
         }
-        if (ok && differs) {
-            std::cout << "Hits files read differently by another process of the group: " << listPath << '\n';
-            ok = false;
+        if (read) {
+            Batch& batch = batches[toRead % 3];
+            batch.filled = got;
+            batch.differs = false;
+            // Every process reads the same list; should one get fewer blocks, all
+            // go on with the fewest, and that one fails: with the message of a
+            // file it alone cannot read, or as one whose files differ.
+            if (shared_) {
+                const auto most = static_cast<size_t>(comm::agreeMax(static_cast<int32_t>(got)));
+                batch.differs =
+                    got < most && source.failure().empty() && !(got > 0 && batch.blocks[got - 1].readFailed);
+                batch.filled = static_cast<size_t>(-comm::agreeMax(-static_cast<int32_t>(got)));
+            }
+            if (batch.filled == 0 && source.end() != ListEnd::none && !batch.differs) {
+                reading = false;
+            } else {
+                toParse = toRead++;
+                // A short batch is the last: the list has ended or failed somewhere.
+                if (batch.filled < perBatch) reading = false;
+            }
         }
-        // A process stopped by another's failure has not failed itself: the
-        // one that failed says why, and the driver ends the whole group.
-        if (shared_ && comm::agreeMax(ok ? 0 : 1) != 0) {
-            stopped = true;
-            break;
-        }
-        if (ok && filled < perBatch && source.end() != ListEnd::none) break;
     }
     if (ok && !stopped && !source.failure().empty()) {
         std::cout << source.failure() << '\n';
         ok = false;
     }
     if (hitCounts_ != nullptr) {
-        for (const auto& counted : pairCounts) {
-            for (size_t a = 0; a < speciesCount; ++a)
-                for (size_t b = 0; b < speciesCount; ++b) (*hitCounts_)[a][b] += counted[a * speciesCount + b];
-        }
+        for (size_t a = 0; a < speciesCount; ++a)
+            for (size_t b = 0; b < speciesCount; ++b) (*hitCounts_)[a][b] += pairTotal[a * speciesCount + b];
         if (shared_) {
             for (auto& row : *hitCounts_) comm::reduceSum(row.data(), static_cast<int>(row.size()));
             if (rank_ != 0)
