@@ -68,10 +68,24 @@ private:
 
 // One cache line each: the staging of a random toplevel is looked up for
 // every side read, and a record across two lines costs two misses.
+// The anchors of the first `counted` edges are in the set: the set takes
+// the others in bulk, toplevel by toplevel, while it stays in cache, instead
+// of one random miss per side.
 struct alignas(64) ToplevelStaging {
     std::vector<StagedEdge> edges;
     AnchorSet anchors;
+    size_t counted = 0;
+
+    // Puts the anchors of the edges staged since the last call into the
+    // set; returns how many of them were new.
+    int64_t countAnchors() {
+        const size_t before = anchors.size();
+        for (size_t i = counted; i < edges.size(); ++i) anchors.insert(edges[i].anchor);
+        counted = edges.size();
+        return static_cast<int64_t>(anchors.size() - before);
+    }
 };
+static_assert(sizeof(ToplevelStaging) == 64);
 
 // Turns the staged edges of one toplevel into its NodeMap: nodes in key order,
 // each with its edges in the order they were staged after any it already had,

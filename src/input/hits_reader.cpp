@@ -214,9 +214,11 @@ private:
         size_t failBlock = SIZE_MAX;
         int32_t failLine = 0;
     };
-    StageResult stageBlocks(const std::vector<const ParsedBlock*>& blocks, unsigned part, unsigned parts,
-                            std::vector<ReadTotals>& counts);
-    bool full(size_t toplevel, int64_t extra) const;
+    StageResult stageBlocks(const std::vector<const ParsedBlock*>& blocks, const std::vector<Block>& facts,
+                            unsigned part, unsigned parts, std::vector<ReadTotals>& counts);
+    // True when `extra` more sides would take the toplevel past a limit;
+    // adds the nodes it had to count to `newNodes`.
+    bool full(size_t toplevel, int64_t extra, int64_t& newNodes);
 
     // One batch of blocks on its way from the files to the staging.
     struct Batch {
@@ -257,6 +259,9 @@ private:
     std::vector<ToplevelFacts> facts_;
     std::vector<ToplevelStaging> staging_;
     std::vector<size_t> seeded_;  // anchors a toplevel had before this stage
+    // Per staging part, the toplevels given edges since the end of the last
+    // file: at a file's end their anchors are counted for its line.
+    std::vector<std::vector<uint32_t>> touched_;
     const HitsLimits limits_;
     // Message buffers and received blocks, kept from round to round.
     std::vector<std::vector<int32_t>> outgoing_;
@@ -514,20 +519,26 @@ std::vector<const ParsedBlock*> HitsReader::shareBlocks(std::vector<BlockOutput>
     return blocks;
 }
 
-bool HitsReader::full(size_t toplevel, int64_t extra) const {
-    const ToplevelStaging& staging = staging_[toplevel];
-    return static_cast<int64_t>(staging.edges.size()) + extra > limits_.toplevelEdges ||
-           static_cast<int64_t>(staging.anchors.size()) + extra > limits_.toplevelNodes;
+bool HitsReader::full(size_t toplevel, int64_t extra, int64_t& newNodes) {
+    ToplevelStaging& staging = staging_[toplevel];
+    if (static_cast<int64_t>(staging.edges.size()) + extra > limits_.toplevelEdges) return true;
+    // Every edge not yet counted may bring a node: only near the limit do
+    // they need counting.
+    const auto uncounted = static_cast<int64_t>(staging.edges.size() - staging.counted);
+    if (static_cast<int64_t>(staging.anchors.size()) + uncounted + extra <= limits_.toplevelNodes) return false;
+    newNodes += staging.countAnchors();
+    return static_cast<int64_t>(staging.anchors.size()) + extra > limits_.toplevelNodes;
 }
 
-HitsReader::StageResult HitsReader::stageBlocks(const std::vector<const ParsedBlock*>& blocks, unsigned part,
-                                                unsigned parts, std::vector<ReadTotals>& counts) {
+HitsReader::StageResult HitsReader::stageBlocks(const std::vector<const ParsedBlock*>& blocks,
+                                                const std::vector<Block>& facts, unsigned part, unsigned parts,
+                                                std::vector<ReadTotals>& counts) {
     // Each toplevel belongs to one list and each list to one part, so its
     // edges keep block and line order whichever thread stages the other
     // toplevels. Sides wait in small batches, so that the memory they touch
-    // (a random toplevel's staging, anchor set and staging end) is fetched
-    // ahead of use.
+    // (a random toplevel's staging and staging end) is fetched ahead of use.
     auto& staging = staging_;
+    std::vector<uint32_t>& touched = touched_[part];
     constexpr size_t kAhead = 32;
     const SideRecord* pending[kAhead];
     for (size_t b = 0; b < blocks.size(); ++b) {
@@ -545,31 +556,34 @@ HitsReader::StageResult HitsReader::stageBlocks(const std::vector<const ParsedBl
                     // The staging records of the next batch are fetched now.
                     if (next + kAhead < sides.size()) __builtin_prefetch(&staging[sides[next + kAhead].toplevel]);
                     ToplevelStaging& target = staging[side.toplevel];
-                    target.anchors.prefetch(side.staged.anchor);
                     __builtin_prefetch(target.edges.data() + target.edges.size(), 1);
                     pending[waiting++] = &side;
                 }
                 for (size_t i = 0; i < waiting; ++i) {
                     const SideRecord& side = *pending[i];
-                    if (full(side.toplevel, side.need)) {
+                    if (full(side.toplevel, side.need, count.nodeCount)) {
                         if (failLine == 0 || side.line < failLine) failLine = side.line;
                         failed = true;
                         break;
                     }
                     ToplevelStaging& target = staging[side.toplevel];
                     std::vector<StagedEdge>& edges = target.edges;
+                    if (edges.size() == target.counted) touched.push_back(side.toplevel);
                     // Half more at a time: a quarter copied every edge four times
                     // over (staging 10-20% slower), doubling leaves more room
                     // unused (statonly peak +3 bytes per edge against +1.3).
                     if (edges.size() == edges.capacity()) edges.reserve(edges.size() + edges.size() / 2 + 16);
                     edges.push_back(side.staged);
-                    if (target.anchors.insert(side.staged.anchor)) ++count.nodeCount;
                     ++count.edgeCount;
                     count.power += side.staged.edge.fromLength;
                 }
             }
         }
         if (failLine != 0) return StageResult{b, failLine};
+        if (facts[b].lastOfFile) {
+            for (uint32_t toplevel : touched) count.nodeCount += staging[toplevel].countAnchors();
+            touched.clear();
+        }
     }
     return {};
 }
@@ -644,6 +658,7 @@ bool HitsReader::readList(const std::string& listPath) {
     // each has; a process with fewer threads parses its blocks in turn.
     const size_t perProcess = shared_ ? static_cast<size_t>(comm::agreeMax(static_cast<int32_t>(threads_))) : threads_;
     lists_ = perProcess;
+    touched_.assign(threads_, {});
     const size_t perBatch = parsers * perProcess;
     const size_t speciesCount = table_.size();
     // Batches move through reading, parsing and staging one step a round.
@@ -688,7 +703,8 @@ bool HitsReader::readList(const std::string& listPath) {
             batch.results.assign(threads_, StageResult{});
             for (unsigned part = 0; part < threads_; ++part) {
                 steps.push_back([this, &batch, part] {
-                    batch.results[part] = stageBlocks(batch.parsed, part, threads_, batch.counts[part]);
+                    batch.results[part] =
+                        stageBlocks(batch.parsed, batch.blocks, part, threads_, batch.counts[part]);
                 });
             }
         }
@@ -782,6 +798,8 @@ void HitsReader::buildGraph() {
         for (size_t tl = 0; tl < table[sp].toplevels.size(); ++tl) {
             size_t at = stagingBase_[sp] + tl;
             Toplevel& toplevel = table[sp].toplevels[tl];
+            // Edges of a file that ended early are not counted yet.
+            staging_[at].countAnchors();
             toplevel.nodeCount += static_cast<int32_t>(staging_[at].anchors.size() - seeded_[at]);
             toplevel.edgeCount += static_cast<int32_t>(staging_[at].edges.size());
             staging_[at].anchors.release();

@@ -282,6 +282,7 @@ TEST_F(HitsReader, HitsPastTheLimitsStopTheStageAtTheirLine) {
         std::string hits;
         HitsLimits limits;
         std::string message;  // empty: read
+        int nodes = -1;       // of the file's line, when read
     };
     const Case cases[] = {
         {"reverse side on a toplevel of 2^30 letters", 1 << 30, "10 1 200 60 20 1 300 60 -1 0 1\n", {}, ""},
@@ -295,6 +296,12 @@ TEST_F(HitsReader, HitsPastTheLimitsStopTheStageAtTheirLine) {
          "line=2: a toplevel would pass 100 edges or 1 nodes"},
         {"a hit within one toplevel adds two", 1000, "10 1 200 60 10 1 900 60 1 0 1\n", {1, 100},
          "line=1: a toplevel would pass 1 edges or 100 nodes"},
+        // Nodes are counted when edges could pass the node limit, and only once.
+        {"repeated nodes up to the limit", 1000, hit + hit + hit + hit + "10 1 400 60 20 1 300 60 1 0 1\n",
+         {100, 2}, "", 3},
+        {"a new node past the limit after repeated ones", 1000,
+         hit + hit + hit + "10 1 400 60 20 1 300 60 1 0 1\n" + "10 1 600 60 20 1 300 60 1 0 1\n", {100, 2},
+         "line=5: a toplevel would pass 100 edges or 2 nodes"},
     };
     for (const Case& c : cases) for (size_t blockBytes : {size_t{4} << 20, size_t{1}}) {
         SCOPED_TRACE(::testing::Message() << c.what << ", blocks of " << blockBytes);
@@ -309,6 +316,9 @@ TEST_F(HitsReader, HitsPastTheLimitsStopTheStageAtTheirLine) {
                   c.message.empty());
         if (c.message.empty()) {
             EXPECT_EQ(out.text().find("past the limits"), std::string::npos) << out.text();
+            if (c.nodes >= 0) {
+                EXPECT_NE(out.text().find(" nodes=" + std::to_string(c.nodes) + " "), std::string::npos) << out.text();
+            }
         } else {
             EXPECT_NE(out.text().find("Hit past the limits in hits file " + path + ", " + c.message + "\n"),
                       std::string::npos)
