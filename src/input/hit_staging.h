@@ -42,10 +42,6 @@ public:
             }
         }
     }
-    // Hint that `anchor` is about to be inserted.
-    void prefetch(int32_t anchor) const {
-        if (capacity_ != 0) __builtin_prefetch(&slots_[slotOf(anchor)], 1);
-    }
     size_t size() const { return size_; }
     void release() {
         slots_.reset();

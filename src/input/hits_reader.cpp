@@ -664,9 +664,10 @@ bool HitsReader::readList(const std::string& listPath) {
     // Batches move through reading, parsing and staging one step a round.
     // With several threads the three steps of three batches share a round,
     // so that no thread waits for the slowest of one step: while one stages,
-    // the other parses or reads. A trace keeps one step a round, its lines
-    // in reading order. The steps of a batch see the same slots: three
-    // batches for the blocks' records, two for texts and parsed sides.
+    // the other parses or reads. With one thread (as with a trace) a round
+    // takes one step, so that nothing is parsed ahead of a failure. The
+    // steps of a batch see the same slots: three batches for the blocks'
+    // records, two for texts and parsed sides.
     const bool overlap = perProcess > 1;
     Batch batches[3];
     for (Batch& batch : batches) batch.blocks.resize(perBatch);
