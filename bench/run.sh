@@ -69,7 +69,6 @@ awk -v l="$blines" -v s="$hitsec" -v c="$hitcpu" -v w="$wall" -v r="$rss" -v e="
   printf "  I/O floor (wc -l):      %d lines in %.3f s = %.0f lines per second\n", wl, ws, wl / ws
 }'
 floorsec=$("$tools/parse_floor" "$data/hits.lst" | sed -n 's/^parse floor: \([0-9.]*\) s.*/\1/p')
-floorrate=$(awk -v l="$wclines" -v f="$floorsec" 'BEGIN { if (f > 0) printf "%.0f", l / f; else print 0 }')
 awk -v l="$wclines" -v f="$floorsec" -v s="$hitsec" 'BEGIN {
   printf "  parse floor (from_chars): %.3f s = %.0f lines per second; the hits stage takes %.2f times as long\n",
     f, l / f, s / f }'
@@ -105,15 +104,9 @@ full_run() {  # name set-dir command...
   runfigures="${wall:-0} ${peak:-0} ${rlines:-0} ${redges:-0} ${exch:-0}"
   local whose="peak"
   case "$*" in *mpirun*) whose="peak of the largest process" ;; esac
-  awk -v w="${wall:-0}" -v p="${peak:-0}" -v l="${rlines:-0}" -v e="${redges:-1}" -v whose="$whose" \
-      -v f="${floorrate:-0}" 'BEGIN { if (w > 0) {
+  awk -v w="${wall:-0}" -v p="${peak:-0}" -v l="${rlines:-0}" -v e="${redges:-1}" -v whose="$whose" 'BEGIN { if (w > 0)
     printf "  whole run: %.0f hit lines per second (target 1600000: ratio %.2f), %s %.1f MiB = %.1f bytes per edge (target 72: ratio %.2f)\n",
-      l / w, l / w / 1600000, whose, p, p * 1048576 / e, 72 / (p * 1048576 / e)
-    # The speed target was set where the parse floor ran at 10 M lines per
-    # second; this machine'"'"'s speed drifts, so the run is also given as if
-    # the floor of this benchmark had run that fast.
-    if (f > 0) printf "  whole run at a parse floor of 10 M lines per second: %.0f hit lines per second (ratio %.2f)\n",
-      l / w * 1e7 / f, l / w * 1e7 / f / 1600000 } }'
+      l / w, l / w / 1600000, whose, p, p * 1048576 / e, 72 / (p * 1048576 / e) }'
   rm -rf "$dir/out/dump" "$dir/out/stars"
 }
 
