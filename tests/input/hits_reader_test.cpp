@@ -314,6 +314,9 @@ TEST_F(HitsReader, HitsPastTheLimitsStopTheStageAtTheirLine) {
         limits.blockBytes = blockBytes;
         EXPECT_EQ(readHits(run.settings, run.group, run.clock, run.graph, run.totals, nullptr, run.trace, limits),
                   c.message.empty());
+        // What was staged before a stop stays, its nodes counted.
+        for (int sp = 0; sp < 2; ++sp)
+            EXPECT_EQ(toplevel(sp, 0).nodeCount, static_cast<int32_t>(map(sp, 0).size())) << sp;
         if (c.message.empty()) {
             EXPECT_EQ(out.text().find("past the limits"), std::string::npos) << out.text();
             if (c.nodes >= 0) {
