@@ -68,14 +68,15 @@ std::string logName;
 
 // What an interrupt needs, readable from a signal handler: the stage text
 // and the temporary files as plain C strings. Lists given before stay
-// allocated, since a handler may still be reading one.
+// allocated, since a handler may still be reading one. The lists are never
+// destroyed: a signal can arrive while the process runs its exit handlers.
 constexpr size_t kStageRoom = 256;
 char stageText[kStageRoom] = "start-up";
 struct TemporaryFiles {
     std::vector<std::string> paths;
     std::vector<const char*> cPaths;
 };
-std::deque<TemporaryFiles> temporaryLists;
+std::deque<TemporaryFiles>& temporaryLists = *new std::deque<TemporaryFiles>();
 std::atomic<const TemporaryFiles*> temporaryFiles{nullptr};
 
 void writeText(const char* text) {

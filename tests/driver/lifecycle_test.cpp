@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <sstream>
 
@@ -7,6 +11,13 @@
 
 namespace trelvik {
 namespace {
+
+// Registered before the library's own statics are built, so it runs after
+// they are destroyed: a signal that arrives at the very end of a run.
+bool signalAtExit = false;
+const int lateSignalRegistered = std::atexit([] {
+    if (signalAtExit) std::raise(SIGTERM);
+});
 
 TEST(SplitLogName, PadsTheRankToTheDigitsOfTheProcessCount) {
     struct Case {
@@ -44,6 +55,22 @@ TEST(Lifecycle, SingleProcessStartAndFinishTwice) {
 TEST(Lifecycle, AbortRunEndsWithTheCodeAndItsLine) {
     ProcessGroup group;
     EXPECT_EXIT(abortRun(ExitCode::missingEdge, group), ::testing::ExitedWithCode(12), "");
+}
+
+TEST(Lifecycle, SignalDuringExitStillRemovesTheTemporaryFiles) {
+    ASSERT_EQ(lateSignalRegistered, 0);
+    const std::string path = ::testing::TempDir() + "trelvik_late_signal.partial";
+    std::ofstream(path) << "partial";
+    EXPECT_EXIT(
+        {
+            setTemporaryFiles({path});
+            handleInterrupts();
+            signalAtExit = true;
+            std::exit(0);
+        },
+        ::testing::KilledBySignal(SIGTERM), "Terminated \\(SIGTERM\\) while: ");
+    EXPECT_FALSE(std::filesystem::exists(path));
+    std::filesystem::remove(path);
 }
 
 }  // namespace
