@@ -86,6 +86,7 @@ private:
         lastReading_ = clock_.now();
         std::cout << '\n' << clock_.minutesAt(lastReading_) << text << std::endl;
     }
+    static void printFigures(const std::string& figures) { std::cout << figures << std::flush; }
     std::ostream& plainLine(std::ostream& out = std::cout) {
         lastReading_ = clock_.now();
         return out << clock_.minutesAt(lastReading_);
@@ -164,7 +165,7 @@ std::optional<int32_t> Run::buildGraph() {
     printReadTotals(totals);
 
     stageLine(" m: Measuring initial graph...");
-    measureGraph(graph_, group_);
+    printFigures(measureGraph(graph_, group_));
     if (settings_.statonly) {
         stageLine(" m: Finished OK.");
         finishRun(group_);
@@ -176,18 +177,21 @@ std::optional<int32_t> Run::buildGraph() {
         EdgeQueues queues(group_.count, group_.rank);
         if (!queues.queueOutbound(graph_, settings_, group_, trace_)) abort(ExitCode::invalidQueue);
         stageLine(" m: Measuring aggregated graph...");
-        measureGraph(graph_, group_);
+        printFigures(measureGraph(graph_, group_));
         stageLine(" m: Exchanging queues...");
         if (!queues.exchange(graph_, settings_, group_)) abort(ExitCode::invalidQueue);
         stageLine(" m: Relinking inbound edges...");
         // Relinking passes no messages, so every process reaches its end.
         endIfAnyFailed(!queues.relinkInbound(graph_, group_, trace_), ExitCode::missingEdge);
         stageLine(" m: The graph with nodes and edges agreed.");
-        measureGraph(graph_, group_);
+        const std::string agreed = measureGraph(graph_, group_);
+        printFigures(agreed);
         stageLine(" m: Broadcasting nodes over processes...");
         if (!broadcastNodes(graph_, group_, settings_.portion)) abort(ExitCode::broadcastNode);
         stageLine(" m: The final graph built.");
-        measureGraph(graph_, group_);
+        // Broadcasting numbers the owned nodes and adds other processes'
+        // nodes, which no process measures: the figures stay as they were.
+        printFigures(agreed);
         if (!settings_.dump.empty()) writeDump();
         if (group_.mpi) comm::barrier();
         if (counts) counts->writeEdgeCountBlock(graph_, group_);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -20,7 +19,7 @@ int64_t quotient(int64_t numerator, int64_t denominator) {
 
 }  // namespace
 
-void measureGraph(const Graph& graph, const ProcessGroup& group) {
+std::string measureGraph(const Graph& graph, const ProcessGroup& group) {
     int64_t totals[3] = {0, 0, 0};  // nodes, edges, power
     int32_t least[3] = {INT32_MAX, INT32_MAX, INT32_MAX};  // nodes/toplevel, edges/toplevel, edges/node
     int32_t most[3] = {0, 0, 0};
@@ -84,25 +83,21 @@ void measureGraph(const Graph& graph, const ProcessGroup& group) {
         comm::reduceMax(most, 3);
         comm::reduceSum(perSpecies.data(), static_cast<int>(perSpecies.size()));
     }
-    if (!group.root()) return;
+    if (!group.root()) return {};
 
-    std::string line = "Graph totals: nodes=" + std::to_string(totals[0]) + " edges=" + std::to_string(totals[1]) +
+    std::string text = "Graph totals: nodes=" + std::to_string(totals[0]) + " edges=" + std::to_string(totals[1]) +
                        " power=" + std::to_string(totals[2]) +
                        " degree=" + std::to_string(quotient(totals[1], totals[0])) + "(" +
                        std::to_string(least[2]) + "..." + std::to_string(most[2]) + ")\n";
-    std::cout << line;
-    std::cout.flush();
     for (size_t s = 0; s < speciesCount; ++s) {
-        std::cout << graph.species[s].organismId << ": nodes=" << perSpecies[s]
-                  << " edges=" << perSpecies[speciesCount + s] << '\n';
-        std::cout.flush();
+        text += graph.species[s].organismId + ": nodes=" + std::to_string(perSpecies[s]) +
+                " edges=" + std::to_string(perSpecies[speciesCount + s]) + "\n";
     }
-    line = "Sequences: count=" + std::to_string(toplevelTotal) +
-           " nodes=" + std::to_string(quotient(totals[0], toplevelTotal)) + "(" + std::to_string(least[0]) + "..." +
-           std::to_string(most[0]) + ") edges=" + std::to_string(quotient(totals[1], toplevelTotal)) + "(" +
-           std::to_string(least[1]) + "..." + std::to_string(most[1]) + ")\n";
-    std::cout << line;
-    std::cout.flush();
+    text += "Sequences: count=" + std::to_string(toplevelTotal) +
+            " nodes=" + std::to_string(quotient(totals[0], toplevelTotal)) + "(" + std::to_string(least[0]) + "..." +
+            std::to_string(most[0]) + ") edges=" + std::to_string(quotient(totals[1], toplevelTotal)) + "(" +
+            std::to_string(least[1]) + "..." + std::to_string(most[1]) + ")\n";
+    return text;
 }
 
 }  // namespace trelvik

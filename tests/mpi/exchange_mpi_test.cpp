@@ -5,8 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
-#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -327,12 +325,9 @@ void checkBroadcast(int32_t portion) {
 
 // Measured after a broadcast: only owned toplevels count, on every process.
 void checkMeasurements() {
-    std::ostringstream out;
-    std::streambuf* console = std::cout.rdbuf(out.rdbuf());
-    measureGraph(graph, group);
-    std::cout.rdbuf(console);
+    const std::string text = measureGraph(graph, group);
     if (group.rank != 0) {
-        CHECK(out.str().empty());
+        CHECK(text.empty());
         return;
     }
     int64_t nodes = 0;
@@ -356,8 +351,8 @@ void checkMeasurements() {
     // Every toplevel of the run counts in the averages, with nodes or not.
     std::string average = std::to_string(nodes / 18);
     expected += "Sequences: count=18 nodes=" + average + range + " edges=" + average + range + "\n";
-    CHECK(out.str() == expected);
-    if (out.str() != expected) std::fprintf(stderr, "got:\n%s\nexpected:\n%s\n", out.str().c_str(), expected.c_str());
+    CHECK(text == expected);
+    if (text != expected) std::fprintf(stderr, "got:\n%s\nexpected:\n%s\n", text.c_str(), expected.c_str());
 }
 
 // The edges node j of (s, t) starts with: one to three, to toplevels owned

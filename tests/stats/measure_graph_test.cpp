@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <iostream>
-#include <sstream>
 
 #include "support/test_support.h"
 #include "stats/measure_graph.h"
@@ -33,11 +31,7 @@ protected:
     }
 
     std::string measure() {
-        std::ostringstream out;
-        std::streambuf* console = std::cout.rdbuf(out.rdbuf());
-        measureGraph(graph, group);
-        std::cout.rdbuf(console);
-        return out.str();
+        return measureGraph(graph, group);
     }
 
     Graph graph;
