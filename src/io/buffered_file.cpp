@@ -1,5 +1,10 @@
 #include "io/buffered_file.h"
 
+#include <cerrno>
+
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "io/partial_files.h"
 
 namespace trelvik {
@@ -8,18 +13,43 @@ bool BufferedFile::open(const std::string& path) {
     close();
     error_ = false;
     used_ = 0;
+    written_ = sent_ = dropped_ = 0;
     {
         const CreationGuard guard;
-        file_ = std::fopen(path.c_str(), "wb");
+        fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     }
-    if (file_ == nullptr) return false;
+    if (fd_ < 0) return false;
     if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
     return true;
 }
 
 void BufferedFile::writeThrough(const void* data, size_t size) {
-    if (file_ == nullptr || error_) return;
-    if (std::fwrite(data, 1, size, file_) != size) error_ = true;
+    if (fd_ < 0 || error_) return;
+    const char* at = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t done = ::write(fd_, at, size);
+        if (done < 0 && errno == EINTR) continue;
+        if (done <= 0) {
+            error_ = true;
+            return;
+        }
+        at += done;
+        size -= static_cast<size_t>(done);
+        written_ += static_cast<uint64_t>(done);
+    }
+    if (writeBehind_ != 0 && written_ - sent_ >= writeBehind_) writeBehind();
+}
+
+// Hints only: a file system that does not take them just keeps the pages.
+// Pages still being written out stay cached; nothing here waits for the disk.
+void BufferedFile::writeBehind() {
+    ::sync_file_range(fd_, static_cast<off_t>(sent_), static_cast<off_t>(written_ - sent_), SYNC_FILE_RANGE_WRITE);
+    const uint64_t before = sent_;
+    sent_ = written_;
+    if (before > dropped_) {
+        ::posix_fadvise(fd_, static_cast<off_t>(dropped_), static_cast<off_t>(before - dropped_), POSIX_FADV_DONTNEED);
+        dropped_ = before;
+    }
 }
 
 void BufferedFile::flush() {
@@ -28,10 +58,10 @@ void BufferedFile::flush() {
 }
 
 bool BufferedFile::close() {
-    if (file_ == nullptr) return !error_;
+    if (fd_ < 0) return !error_;
     flush();
-    if (std::fclose(file_) != 0) error_ = true;
-    file_ = nullptr;
+    if (::close(fd_) != 0) error_ = true;
+    fd_ = -1;
     return !error_;
 }
 

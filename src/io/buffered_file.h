@@ -1,10 +1,12 @@
 // Output file written through one large buffer, for the dump text and the
-// binary graph outputs.
+// binary graph outputs. Written pages leave the page cache a little behind
+// the writing: a large output then cycles through a few megabytes of cache
+// instead of taking fresh pages for every byte, which cost several times the
+// copying itself on a machine that hands its free memory back.
 #pragma once
 
 #include <charconv>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -14,14 +16,16 @@ namespace trelvik {
 
 class BufferedFile {
 public:
-    BufferedFile() = default;
+    // Every `writeBehind` bytes, the newest are sent to the disk and the
+    // ones sent before them dropped from the cache; 0 leaves it all cached.
+    explicit BufferedFile(size_t writeBehind = kWriteBehind) : writeBehind_(writeBehind) {}
     ~BufferedFile() { close(); }
     BufferedFile(const BufferedFile&) = delete;
     BufferedFile& operator=(const BufferedFile&) = delete;
 
     // Creates or truncates `path` for binary writing; false when it cannot.
     bool open(const std::string& path);
-    bool isOpen() const { return file_ != nullptr; }
+    bool isOpen() const { return fd_ >= 0; }
     // Flushes and closes; false when any write or the close failed.
     bool close();
     // False once a write failed.
@@ -61,15 +65,21 @@ public:
     }
 
     static constexpr size_t kBufferSize = size_t{1} << 20;
+    static constexpr size_t kWriteBehind = size_t{8} << 20;
 
 private:
     void flush();
     void writeThrough(const void* data, size_t size);
+    void writeBehind();
 
-    std::FILE* file_ = nullptr;
+    int fd_ = -1;
     std::unique_ptr<char[]> buffer_;
     size_t used_ = 0;
     bool error_ = false;
+    size_t writeBehind_;
+    uint64_t written_ = 0;  // bytes handed to the file
+    uint64_t sent_ = 0;     // bytes whose write-out has been started
+    uint64_t dropped_ = 0;  // bytes advised out of the cache
 };
 
 }  // namespace trelvik

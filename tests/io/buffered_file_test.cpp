@@ -1,0 +1,61 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "io/buffered_file.h"
+
+namespace trelvik {
+namespace {
+
+std::string readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Small pieces, numbers, text written in place and pieces larger than the
+// buffer, over many write-behind windows: the file holds exactly what was
+// written, whatever the window.
+TEST(BufferedFile, WritesEveryByteWhateverTheWriteBehind) {
+    const std::string large(BufferedFile::kBufferSize + 12345, 'L');
+    std::string expected;
+    for (int round = 0; round < 5; ++round) {
+        for (int i = 0; i < 20000; ++i) expected += std::to_string(i * 7919 - 50000) + (i % 3 == 0 ? "\t" : "\n");
+        expected += large;
+        expected += "in place";
+    }
+    for (const size_t writeBehind : {size_t{0}, size_t{4096}, size_t{100000}, BufferedFile::kWriteBehind}) {
+        const std::string path = ::testing::TempDir() + "trelvik_buffered_" + std::to_string(writeBehind);
+        BufferedFile out(writeBehind);
+        ASSERT_TRUE(out.open(path));
+        for (int round = 0; round < 5; ++round) {
+            for (int i = 0; i < 20000; ++i) {
+                out.number(i * 7919 - 50000);
+                out.put(i % 3 == 0 ? '\t' : '\n');
+            }
+            out.write(large.data(), large.size());
+            char* at = out.reserve(8);
+            ASSERT_NE(at, nullptr);
+            std::memcpy(at, "in place", 8);
+            out.commit(8);
+        }
+        EXPECT_TRUE(out.close()) << writeBehind;
+        EXPECT_TRUE(readAll(path) == expected) << writeBehind;
+        std::filesystem::remove(path);
+    }
+}
+
+TEST(BufferedFile, AFailedWriteMakesTheCloseFail) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    BufferedFile out(4096);
+    ASSERT_TRUE(out.open("/dev/full"));
+    const std::string text(3 * BufferedFile::kBufferSize, 'x');
+    out.write(text.data(), text.size());
+    EXPECT_FALSE(out.good());
+    EXPECT_FALSE(out.close());
+}
+
+}  // namespace
+}  // namespace trelvik
