@@ -41,7 +41,8 @@ void BufferedFile::writeThrough(const void* data, size_t size) {
 }
 
 // Hints only: a file system that does not take them just keeps the pages.
-// Pages still being written out stay cached; nothing here waits for the disk.
+// Pages still being written out stay cached; nothing here waits for a
+// write-out to finish.
 void BufferedFile::writeBehind() {
     ::sync_file_range(fd_, static_cast<off_t>(sent_), static_cast<off_t>(written_ - sent_), SYNC_FILE_RANGE_WRITE);
     const uint64_t before = sent_;
