@@ -147,7 +147,7 @@ void Run::printReadTotals(const ReadTotals& totals) {
 
 std::optional<int32_t> Run::buildGraph() {
     // No later stage reads the letters; counting them keeps every check.
-    endIfAnyFailed(!readToplevels(graph_, group_.count, SequenceLetters::count), ExitCode::sequences);
+    endIfAnyFailed(!readToplevels(graph_, group_.count, SequenceLetters::count, group_.threads), ExitCode::sequences);
     plainLine() << " m: All-process toplevel sequences read:\n";
     for (const Species& s : graph_.species)
         std::cout << std::setw(4) << s.number << ' ' << s.organismId << " \t" << s.toplevelCount << '\n';

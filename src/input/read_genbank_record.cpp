@@ -2,6 +2,7 @@
 #include <iostream>
 
 #include "input/sequence_formats.h"
+#include "io/report_line.h"
 #include "io/stream_numbers.h"
 #include "io/text_constants.h"
 
@@ -58,8 +59,8 @@ bool readGenBankRecord(LineReader& reader, const std::string& path, std::string_
         const std::string_view word = nextWord(p, end);
         const char* q = word.data();
         if (!readStreamInteger(q, word.data() + word.size(), length) || length < 0 || length > maxLength) {
-            std::cout << "Invalid LOCUS length in input file " << path << ", line=1: " << word
-                      << " (a whole number from 0 to " << maxLength << " is needed)\n";
+            reportLine("Invalid LOCUS length in input file ", path, ", line=1: ", word, " (a whole number from 0 to ",
+                       maxLength, " is needed)");
             return false;
         }
         toplevel.length = static_cast<int32_t>(length);
@@ -91,8 +92,7 @@ bool readGenBankRecord(LineReader& reader, const std::string& path, std::string_
             return false;
         }
         if (letterCount != toplevel.length) {
-            std::cout << "Sequence length mismatch in " << path << ": " << letterCount << " vs " << toplevel.length
-                      << '\n';
+            reportLine("Sequence length mismatch in ", path, ": ", letterCount, " vs ", toplevel.length);
         }
     }
     addToplevel(species, std::move(toplevel), owners);

@@ -1,66 +1,72 @@
 #include "input/toplevel_reader.h"
 
-#include <iostream>
-
 #include "io/line_reader.h"
+#include "io/report_line.h"
 #include "input/sequence_formats.h"
+#include "parallel/ordered_tasks.h"
 
 namespace trelvik {
 
 void reportLineTooLong(const std::string& path, long lineNumber) {
-    std::cout << "Line longer than " << kMaxLineLength << " characters in input file " << path
-              << ", line=" << lineNumber << '\n';
+    reportLine("Line longer than ", kMaxLineLength, " characters in input file ", path, ", line=", lineNumber);
 }
 
 void reportReadError(const std::string& path, long lineNumber) {
-    std::cout << "Cannot read input file " << path << ", line=" << lineNumber << '\n';
+    reportLine("Cannot read input file ", path, ", line=", lineNumber);
 }
 
 void reportNoIdentifier(const std::string& path, long lineNumber, std::string_view heading) {
     if (!heading.empty() && heading.back() == '\r') heading.remove_suffix(1);
-    std::cout << "Toplevel without identifier in input file " << path << ", line=" << lineNumber << ": " << heading
-              << '\n';
+    reportLine("Toplevel without identifier in input file ", path, ", line=", lineNumber, ": ", heading);
 }
 
 void reportToplevelTooLong(const std::string& path, long lineNumber, int64_t maxLength) {
-    std::cout << "Toplevel longer than " << maxLength << " letters in input file " << path << ", line=" << lineNumber
-              << '\n';
+    reportLine("Toplevel longer than ", maxLength, " letters in input file ", path, ", line=", lineNumber);
 }
 
-bool readToplevels(Graph& graph, int32_t processCount, SequenceLetters letters) {
+namespace {
+
+bool readSpecies(Species& species, size_t index, SequenceLetters letters, OwnerCounter& owners) {
+    const std::string& path = species.sequenceFile;
+    LineReader reader;
+    if (!reader.open(path)) {
+        reportLine("Cannot open ", path);
+        return false;
+    }
+    std::string_view first;
+    if (!reader.next(first)) {
+        if (reader.failed()) {
+            reportReadError(path, 1);
+            return false;
+        }
+        first = {};  // an empty file: its first line is empty
+    }
+    if (first.size() > kMaxLineLength) {
+        reportLineTooLong(path, 1);
+        return false;
+    }
+    if (first.starts_with(kGenBankLocus)) return readGenBankRecord(reader, path, first, species, letters, owners);
+    if (first.starts_with('>')) return readFastaRecords(reader, path, first, species, letters, owners);
+    reportLine("Invalid heading: species_no=", index, " line=", 1);
+    return false;
+}
+
+}  // namespace
+
+bool readToplevels(Graph& graph, int32_t processCount, SequenceLetters letters, unsigned threads) {
+    // The files are read side by side; messages come out in species order,
+    // and the first species that fails ends the reading, as if read in turn.
+    const size_t count = graph.species.size();
+    std::vector<OwnerCounter> local(count, OwnerCounter(processCount));
+    const bool read = runOrderedTasks(
+        count, taskThreads(count, threads), [](size_t) {},
+        [&](size_t i) { return readSpecies(graph.species[i], i, letters, local[i]); },
+        [](size_t, bool ok) { return ok; });
+    if (!read) return false;
     // One counter for the whole run, so owners keep turning across species.
     OwnerCounter owners(processCount);
-    for (size_t i = 0; i < graph.species.size(); ++i) {
-        Species& species = graph.species[i];
-        const std::string& path = species.sequenceFile;
-        LineReader reader;
-        if (!reader.open(path)) {
-            std::cout << "Cannot open " << path << '\n';
-            return false;
-        }
-        std::string_view first;
-        if (!reader.next(first)) {
-            if (reader.failed()) {
-                reportReadError(path, 1);
-                return false;
-            }
-            first = {};  // an empty file: its first line is empty
-        }
-        if (first.size() > kMaxLineLength) {
-            reportLineTooLong(path, 1);
-            return false;
-        }
-        bool ok;
-        if (first.starts_with(kGenBankLocus)) {
-            ok = readGenBankRecord(reader, path, first, species, letters, owners);
-        } else if (first.starts_with('>')) {
-            ok = readFastaRecords(reader, path, first, species, letters, owners);
-        } else {
-            std::cout << "Invalid heading: species_no=" << i << " line=" << 1 << '\n';
-            return false;
-        }
-        if (!ok) return false;
-    }
+    for (Species& species : graph.species)
+        for (Toplevel& toplevel : species.toplevels) toplevel.owner = owners.next();
     return true;
 }
 

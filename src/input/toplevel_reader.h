@@ -13,10 +13,11 @@ namespace trelvik {
 // upper-cased, in the toplevel's sequence.
 enum class SequenceLetters { skip, count, keep };
 
-// Reads the sequence file of every species of the graph in order, appending
-// the toplevels with their owners among `processCount` processes. False
-// after printing a message.
-bool readToplevels(Graph& graph, int32_t processCount, SequenceLetters letters);
+// Reads the sequence file of every species of the graph, up to `threads`
+// files at a time, appending the toplevels with their owners among
+// `processCount` processes, in turn over all species in order. False after
+// printing the message of the first species that failed.
+bool readToplevels(Graph& graph, int32_t processCount, SequenceLetters letters, unsigned threads = 1);
 
 // Identifier of a FASTA record from its heading line (with its '>').
 std::string identifierFromHeading(std::string_view heading);

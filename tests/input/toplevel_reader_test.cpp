@@ -60,15 +60,23 @@ TEST_F(ToplevelReader, FastaRecordsGetNumbersIdsLengthsAndUpperCaseLetters) {
     EXPECT_EQ(s.toplevelByNumber.lookup(4), -1);
 }
 
-TEST_F(ToplevelReader, OwnersTurnAcrossSpecies) {
-    processCount = 2;
-    addSpecies(fixture("three_records.fa"));
-    addSpecies(fixture("six_words.gb"));
-    ASSERT_TRUE(readToplevels(graph, processCount, SequenceLetters::keep));
-    EXPECT_EQ(toplevel(0, 0).owner, 0);
-    EXPECT_EQ(toplevel(0, 1).owner, 1);
-    EXPECT_EQ(toplevel(0, 2).owner, 0);
-    EXPECT_EQ(toplevel(1, 0).owner, 1);
+// Files read side by side give the owners of files read in turn.
+TEST_F(ToplevelReader, OwnersTurnAcrossSpeciesWhateverTheThreads) {
+    for (unsigned threads : {1u, 2u, 3u}) {
+        SCOPED_TRACE(threads);
+        graph = Graph{};
+        processCount = 2;
+        addSpecies(fixture("three_records.fa"));
+        addSpecies(fixture("six_words.gb"));
+        addSpecies(fixture("three_records.fa"));
+        ASSERT_TRUE(readToplevels(graph, processCount, SequenceLetters::keep, threads));
+        const int32_t owners[3][3] = {{0, 1, 0}, {1, -1, -1}, {0, 1, 0}};
+        for (size_t s = 0; s < 3; ++s) {
+            ASSERT_EQ(graph.species[s].toplevelCount, s == 1 ? 1 : 3);
+            for (size_t t = 0; t < graph.species[s].toplevels.size(); ++t) EXPECT_EQ(toplevel(s, t).owner, owners[s][t]);
+        }
+        EXPECT_EQ(toplevel(2, 1).id, "chr2");
+    }
 }
 
 TEST_F(ToplevelReader, CrLfAndMissingLastLineEndReadLikeLf) {
@@ -199,19 +207,24 @@ TEST_F(ToplevelReader, UnusableFilesStopTheStageWithOneMessage) {
          "Invalid LOCUS length in input file " + dir.file("words.gb") +
              ", line=1: long (a whole number from 0 to 2147483647 is needed)\n"},
     };
+    // Read side by side, a later species that fails too says nothing.
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        graph = Graph{};
-        processCount = 1;
-        addSpecies(fixture("three_records.fa"));
-        std::string name = c.name;
-        std::string path = name == "missing.fa" ? missing : name == "folder.fa" ? dir.folder(name) : dir.write(name, c.bytes);
-        addSpecies(path);
-        CoutCapture out;
-        EXPECT_FALSE(readToplevels(graph, processCount, SequenceLetters::keep));
-        EXPECT_EQ(out.text(), c.message);
-        // Earlier species keep their toplevels.
-        EXPECT_EQ(graph.species[0].toplevelCount, 3);
+        for (unsigned threads : {1u, 3u}) {
+            SCOPED_TRACE(::testing::Message() << c.name << " threads=" << threads);
+            graph = Graph{};
+            processCount = 1;
+            addSpecies(fixture("three_records.fa"));
+            std::string name = c.name;
+            std::string path =
+                name == "missing.fa" ? missing : name == "folder.fa" ? dir.folder(name) : dir.write(name, c.bytes);
+            addSpecies(path);
+            addSpecies(dir.write("later.fa", ">\n"));
+            CoutCapture out;
+            EXPECT_FALSE(readToplevels(graph, processCount, SequenceLetters::keep, threads));
+            EXPECT_EQ(out.text(), c.message);
+            // Earlier species keep their toplevels.
+            EXPECT_EQ(graph.species[0].toplevelCount, 3);
+        }
     }
 }
 
