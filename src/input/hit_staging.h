@@ -43,6 +43,8 @@ public:
         }
     }
     size_t size() const { return size_; }
+    // Room for `count` anchors in all without growing on the way.
+    void reserve(size_t count);
     void release() {
         slots_.reset();
         capacity_ = 0;
@@ -55,6 +57,7 @@ private:
         return (static_cast<uint32_t>(anchor) * 0x9E3779B1u) >> shift_;
     }
     void grow();
+    void rehash(uint32_t capacity);
 
     std::unique_ptr<int32_t[]> slots_;
     uint32_t capacity_ = 0;  // a power of two
@@ -76,6 +79,7 @@ struct alignas(64) ToplevelStaging {
     // set; returns how many of them were new.
     int64_t countAnchors() {
         const size_t before = anchors.size();
+        anchors.reserve(before + (edges.size() - counted));
         for (size_t i = counted; i < edges.size(); ++i) anchors.insert(edges[i].anchor);
         counted = edges.size();
         return static_cast<int64_t>(anchors.size() - before);
