@@ -15,6 +15,9 @@
 # the wide set next to it (/tmp/trelvik-bench-wide-<hit-lines>).
 # BENCH_FULL=0 skips the complete runs, BENCH_WIDE=0 the wide set,
 # BENCH_MPI=N runs MPI with 1 to N processes (default 4; 0 skips).
+# Whole-program runs are made BENCH_REPS times (default 3), the rounds of
+# all configurations interleaved so that the machine's drift spreads over
+# all of them alike, and each figure is the median run's.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -78,22 +81,44 @@ awk -v l="$wclines" -v f="$floorsec" -v s="$hitsec" 'BEGIN {
 echo "  plain: $("$tools/line_read_bench" "${hitfiles[@]}")"
 echo "  gzip:  $("$tools/line_read_bench" "$data/hits.gz")"
 
-# One complete run (build, dump, star and hub files) timed stage by stage
-# from the log: prints the stages and one summary line, and leaves
-# "wall peak-KiB lines edges exchange-seconds" in $runfigures.
-full_run() {  # name set-dir command...
-  local name=$1 set=$2; shift 2
-  local dir="$set/run-$name" full="$set/full.ini" log=out/trvk_log.txt
+reps=${BENCH_REPS:-3}
+
+# The run of `name` whose wall time is the median of its repetitions.
+median_rep() {  # set-dir name
+  local set=$1 name=$2 rep
+  for ((rep = 1; rep <= reps; ++rep)); do
+    printf '%s %d\n' "$(sed -n 's/.*wall \([0-9.]*\) s.*/\1/p' "$set/run-$name-$rep/stages.txt")" "$rep"
+  done | sort -n | awk -v n="$reps" 'NR == int((n + 1) / 2) { print $2 }'
+}
+
+# One complete run (build, dump, star and hub files), repetition `rep`,
+# timed stage by stage from the log into run-<name>-<rep>/stages.txt.
+full_run() {  # name rep set-dir command...
+  local name=$1 rep=$2 set=$3; shift 3
+  local dir="$set/run-$name-$rep" full="$set/full.ini" log=out/trvk_log.txt
   sed '/^statonly/d' "$set/config.ini" > "$full"
   printf '[trelvik]\ndump = out/dump/\nhubname = out/bench.hub\nstarname = out/stars/*.stf\nlogname = out/trvk_log\n' >> "$full"
   case "$*" in *mpirun*) log=out/trvk_log0.txt ;; esac
   case "$*" in *"-np 1 "*) log=out/trvk_log.txt ;; esac
   rm -rf "$dir"
   mkdir -p "$dir/out"
-  echo
-  echo "Complete run, $name:"
   # shellcheck disable=SC2068
   (cd "$dir" && python3 "$root/bench/stage_times.py" "$log" -- $@ ../full.ini) > "$dir/stages.txt" 2>&1 || true
+  echo "$log" > "$dir/log.name"
+  rm -rf "$dir/out/dump" "$dir/out/stars"
+}
+
+# Prints the median run of `name` stage by stage with one summary line, and
+# leaves "wall peak-MiB lines edges exchange-seconds" of it in $runfigures.
+report_run() {  # name set-dir
+  local name=$1 set=$2 rep dir log walls
+  rep=$(median_rep "$set" "$name")
+  dir="$set/run-$name-$rep"
+  log=$(cat "$dir/log.name")
+  walls=$(for ((r = 1; r <= reps; ++r)); do sed -n 's/.*wall \([0-9.]*\) s.*/\1/p' "$set/run-$name-$r/stages.txt"; done |
+    paste -sd' ')
+  echo
+  echo "Complete run, $name (median of $reps runs: $walls s):"
   sed 's/^/  /' "$dir/stages.txt"
   local wall peak rlines redges exch
   wall=$(sed -n 's/.*wall \([0-9.]*\) s.*/\1/p' "$dir/stages.txt")
@@ -103,44 +128,60 @@ full_run() {  # name set-dir command...
     "$dir/$log" | head -1)
   runfigures="${wall:-0} ${peak:-0} ${rlines:-0} ${redges:-0} ${exch:-0}"
   local whose="peak"
-  case "$*" in *mpirun*) whose="peak of the largest process" ;; esac
+  case "$name" in mpi-*) whose="peak of the largest process" ;; esac
   awk -v w="${wall:-0}" -v p="${peak:-0}" -v l="${rlines:-0}" -v e="${redges:-1}" -v whose="$whose" 'BEGIN { if (w > 0)
     printf "  whole run: %.0f hit lines per second (target 1600000: ratio %.2f), %s %.1f MiB = %.1f bytes per edge (target 72: ratio %.2f)\n",
       l / w, l / w / 1600000, whose, p, p * 1048576 / e, 72 / (p * 1048576 / e) }'
-  rm -rf "$dir/out/dump" "$dir/out/stars"
 }
 
-# A statonly run of the serial program: hit lines per second and bytes per edge.
+# Statonly runs of the serial program, the median of $reps: hit lines per
+# second and bytes per edge.
 statonly_run() {  # set-dir
-  local set=$1
+  local set=$1 rep best tlines tedges trss twall walls=""
   mkdir -p "$set/run"
-  if (cd "$set/run" && /usr/bin/time -v -o "$set/trelvik.time" "$build/trelvik" --statonly --log= \
-        ../config.ini > "$set/trelvik.out" 2>&1); then
-    read -r tlines tedges < <(sed -n 's/.*Global read: .*hits=[0-9]*\/\([0-9]*\) .*edges=\([0-9]*\) .*/\1 \2/p' \
-      "$set/trelvik.out" | head -1)
-    trss=$(awk -F': ' '/Maximum resident set size/ { print $2 }' "$set/trelvik.time")
-    twall=$(awk '/Elapsed \(wall clock\)/ { print $NF }' "$set/trelvik.time" |
-      awk -F: '{ s = 0; for (i = 1; i <= NF; ++i) s = s * 60 + $i; print s }')
-    if [ -n "${tlines:-}" ] && [ "${tedges:-0}" -gt 0 ]; then
-      awk -v l="$tlines" -v w="$twall" -v r="$trss" -v e="$tedges" 'BEGIN {
-        printf "  trelvik --statonly:     %.0f hit lines per second (%.2f s), peak %.1f MiB = %.1f bytes per edge (target 56: ratio %.2f)\n",
-          l / w, w, r / 1024, r * 1024 / e, 56 / (r * 1024 / e) }'
-    else
-      echo "  trelvik --statonly:     ran, but printed no read totals (see $set/trelvik.out)"
+  for ((rep = 1; rep <= reps; ++rep)); do
+    if ! (cd "$set/run" && /usr/bin/time -v -o "$set/trelvik-$rep.time" "$build/trelvik" --statonly --log= \
+          ../config.ini > "$set/trelvik-$rep.out" 2>&1); then
+      echo "  trelvik --statonly:     did not complete (see $set/trelvik-$rep.out)"
+      return
     fi
+    twall=$(awk '/Elapsed \(wall clock\)/ { print $NF }' "$set/trelvik-$rep.time" |
+      awk -F: '{ s = 0; for (i = 1; i <= NF; ++i) s = s * 60 + $i; print s }')
+    walls="$walls $twall:$rep"
+  done
+  best=$(tr ' ' '\n' <<< "$walls" | sed '/^$/d' | sort -t: -k1,1n | awk -F: -v n="$reps" 'NR == int((n + 1) / 2) { print $2 }')
+  read -r tlines tedges < <(sed -n 's/.*Global read: .*hits=[0-9]*\/\([0-9]*\) .*edges=\([0-9]*\) .*/\1 \2/p' \
+    "$set/trelvik-$best.out" | head -1)
+  trss=$(awk -F': ' '/Maximum resident set size/ { print $2 }' "$set/trelvik-$best.time")
+  twall=$(awk '/Elapsed \(wall clock\)/ { print $NF }' "$set/trelvik-$best.time" |
+    awk -F: '{ s = 0; for (i = 1; i <= NF; ++i) s = s * 60 + $i; print s }')
+  if [ -n "${tlines:-}" ] && [ "${tedges:-0}" -gt 0 ]; then
+    awk -v l="$tlines" -v w="$twall" -v r="$trss" -v e="$tedges" -v n="$reps" 'BEGIN {
+      printf "  trelvik --statonly:     %.0f hit lines per second (%.2f s, median of %d), peak %.1f MiB = %.1f bytes per edge (target 56: ratio %.2f)\n",
+        l / w, w, n, r / 1024, r * 1024 / e, 56 / (r * 1024 / e) }'
   else
-    echo "  trelvik --statonly:     did not complete (see $set/trelvik.out)"
+    echo "  trelvik --statonly:     ran, but printed no read totals (see $set/trelvik-$best.out)"
   fi
 }
 
 # Complete runs of one set: serial with the default threads and with 1, 2,
-# ... threads, then MPI with 1 to $BENCH_MPI processes of one thread each.
+# ... threads, then MPI with 1 to $BENCH_MPI processes of one thread each;
+# $reps rounds of all of them, then the median of each.
 complete_runs() {  # set-dir
-  local set=$1 cores t np
+  local set=$1 cores t np rep
   cores=$(nproc)
-  full_run serial "$set" "$build/trelvik"
+  local mpimax=${BENCH_MPI:-4}
+  if ! [ -x "$build/trelvik-mpi" ] || ! command -v mpirun >/dev/null; then mpimax=0; fi
+  for ((rep = 1; rep <= reps; ++rep)); do
+    full_run serial "$rep" "$set" "$build/trelvik"
+    for ((t = 1; t <= cores && t <= 8; ++t)); do full_run "serial-t$t" "$rep" "$set" "$build/trelvik" -t "$t"; done
+    for ((np = 1; np <= mpimax; ++np)); do
+      full_run "mpi-$np" "$rep" "$set" mpirun --allow-run-as-root --oversubscribe -np "$np" "$build/trelvik-mpi" -t 1
+    done
+  done
+  report_run serial "$set"
   for ((t = 1; t <= cores && t <= 8; ++t)); do
-    full_run "serial-t$t" "$set" "$build/trelvik" -t "$t"
+    report_run "serial-t$t" "$set"
     read -r w _ _ _ _ <<< "$runfigures"
     threadwall[t]=$w
   done
@@ -150,10 +191,9 @@ complete_runs() {  # set-dir
     awk -v t="$t" -v w1="${threadwall[1]}" -v w="${threadwall[t]}" 'BEGIN {
       if (w > 0) printf "  %d thread(s): %.2f s, %.2f times the speed of 1 thread\n", t, w, w1 / w }'
   done
-  local mpimax=${BENCH_MPI:-4}
-  if [ "$mpimax" -gt 0 ] && [ -x "$build/trelvik-mpi" ] && command -v mpirun >/dev/null; then
+  if [ "$mpimax" -gt 0 ]; then
     for ((np = 1; np <= mpimax; ++np)); do
-      full_run "mpi-$np" "$set" mpirun --allow-run-as-root --oversubscribe -np "$np" "$build/trelvik-mpi" -t 1
+      report_run "mpi-$np" "$set"
       read -r w _ _ _ x <<< "$runfigures"
       mpiwall[np]=$w
       mpiexch[np]=$x
