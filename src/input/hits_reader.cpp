@@ -44,11 +44,19 @@ public:
 
     int32_t find(int32_t number, Memo& memo) const {
         if (memo.valid && memo.number == number) return memo.index;
-        auto it = std::lower_bound(entries_.begin(), entries_.end(), number,
-                                   [](const std::pair<int32_t, int32_t>& e, int32_t n) { return e.first < n; });
         memo.number = number;
-        memo.index = (it != entries_.end() && it->first == number) ? it->second : -1;
         memo.valid = true;
+        memo.index = -1;
+        if (entries_.empty()) return memo.index;
+        // The last entry not above the number, by halving without branches:
+        // lines of random species pairs would mispredict every other step.
+        const std::pair<int32_t, int32_t>* base = entries_.data();
+        for (size_t n = entries_.size(); n > 1;) {
+            const size_t half = n / 2;
+            base = base[half].first <= number ? base + half : base;
+            n -= half;
+        }
+        if (base->first == number) memo.index = base->second;
         return memo.index;
     }
 
@@ -56,9 +64,11 @@ private:
     std::vector<std::pair<int32_t, int32_t>> entries_;
 };
 
-// What a hit needs of a toplevel, packed so that the lookups of random
-// toplevels stay in cache.
+// What a hit needs of a toplevel: its place in the row of all toplevels,
+// its owner and its length.
 struct ToplevelFacts {
+    static constexpr uint32_t kNone = UINT32_MAX;
+    uint32_t at = kNone;
     int32_t owner = -1;
     int32_t length = 0;
 };
@@ -254,9 +264,35 @@ private:
     HceMatrix* hitCounts_ = nullptr;  // null: nothing counted
     DebugTrace& trace_;
     SpeciesLookup species_;
+    // Where the facts of a species' toplevel of the given number would be
+    // found in one lookup, or null for a number that goes the general way.
+    const ToplevelFacts* numberedSlot(int32_t species, int32_t number) const {
+        const size_t first = numberedBase_[static_cast<size_t>(species)];
+        const size_t count = numberedBase_[static_cast<size_t>(species) + 1] - first;
+        if (number < 0 || static_cast<size_t>(number) >= count) return nullptr;
+        return &numbered_[first + static_cast<size_t>(number)];
+    }
+    // The facts of a species' toplevel of the given number; false for none.
+    bool findToplevel(int32_t species, int32_t number, ToplevelFacts& facts) const {
+        if (const ToplevelFacts* slot = numberedSlot(species, number)) {
+            facts = *slot;
+            return facts.at != ToplevelFacts::kNone;
+        }
+        const Species& sp = table_[static_cast<size_t>(species)];
+        const int32_t tl = sp.toplevelByNumber.lookup(number);
+        if (tl < 0 || static_cast<size_t>(tl) >= sp.toplevels.size()) return false;
+        facts = facts_[stagingBase_[static_cast<size_t>(species)] + static_cast<size_t>(tl)];
+        return true;
+    }
+
     // Toplevels of all species in one row: species sp starts at stagingBase_[sp].
     std::vector<size_t> stagingBase_;
     std::vector<ToplevelFacts> facts_;
+    // The facts again by species (from numberedBase_[sp]) and number, for
+    // the numbers up to a few times the toplevel count: a side finds them
+    // in one lookup, which is fetched ahead for a few lines at a time.
+    std::vector<size_t> numberedBase_;
+    std::vector<ToplevelFacts> numbered_;
     std::vector<ToplevelStaging> staging_;
     std::vector<size_t> seeded_;  // anchors a toplevel had before this stage
     // Per staging part, the toplevels given edges since the end of the last
@@ -298,7 +334,7 @@ HitsReader::HitsReader(const Settings& settings, const ProcessGroup& group, cons
         for (size_t tl = 0; tl < table[sp].toplevels.size(); ++tl) {
             const Toplevel& toplevel = table[sp].toplevels[tl];
             size_t at = stagingBase_[sp] + tl;
-            facts_[at] = ToplevelFacts{toplevel.owner, toplevel.length};
+            facts_[at] = ToplevelFacts{static_cast<uint32_t>(at), toplevel.owner, toplevel.length};
             // Nodes already on a toplevel are found again like any other.
             for (const Node& node : toplevel.nodes.nodes) {
                 if (node.key != 0) staging_[at].anchors.insert(node.key);
@@ -306,6 +342,17 @@ HitsReader::HitsReader(const Settings& settings, const ProcessGroup& group, cons
             seeded_[at] = staging_[at].anchors.size();
         }
     }
+    for (size_t sp = 0; sp < table.size(); ++sp) {
+        numberedBase_.push_back(numbered_.size());
+        const size_t numbers = 2 * table[sp].toplevels.size() + 64;
+        for (size_t number = 0; number < numbers; ++number) {
+            const int32_t tl = table[sp].toplevelByNumber.lookup(static_cast<int32_t>(number));
+            numbered_.push_back(tl < 0 || static_cast<size_t>(tl) >= table[sp].toplevels.size()
+                                    ? ToplevelFacts{}
+                                    : facts_[stagingBase_[sp] + static_cast<size_t>(tl)]);
+        }
+    }
+    numberedBase_.push_back(numbered_.size());
     // Only a matrix sized for every species is counted into; process 0
     // counts, or every process its share when they share the parsing.
     if ((rank_ == 0 || shared_) && hitCounts != nullptr && hitCounts->size() >= table.size() &&
@@ -335,31 +382,35 @@ void HitsReader::parseBlock(const std::vector<char>& text, ParseTarget target) c
     };
     SpeciesLookup::Memo memo1;
     SpeciesLookup::Memo memo2;
-    int32_t lineNumber = 0;
-    forEachLine(text, [&](std::string_view line) {
-        ++lineNumber;
-        if (line.size() > kMaxLineLength) {
-            facts.longLines.push_back(lineNumber);
+    // A line of the batch being parsed, with its sides' species.
+    struct Waiting {
+        Hit hit;
+        int32_t line = 0;
+        int32_t sp1 = -1;
+        int32_t sp2 = -1;
+        bool tooLong = false;
+    };
+    // False at a hit past the limits, which ends the block.
+    const auto handle = [&](const Waiting& w) {
+        if (w.tooLong) {
+            facts.longLines.push_back(w.line);
             return true;
         }
-        Hit hit;
-        parseHitLine(line, hit);
+        const Hit& hit = w.hit;
         if (hit.length1 < minlen_ || hit.length2 < minlen_ || hit.ratio > maxratio_) return true;
-        int32_t sp1 = species_.find(hit.speciesNo1, memo1);
-        if (sp1 < 0) return true;
-        int32_t tl1 = table[sp1].toplevelByNumber.lookup(hit.toplevelNo1);
-        if (tl1 < 0 || static_cast<size_t>(tl1) >= table[sp1].toplevels.size()) return true;
-        int32_t sp2 = species_.find(hit.speciesNo2, memo2);
-        if (sp2 < 0) return true;
-        int32_t tl2 = table[sp2].toplevelByNumber.lookup(hit.toplevelNo2);
-        if (tl2 < 0 || static_cast<size_t>(tl2) >= table[sp2].toplevels.size()) return true;
-        size_t at1 = stagingBase_[sp1] + static_cast<size_t>(tl1);
-        size_t at2 = stagingBase_[sp2] + static_cast<size_t>(tl2);
-        const ToplevelFacts one = facts_[at1];
-        const ToplevelFacts two = facts_[at2];
+        const int32_t sp1 = w.sp1;
+        const int32_t sp2 = w.sp2;
+        ToplevelFacts one;
+        ToplevelFacts two;
+        if (sp1 < 0 || !findToplevel(sp1, hit.toplevelNo1, one)) return true;
+        if (sp2 < 0 || !findToplevel(sp2, hit.toplevelNo2, two)) return true;
+        const size_t at1 = one.at;
+        const size_t at2 = two.at;
+        const auto tl1 = static_cast<int32_t>(at1 - stagingBase_[static_cast<size_t>(sp1)]);
+        const auto tl2 = static_cast<int32_t>(at2 - stagingBase_[static_cast<size_t>(sp2)]);
 
         if (!reversePositionFits(hit, two.length)) {
-            facts.failLine = lineNumber;
+            facts.failLine = w.line;
             facts.failLength = two.length;
             facts.failPosition = hit.position2;
             return false;
@@ -391,14 +442,49 @@ void HitsReader::parseBlock(const std::vector<char>& text, ParseTarget target) c
         const int32_t both = at1 == at2 ? 2 : 1;
         if (first != nullptr)
             first->sides[at1 % lists_].push_back(
-                SideRecord{static_cast<uint32_t>(at1), lineNumber, both,
+                SideRecord{static_cast<uint32_t>(at1), w.line, both,
                            StagedEdge{r.anchor1, r.start1, sideOneEdge(hit, r, sp2, tl2)}});
         if (second != nullptr)
             second->sides[at2 % lists_].push_back(
-                SideRecord{static_cast<uint32_t>(at2), lineNumber, 1,
+                SideRecord{static_cast<uint32_t>(at2), w.line, 1,
                            StagedEdge{r.anchor2, r.start2, sideTwoEdge(hit, r, sp1, tl1)}});
         return true;
+    };
+    // Lines are parsed a few at a time and the facts of their toplevels
+    // fetched for all of them before any is handled: spread over a table
+    // that the streaming text pushes out of cache, each would be a miss.
+    constexpr size_t kBatch = 16;
+    Waiting waiting[kBatch];
+    size_t held = 0;
+    int32_t lineNumber = 0;
+    bool stopped = false;
+    const auto drain = [&] {
+        for (size_t i = 0; i < held; ++i) {
+            Waiting& w = waiting[i];
+            if (w.tooLong) continue;
+            w.sp1 = species_.find(w.hit.speciesNo1, memo1);
+            w.sp2 = species_.find(w.hit.speciesNo2, memo2);
+            if (w.sp1 >= 0)
+                if (const ToplevelFacts* slot = numberedSlot(w.sp1, w.hit.toplevelNo1)) __builtin_prefetch(slot);
+            if (w.sp2 >= 0)
+                if (const ToplevelFacts* slot = numberedSlot(w.sp2, w.hit.toplevelNo2)) __builtin_prefetch(slot);
+        }
+        for (size_t i = 0; i < held && !stopped; ++i) {
+            if (handle(waiting[i])) continue;
+            lineNumber = waiting[i].line;
+            stopped = true;
+        }
+        held = 0;
+        return !stopped;
+    };
+    forEachLine(text, [&](std::string_view line) {
+        Waiting& w = waiting[held++];
+        w.line = ++lineNumber;
+        w.tooLong = line.size() > kMaxLineLength;
+        if (!w.tooLong) parseHitLine(line, w.hit);
+        return held < kBatch || drain();
     });
+    if (!stopped) drain();
     facts.lines = lineNumber;
     // Every process reports the block's lines and stops where it stops.
     for (ParsedBlock& out : to) {
