@@ -289,8 +289,8 @@ private:
     std::vector<size_t> stagingBase_;
     std::vector<ToplevelFacts> facts_;
     // The facts again by species (from numberedBase_[sp]) and number, for
-    // the numbers up to a few times the toplevel count: a side finds them
-    // in one lookup, which is fetched ahead for a few lines at a time.
+    // the numbers up to the toplevel count: a side finds them in one
+    // lookup, which is fetched ahead for a few lines at a time.
     std::vector<size_t> numberedBase_;
     std::vector<ToplevelFacts> numbered_;
     std::vector<ToplevelStaging> staging_;
@@ -344,7 +344,7 @@ HitsReader::HitsReader(const Settings& settings, const ProcessGroup& group, cons
     }
     for (size_t sp = 0; sp < table.size(); ++sp) {
         numberedBase_.push_back(numbered_.size());
-        const size_t numbers = 2 * table[sp].toplevels.size() + 64;
+        const size_t numbers = table[sp].toplevels.size() + 1;  // records count from 1
         for (size_t number = 0; number < numbers; ++number) {
             const int32_t tl = table[sp].toplevelByNumber.lookup(static_cast<int32_t>(number));
             numbered_.push_back(tl < 0 || static_cast<size_t>(tl) >= table[sp].toplevels.size()

@@ -97,6 +97,27 @@ TEST_F(HitsReader, WorkedExampleBuildsOneNodeAndEdgeOnEachSide) {
     EXPECT_EQ(toplevel(0, 0).edgeCount, 1);
 }
 
+// Toplevels numbered otherwise than 1, 2, ... (as a dump may give them) are
+// found by their numbers all the same.
+TEST_F(HitsReader, ToplevelsFoundByAnyNumber) {
+    setUpSpecies({{10, {5000, 5000}}, {20, {1000}}});
+    Species& first = run.graph.species[0];
+    first.toplevelByNumber.clear();
+    first.toplevels[0].number = 7;
+    first.toplevels[1].number = 90000;
+    first.toplevelByNumber.insert(7, 0);
+    first.toplevelByNumber.insert(90000, 1);
+    writeHits({"10 90000 221 100 20 1 301 100 0 0 1.0\n"
+               "10 7 221 100 20 1 301 100 0 0 1.0\n"
+               "10 1 221 100 20 1 301 100 0 0 1.0\n"});  // no toplevel 1 any more
+    CoutCapture out;
+    ASSERT_TRUE(run.readHits());
+    EXPECT_EQ(run.totals.hitCount, 2);
+    EXPECT_EQ(toplevel(0, 0).edgeCount, 1);
+    EXPECT_EQ(toplevel(0, 1).edgeCount, 1);
+    EXPECT_EQ(toplevel(1, 0).edgeCount, 2);
+}
+
 TEST_F(HitsReader, FiltersLookupsAndOverlongLinesDropHitsButCountLines) {
     std::string file =
         "10 1 221 80 20 1 301 49 0 0 1.0\n"     // length2 below minlen
