@@ -15,7 +15,7 @@ std::vector<OwnedToplevel> ownedToplevels(Graph& graph, int32_t rank) {
 EdgeQueues::EdgeQueues(int32_t processCount, int32_t rank)
     : rank(rank), queues(static_cast<size_t>(processCount < 1 ? 1 : processCount)) {}
 
-std::vector<QueuedEdge>& EdgeQueues::ownQueue() {
+QueueRecords& EdgeQueues::ownQueue() {
     size_t own = rank < 0 ? 0 : static_cast<size_t>(rank);
     if (own >= queues.size()) queues.resize(own + 1);
     return queues[own];

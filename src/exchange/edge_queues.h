@@ -5,24 +5,28 @@
 
 #include "graph/debug_trace.h"
 #include "graph/graph.h"
+#include "parallel/heap_tuning.h"
 #include "parallel/process_group.h"
 #include "settings/settings.h"
 
 namespace trelvik {
 
 // An edge described from its target's side; field order is the wire order.
+// No defaults: the queues are sized before their records are written, and
+// should not be zeroed first.
 struct QueuedEdge {
-    int32_t toSpecies = 0;
-    int32_t toToplevel = 0;
-    int32_t toAnchor = 0;
-    int32_t fromSpecies = 0;
-    int32_t fromToplevel = 0;
-    int32_t fromAnchor = 0;
-    int16_t toLength = 0;
-    int16_t toOffset = 0;
-    int16_t fromLength = 0;
-    int16_t fromOffset = 0;
+    int32_t toSpecies;
+    int32_t toToplevel;
+    int32_t toAnchor;
+    int32_t fromSpecies;
+    int32_t fromToplevel;
+    int32_t fromAnchor;
+    int16_t toLength;
+    int16_t toOffset;
+    int16_t fromLength;
+    int16_t fromOffset;
 };
+using QueueRecords = std::vector<QueuedEdge, UninitializedAllocator<QueuedEdge>>;
 
 namespace order_keys {
 // Signed fields packed into unsigned words that compare in the same order,
@@ -99,10 +103,10 @@ public:
     // printing a message when an edge has no record in the own queue.
     bool relinkInbound(Graph& graph, const ProcessGroup& group, DebugTrace& trace);
 
-    std::vector<QueuedEdge>& ownQueue();
+    QueueRecords& ownQueue();
 
     int32_t rank;
-    std::vector<std::vector<QueuedEdge>> queues;
+    std::vector<QueueRecords> queues;
     // Where each near-toplevel bucket of the own queue ends, when queueing
     // laid the own queue out bucket by bucket; empty otherwise.
     std::vector<size_t> ownBucketEnds;

@@ -13,7 +13,7 @@ namespace trelvik {
 namespace {
 
 // Sends every queue to its process and receives the others' queues.
-bool exchangeOverGroup(std::vector<std::vector<QueuedEdge>>& queues, const QueueStream::Deliver& deliver,
+bool exchangeOverGroup(std::vector<QueueRecords>& queues, const QueueStream::Deliver& deliver,
                        const ProcessGroup& group, int32_t portion) {
     comm::barrier();
     const auto rank = static_cast<size_t>(group.rank);
@@ -24,25 +24,25 @@ bool exchangeOverGroup(std::vector<std::vector<QueuedEdge>>& queues, const Queue
         QueueStream stream(group, portion, sizes, deliver);
         for (size_t i = 0; i < queues.size() && ok; ++i) {
             if (i == rank) continue;
-            std::vector<QueuedEdge>& queue = queues[i];
+            QueueRecords& queue = queues[i];
             for (; !queue.empty() && ok; queue.pop_back()) ok = stream.put(i, queue.back());
         }
         ok = ok && stream.finish();
     }
     if (!ok) return false;
     for (size_t i = 0; i < queues.size(); ++i)
-        if (i != rank) std::vector<QueuedEdge>().swap(queues[i]);
+        if (i != rank) QueueRecords().swap(queues[i]);
     return true;
 }
 
 // Orders records of one near toplevel by descending near anchor.
-void sortByNearAnchor(QueuedEdge* first, QueuedEdge* last, std::vector<QueuedEdge>& scratch) {
+void sortByNearAnchor(QueuedEdge* first, QueuedEdge* last, QueueRecords& scratch) {
     radixSortByKey(first, last, scratch, [](const QueuedEdge& r) { return descendingAnchorKey(r.toAnchor); });
 }
 
 // Moves the records in place into their near-toplevel buckets; the ends of
 // the buckets, or an empty list when a record's toplevel is unknown.
-std::vector<size_t> distributeByNearToplevel(std::vector<QueuedEdge>& own, const NearToplevelBuckets& buckets) {
+std::vector<size_t> distributeByNearToplevel(QueueRecords& own, const NearToplevelBuckets& buckets) {
     auto bucketOf = [&](const QueuedEdge& r) { return buckets.of(r.toSpecies, r.toToplevel); };
     std::vector<size_t> next(buckets.count() + 1, 0);
     for (const QueuedEdge& r : own) {
@@ -69,7 +69,7 @@ std::vector<size_t> distributeByNearToplevel(std::vector<QueuedEdge>& own, const
 // near toplevels (the first keys of the order), unless queueing left them so,
 // then each toplevel's records are sorted: far fewer comparisons than one sort
 // of the whole queue, and each sort works within the cache.
-void sortOwnQueue(std::vector<QueuedEdge>& own, std::vector<size_t> end, const Graph& graph, unsigned processThreads) {
+void sortOwnQueue(QueueRecords& own, std::vector<size_t> end, const Graph& graph, unsigned processThreads) {
     auto byOrder = [](const QueuedEdge& a, const QueuedEdge& b) { return queuedEdgeOrder(a, b); };
     const NearToplevelBuckets buckets(graph.species);
     if (end.size() != buckets.count() || end.empty() || end.back() != own.size())
@@ -86,7 +86,7 @@ void sortOwnQueue(std::vector<QueuedEdge>& own, std::vector<size_t> end, const G
     const std::vector<size_t> bounds =
         splitByWeight(buckets.count(), parts, [&](size_t b) { return end[b] - firstOf(b); });
     runTasks(parts, threads, [&](size_t part) {
-        std::vector<QueuedEdge> scratch;
+        QueueRecords scratch;
         for (size_t b = bounds[part]; b < bounds[part + 1]; ++b) {
             QueuedEdge* const first = own.data() + firstOf(b);
             QueuedEdge* const last = own.data() + end[b];
@@ -107,7 +107,7 @@ void sortOwnQueue(std::vector<QueuedEdge>& own, std::vector<size_t> end, const G
 bool EdgeQueues::exchange(const Graph& graph, const Settings& settings, const ProcessGroup& group) {
     if (group.several() && queues.size() < static_cast<size_t>(group.count))
         queues.resize(static_cast<size_t>(group.count));
-    std::vector<QueuedEdge>& own = ownQueue();
+    QueueRecords& own = ownQueue();
     if (group.several() && !delivered) {
         const bool room = !ownBucketRoom.empty() && ownBucketRoom.size() == ownBucketEnds.size() &&
                           ownBucketEnds.back() == own.size();

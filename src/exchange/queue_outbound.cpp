@@ -118,7 +118,7 @@ bool EdgeQueues::queueOutbound(Graph& graph, const Settings& settings, const Pro
     // Merging neither adds nor drops edges, so the records are counted first:
     // per queue, to size the queues, and per near toplevel of this process's
     // own records, to give each part of the walk its slots in each bucket.
-    std::vector<QueuedEdge>& own = ownQueue();
+    QueueRecords& own = ownQueue();
     const size_t ownIndex = static_cast<size_t>(&own - queues.data());
     const NearToplevelBuckets buckets(graph.species);
     const std::vector<uint32_t> queueOf = queueOfBuckets(buckets, graph.species, queues.size(), ownIndex);

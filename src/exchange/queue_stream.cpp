@@ -94,7 +94,7 @@ bool QueueStream::finish() {
     return true;
 }
 
-RoomFiller::RoomFiller(std::vector<QueuedEdge>& own, std::vector<size_t>& ownEnds, const std::vector<size_t>& room,
+RoomFiller::RoomFiller(QueueRecords& own, std::vector<size_t>& ownEnds, const std::vector<size_t>& room,
                        const Graph& graph)
     : own_(own), ownEnds_(ownEnds), next_(room), buckets_(graph.species) {}
 

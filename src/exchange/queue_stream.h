@@ -71,16 +71,16 @@ private:
 // closes the records up and drops the bucket layout (`ownEnds` emptied).
 class RoomFiller {
 public:
-    RoomFiller(std::vector<QueuedEdge>& own, std::vector<size_t>& ownEnds, const std::vector<size_t>& room,
+    RoomFiller(QueueRecords& own, std::vector<size_t>& ownEnds, const std::vector<size_t>& room,
                const Graph& graph);
     void operator()(const QueuedEdge& record);
     void settle();
 
 private:
-    std::vector<QueuedEdge>& own_;
+    QueueRecords& own_;
     std::vector<size_t>& ownEnds_;
     std::vector<size_t> next_;
-    std::vector<QueuedEdge> misfits_;
+    QueueRecords misfits_;
     const NearToplevelBuckets buckets_;
 };
 

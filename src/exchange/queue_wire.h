@@ -33,7 +33,7 @@ inline void packRecord(const QueuedEdge& record, int32_t* out) {
 }
 
 inline QueuedEdge unpackRecord(const int32_t* in) {
-    QueuedEdge record;
+    QueuedEdge record{};
     record.toSpecies = in[0];
     record.toToplevel = in[1];
     record.toAnchor = in[2];

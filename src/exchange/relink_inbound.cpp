@@ -58,7 +58,7 @@ MatchKey keyOfEdge(const Edge& e) {
 class RecordIndex {
 public:
     // Indexes the live records at queue positions [first, last).
-    void build(const std::vector<QueuedEdge>& queue, size_t first, size_t last) {
+    void build(const QueueRecords& queue, size_t first, size_t last) {
         entries_.clear();
         for (size_t i = first; i < last; ++i) {
             // A record on no strand can never be paired.
@@ -177,7 +177,7 @@ uint64_t nearToplevel(const QueuedEdge& r) { return order_keys::pair32(r.toSpeci
 // False as soon as the walk from the back would have to look beyond a block:
 // a record left over, an edge without a partner in its block, a block not
 // used up, or records of the range never swept.
-bool pairWithinBlocks(const std::vector<QueuedEdge>& queue, size_t first, size_t last,
+bool pairWithinBlocks(const QueueRecords& queue, size_t first, size_t last,
                       std::span<const OwnedToplevel> part, std::span<std::vector<uint32_t>> partner) {
     RecordIndex block;
     size_t swept = last;
@@ -211,7 +211,7 @@ bool pairWithinBlocks(const std::vector<QueuedEdge>& queue, size_t first, size_t
 // record, the walk from the back would have done exactly the same (it never
 // leaves block mode), so the pairs are applied and true returned; otherwise
 // nothing has changed and the walk decides.
-bool relinkInParts(std::vector<QueuedEdge>& queue, Graph& graph, int32_t rank, unsigned processThreads) {
+bool relinkInParts(QueueRecords& queue, Graph& graph, int32_t rank, unsigned processThreads) {
     const std::vector<OwnedToplevel> walk = ownedToplevels(graph, rank);
     size_t edgeTotal = 0;
     for (const OwnedToplevel& walked : walk)
@@ -283,7 +283,7 @@ bool relinkInParts(std::vector<QueuedEdge>& queue, Graph& graph, int32_t rank, u
 // its block, the scan from the back could reach other records first; from
 // then on one index over every live record of the queue decides instead.
 bool EdgeQueues::relinkInbound(Graph& graph, const ProcessGroup& group, DebugTrace& trace) {
-    std::vector<QueuedEdge>& queue = ownQueue();
+    QueueRecords& queue = ownQueue();
     const bool tracing = !trace.probes().empty();
     // Trace lines come in walk order, so a traced run walks in one part.
     if (!tracing && relinkInParts(queue, graph, rank, group.threads)) return true;

@@ -17,8 +17,8 @@ inline uint32_t descendingAnchorKey(int32_t anchor) { return ~ascendingAnchorKey
 
 // Sorts [first, last) by key(record), ascending, keeping the order of equal
 // keys; `scratch` is working space that may be kept between calls.
-template <typename Record, typename Key>
-void radixSortByKey(Record* first, Record* last, std::vector<Record>& scratch, Key key) {
+template <typename Record, typename Allocator, typename Key>
+void radixSortByKey(Record* first, Record* last, std::vector<Record, Allocator>& scratch, Key key) {
     const size_t n = static_cast<size_t>(last - first);
     if (n < 64) {
         std::stable_sort(first, last, [&](const Record& a, const Record& b) { return key(a) < key(b); });

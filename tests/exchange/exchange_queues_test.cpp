@@ -59,7 +59,7 @@ TEST(QueuedEdgeOrder, GreaterRecordFirstFieldByField) {
 }
 
 // The queue must hold the records in the order one sort of them gives.
-void expectOneSortOrder(const std::vector<QueuedEdge>& queue, std::vector<QueuedEdge> records) {
+void expectOneSortOrder(const QueueRecords& queue, QueueRecords records) {
     std::sort(records.begin(), records.end(), queuedEdgeOrder);
     ASSERT_EQ(queue.size(), records.size());
     for (size_t i = 0; i < queue.size(); ++i)
@@ -74,7 +74,7 @@ TEST_F(ExchangeTest, SortsLargeQueuesOfKnownToplevelsLikeOneSort) {
     EdgeQueues queues(1, group.rank);
     std::mt19937 random(11);
     auto pick = [&](uint32_t n) { return static_cast<int32_t>(random() % n); };
-    std::vector<QueuedEdge> records;
+    QueueRecords records;
     for (int i = 0; i < 20000; ++i) {
         int32_t species = pick(2);
         int32_t anchor = pick(4) == 0 ? pick(20) - 10 : (pick(2) ? 1 : -1) * pick(3000000);
@@ -104,7 +104,7 @@ TEST_F(ExchangeTest, QueuedInBucketsSortsLikeOneSort) {
     EdgeQueues queues(1, group.rank);
     queueOutbound(queues);
     ASSERT_FALSE(queues.ownBucketEnds.empty());
-    std::vector<QueuedEdge> records = queues.ownQueue();
+    QueueRecords records = queues.ownQueue();
     exchange(queues);
     expectOneSortOrder(queues.ownQueue(), records);
 }
@@ -113,7 +113,7 @@ TEST_F(ExchangeTest, WithoutMpiExchangeOnlySortsTheOwnQueue) {
     group.count = 3;  // not in force without MPI
     EdgeQueues queues(1, group.rank);
     std::mt19937 random(7);
-    std::vector<QueuedEdge> records;
+    QueueRecords records;
     for (int i = 0; i < 500; ++i) {
         auto v = [&] { return static_cast<int32_t>(random() % 5) - 2; };
         records.push_back(QueuedEdge{v(), v(), v(), v(), v(), v(), static_cast<int16_t>(v()),

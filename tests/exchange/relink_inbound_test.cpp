@@ -65,7 +65,7 @@ Edge edgeTo(int32_t toAnchor, int16_t toOffset) {
 TEST_F(ExchangeTest, MissingReciprocalEdgeFailsTheRelinking) {
     struct Case {
         std::vector<Edge> edges;
-        std::vector<QueuedEdge> queue;  // already in descending order
+        QueueRecords queue;  // already in descending order
         const char* message;
     } cases[] = {
         // The third edge's record starts one letter away; the second edge's
@@ -114,7 +114,7 @@ TEST_F(ExchangeTest, EdgesStayWhenNothingIsInbound) {
 
 // The reference: every edge in walk order takes the first live matching record
 // scanning from the back, after consumed records at the end are dropped.
-void relinkByScan(std::vector<QueuedEdge>& queue, std::vector<Edge>& edges) {
+void relinkByScan(QueueRecords& queue, std::vector<Edge>& edges) {
     auto matches = [](const Edge& e, const QueuedEdge& r) {
         return r.fromSpecies == e.toSpecies && r.fromToplevel == e.toToplevel && r.toLength == e.fromLength &&
                r.fromLength == e.toLength && sameStrand(e.toAnchor, r.fromAnchor) &&
@@ -148,7 +148,7 @@ TEST_F(ExchangeTest, PairsWithinNodeBlocksLikeTheScanFromTheBack) {
         auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
         const std::vector<int32_t> keys = {-40, -20, 10, 20, 30};
         const size_t n = keys.size();
-        std::vector<QueuedEdge> queue;
+        QueueRecords queue;
         std::vector<std::vector<Edge>> perNode(n);
         for (int i = 0; i < records; ++i) {
             size_t node = static_cast<size_t>(pick(static_cast<int>(n)));
@@ -179,7 +179,7 @@ TEST_F(ExchangeTest, PairsWithinNodeBlocksLikeTheScanFromTheBack) {
                 walked.push_back(e);
             }
         }
-        std::vector<QueuedEdge> expectedQueue = queue;
+        QueueRecords expectedQueue = queue;
         relinkByScan(expectedQueue, walked);
 
         EdgeQueues queues(1, group.rank);
@@ -210,7 +210,7 @@ TEST_F(ExchangeTest, PairsLikeTheScanFromTheBack) {
         std::mt19937 random(seed);
         auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
         auto anchorFor = [&](int strand) { return strand * (pick(2) ? 500 : 490); };
-        std::vector<QueuedEdge> queue;
+        QueueRecords queue;
         for (int i = 0; i < 300; ++i) {
             int strand = pick(2) ? 1 : -1;
             int32_t anchor = anchorFor(strand);
@@ -244,7 +244,7 @@ TEST_F(ExchangeTest, PairsLikeTheScanFromTheBack) {
         top.nodes.nodes[1].edgeFirst = top.nodes.nodes[0].edgeSize;
         top.nodes.nodes[2].edgeFirst = top.nodes.nodes[1].edgeFirst + top.nodes.nodes[1].edgeSize;
 
-        std::vector<QueuedEdge> expectedQueue = queue;
+        QueueRecords expectedQueue = queue;
         std::vector<Edge> expectedEdges = edges;
         for (Edge& e : expectedEdges) {
             while (!expectedQueue.empty() && expectedQueue.back().toSpecies == -1) expectedQueue.pop_back();

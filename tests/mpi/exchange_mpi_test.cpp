@@ -70,7 +70,7 @@ QueuedEdge syntheticRecord(int source, int destination, int i) {
 bool sameRecord(const QueuedEdge& a, const QueuedEdge& b) { return !queuedEdgeOrder(a, b) && !queuedEdgeOrder(b, a); }
 
 // The own queue holds exactly the expected records (sorted), in order.
-void checkOwnQueue(const std::vector<QueuedEdge>& own, const std::vector<QueuedEdge>& expected) {
+void checkOwnQueue(const QueueRecords& own, const QueueRecords& expected) {
     CHECK(own.size() == expected.size());
     CHECK(std::is_sorted(own.begin(), own.end(), queuedEdgeOrder));
     size_t mismatches = 0;
@@ -89,12 +89,12 @@ void checkExchange(int32_t portion) {
 
     CHECK(queues.exchange(graph, settings, group));
 
-    std::vector<QueuedEdge> expected;
+    QueueRecords expected;
     for (int source = 0; source < ranks(); ++source)
         for (int i = 0; i < recordCount(source, rank); ++i) expected.push_back(syntheticRecord(source, rank, i));
     std::sort(expected.begin(), expected.end(), queuedEdgeOrder);
 
-    const std::vector<QueuedEdge>& own = queues.ownQueue();
+    const QueueRecords& own = queues.ownQueue();
     checkOwnQueue(own, expected);
     for (int i = 0; i < ranks(); ++i)
         if (i != rank) CHECK(queues.queues[i].empty());
@@ -125,7 +125,7 @@ void checkBucketedExchange(bool misfit, bool room) {
     for (int destination = 0; destination < ranks(); ++destination)
         for (int i = 0; i < recordCount(rank, destination); ++i)
             queues.queues[destination].push_back(record(rank, destination, i));
-    std::vector<QueuedEdge>& own = queues.ownQueue();
+    QueueRecords& own = queues.ownQueue();
     const NearToplevelBuckets buckets(graph.species);
     std::stable_sort(own.begin(), own.end(), [&](const QueuedEdge& a, const QueuedEdge& b) {
         return buckets.of(a.toSpecies, a.toToplevel) < buckets.of(b.toSpecies, b.toToplevel);
@@ -140,7 +140,7 @@ void checkBucketedExchange(bool misfit, bool room) {
             ++incoming[buckets.of(r.toSpecies, r.toToplevel)];
         }
     }
-    std::vector<QueuedEdge> laidOut;
+    QueueRecords laidOut;
     for (size_t b = 0, at = 0; b < buckets.count(); ++b) {
         for (; at < own.size() && buckets.of(own[at].toSpecies, own[at].toToplevel) == b; ++at)
             laidOut.push_back(own[at]);
@@ -152,7 +152,7 @@ void checkBucketedExchange(bool misfit, bool room) {
 
     CHECK(queues.exchange(graph, settings, group));
 
-    std::vector<QueuedEdge> expected;
+    QueueRecords expected;
     for (int source = 0; source < ranks(); ++source)
         for (int i = 0; i < recordCount(source, rank); ++i) expected.push_back(record(source, rank, i));
     std::sort(expected.begin(), expected.end(), queuedEdgeOrder);
@@ -367,9 +367,9 @@ Edge streamedEdge(int s, int t, int j, int k) {
 
 // Three species of seven toplevels whose nodes carry streamedEdge()s; the
 // records of this process's toplevels that queueing them gives.
-std::vector<QueuedEdge> withStreamedEdges() {
+QueueRecords withStreamedEdges() {
     buildSpecies(3, 7);
-    std::vector<QueuedEdge> expected;
+    QueueRecords expected;
     for (int s = 0; s < 3; ++s)
         for (int t = 0; t < 7; ++t) {
             Toplevel& top = graph.species[s].toplevels[t];
@@ -405,7 +405,7 @@ std::vector<QueuedEdge> withStreamedEdges() {
 // its toplevels from every process, as the exchange of whole queues leaves it.
 void checkStreamedQueueing(int32_t portion) {
     settings.portion = portion;
-    std::vector<QueuedEdge> expected = withStreamedEdges();
+    QueueRecords expected = withStreamedEdges();
     std::sort(expected.begin(), expected.end(), queuedEdgeOrder);
     EdgeQueues queues(ranks(), group.rank);
     DebugTrace trace;
