@@ -37,7 +37,7 @@ std::vector<std::string> blocksOf(const std::string& path, size_t size, size_t e
     trelvik::LineBlocks blocks;
     std::vector<std::string> found;
     if (!blocks.open(path)) return found;
-    trelvik::TextBlock block;
+    std::vector<char> block;
     for (size_t i = 0;; ++i) {
         if (i % every != 0) {
             if (!blocks.skip(size)) break;

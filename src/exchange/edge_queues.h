@@ -5,7 +5,7 @@
 
 #include "graph/debug_trace.h"
 #include "graph/graph.h"
-#include "io/uninitialized_allocator.h"
+#include "parallel/heap_tuning.h"
 #include "parallel/process_group.h"
 #include "settings/settings.h"
 

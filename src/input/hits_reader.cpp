@@ -134,7 +134,7 @@ public:
     // block (empty for an empty file) says so; after a read failure it is
     // the last block of all. A block another process parses (`keep` false)
     // is passed over without its text.
-    bool next(Block& block, TextBlock& text, bool keep) {
+    bool next(Block& block, std::vector<char>& text, bool keep) {
         if (end_ != ListEnd::none || (!fileOpen_ && !openNext())) return false;
         block.file = files_.size() - 1;
         bool got = keep ? blocks_.next(text, blockBytes_) : blocks_.skip(blockBytes_);
@@ -212,7 +212,7 @@ private:
         BlockOutput* output;
         std::vector<int64_t>* pairCounts;  // species x species, or null
     };
-    void parseBlock(const TextBlock& text, ParseTarget target) const;
+    void parseBlock(const std::vector<char>& text, ParseTarget target) const;
     bool traced(const Hit& hit, int32_t sp1, int32_t tl1, int32_t sp2, int32_t tl2) const;
     // Sends the blocks this process parsed to the processes owning their
     // sides and gathers what the others parsed for it: one ParsedBlock per
@@ -360,7 +360,7 @@ HitsReader::HitsReader(const Settings& settings, const ProcessGroup& group, cons
         hitCounts_ = hitCounts;
 }
 
-void HitsReader::parseBlock(const TextBlock& text, ParseTarget target) const {
+void HitsReader::parseBlock(const std::vector<char>& text, ParseTarget target) const {
     const auto& table = table_;
     const size_t speciesCount = table.size();
     std::vector<ParsedBlock>& to = target.output->to;
@@ -757,7 +757,7 @@ bool HitsReader::readList(const std::string& listPath) {
     const bool overlap = perProcess > 1;
     Batch batches[3];
     for (Batch& batch : batches) batch.blocks.resize(perBatch);
-    std::vector<TextBlock> texts[2];
+    std::vector<std::vector<char>> texts[2];
     std::vector<BlockOutput> parsed[2];
     std::vector<ParsedBlock> received[2];
     // Pair counts per parsing slot; a batch's are added once it is reported,

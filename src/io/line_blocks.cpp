@@ -11,7 +11,7 @@ bool LineBlocks::open(const std::string& path) {
     return source_.open(path);
 }
 
-bool LineBlocks::next(TextBlock& block, size_t size) {
+bool LineBlocks::next(std::vector<char>& block, size_t size) {
     block.swap(carry_);
     carry_.clear();
     size = std::max<size_t>(size, 1);

@@ -9,12 +9,8 @@
 #include <vector>
 
 #include "io/gzip_source.h"
-#include "io/uninitialized_allocator.h"
 
 namespace trelvik {
-
-// A block of text: room for each read is made without zeroing it first.
-using TextBlock = std::vector<char, UninitializedAllocator<char>>;
 
 class LineBlocks {
 public:
@@ -26,7 +22,7 @@ public:
     // alone, never on how much one read returned. The file's last line may
     // lack its end. After a read error the block holds the whole lines read
     // before it. False when nothing is left.
-    bool next(TextBlock& block, size_t size);
+    bool next(std::vector<char>& block, size_t size);
     // Passes over the block next() would hand out, reading only what lies
     // past byte `size` up to its cut where the file allows. False when
     // nothing is left.
@@ -37,7 +33,7 @@ public:
 
 private:
     GzipSource source_;
-    TextBlock carry_;
+    std::vector<char> carry_;
     bool eof_ = false;
     bool error_ = false;
 };
@@ -45,7 +41,7 @@ private:
 // Calls line(text) for each line of `block`, the line end excluded; the
 // last line may lack its end.
 template <typename Each>
-void forEachLine(const TextBlock& block, Each&& line) {
+void forEachLine(const std::vector<char>& block, Each&& line) {
     const char* at = block.data();
     const char* end = at + block.size();
     while (at < end) {

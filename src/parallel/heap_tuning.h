@@ -2,6 +2,9 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
+#include <new>
+#include <type_traits>
 
 namespace trelvik {
 
@@ -20,5 +23,28 @@ void releaseFreedHeap();
 // zeroes and maps each page), and one thread filling a large array pays
 // all of it alone. The contents are left unspecified.
 void prefaultPages(void* start, size_t bytes, unsigned threads);
+
+// An allocator whose vectors leave new elements of a trivial type as they
+// are on resize, for arrays whose every element is written before it is
+// read: zeroing a large array first costs a pass over all of it.
+template <typename T>
+struct UninitializedAllocator : std::allocator<T> {
+    static_assert(std::is_trivially_default_constructible_v<T>);
+    template <typename U>
+    struct rebind {
+        using other = UninitializedAllocator<U>;
+    };
+    UninitializedAllocator() = default;
+    template <typename U>
+    UninitializedAllocator(const UninitializedAllocator<U>&) noexcept {}
+    template <typename U>
+    void construct(U* place) noexcept {
+        ::new (static_cast<void*>(place)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* place, Args&&... args) {
+        ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
+    }
+};
 
 }  // namespace trelvik

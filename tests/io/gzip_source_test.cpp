@@ -187,7 +187,7 @@ TEST(LineBlocks, WholeLinesCutWhereTheSizeSaysWhateverTheSource) {
             SCOPED_TRACE(path + " in blocks of " + std::to_string(size));
             LineBlocks blocks;
             ASSERT_TRUE(blocks.open(path));
-            TextBlock block;
+            std::vector<char> block;
             std::vector<std::string> got;
             size_t offset = 0;
             while (blocks.next(block, size)) {
@@ -208,7 +208,7 @@ TEST(LineBlocks, WholeLinesCutWhereTheSizeSaysWhateverTheSource) {
     std::string packed = gzipBytes(manyLines(60000));
     LineBlocks cut;
     ASSERT_TRUE(cut.open(dir.write("cut.gz", packed.substr(0, packed.size() / 2))));
-    TextBlock block;
+    std::vector<char> block;
     std::string seen;
     while (cut.next(block, 1000)) seen.append(block.data(), block.size());
     EXPECT_TRUE(cut.failed());
@@ -237,7 +237,7 @@ TEST(LineBlocks, PassingOverBlocksCutsWhereReadingThemWould) {
             LineBlocks reading;
             ASSERT_TRUE(reading.open(path));
             std::vector<std::string> all;
-            TextBlock block;
+            std::vector<char> block;
             while (reading.next(block, size)) all.emplace_back(block.data(), block.size());
             for (size_t every : {size_t{2}, size_t{3}}) {
                 SCOPED_TRACE(path + " in blocks of " + std::to_string(size) + ", one in " + std::to_string(every) +
