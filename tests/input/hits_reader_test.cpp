@@ -309,6 +309,10 @@ TEST_F(HitsReader, HitsPastTheLimitsStopTheStageAtTheirLine) {
         {"reverse side on a toplevel of 2^30 letters", 1 << 30, "10 1 200 60 20 1 300 60 -1 0 1\n", {}, ""},
         {"reverse side wrapping", 1200000000, hit + "10 1 200 60 20 1 300 60 -1 0 1\n", {},
          "line=2: the reverse-strand position 2 * 1200000000 - 300 + 2 passes 2147483647"},
+        // Lines after the stop, parsed or not, say nothing.
+        {"reverse side wrapping before an overlong line", 1200000000,
+         hit + "10 1 200 60 20 1 300 60 -1 0 1\n" + std::string(5000, '1') + "\n" + hit, {},
+         "line=2: the reverse-strand position 2 * 1200000000 - 300 + 2 passes 2147483647"},
         {"forward side on a long toplevel", 2000000000, hit, {}, ""},
         {"edges up to the limit", 1000, hit + hit + hit, {3, 100}, ""},
         {"one edge too many", 1000, hit + hit + hit + hit, {3, 100},
@@ -347,6 +351,7 @@ TEST_F(HitsReader, HitsPastTheLimitsStopTheStageAtTheirLine) {
             EXPECT_NE(out.text().find("Hit past the limits in hits file " + path + ", " + c.message + "\n"),
                       std::string::npos)
                 << out.text();
+            EXPECT_EQ(out.text().find("Line longer"), std::string::npos) << out.text();
         }
     }
 }
