@@ -165,7 +165,8 @@ std::optional<int32_t> Run::buildGraph() {
     printReadTotals(totals);
 
     stageLine(" m: Measuring initial graph...");
-    printFigures(measureGraph(graph_, group_));
+    const GraphFigures initial = measureGraph(graph_, group_);
+    printFigures(initial.text);
     if (settings_.statonly) {
         stageLine(" m: Finished OK.");
         finishRun(group_);
@@ -177,14 +178,15 @@ std::optional<int32_t> Run::buildGraph() {
         EdgeQueues queues(group_.count, group_.rank);
         if (!queues.queueOutbound(graph_, settings_, group_, trace_)) abort(ExitCode::invalidQueue);
         stageLine(" m: Measuring aggregated graph...");
-        printFigures(measureGraph(graph_, group_));
+        // Merging moves edges between nodes and keeps each one's length.
+        printFigures(measureGraph(graph_, group_, initial.power).text);
         stageLine(" m: Exchanging queues...");
         if (!queues.exchange(graph_, settings_, group_)) abort(ExitCode::invalidQueue);
         stageLine(" m: Relinking inbound edges...");
         // Relinking passes no messages, so every process reaches its end.
         endIfAnyFailed(!queues.relinkInbound(graph_, group_, trace_), ExitCode::missingEdge);
         stageLine(" m: The graph with nodes and edges agreed.");
-        const std::string agreed = measureGraph(graph_, group_);
+        const std::string agreed = measureGraph(graph_, group_).text;
         printFigures(agreed);
         stageLine(" m: Broadcasting nodes over processes...");
         if (!broadcastNodes(graph_, group_, settings_.portion)) abort(ExitCode::broadcastNode);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,7 @@ int64_t quotient(int64_t numerator, int64_t denominator) {
 
 }  // namespace
 
-std::string measureGraph(const Graph& graph, const ProcessGroup& group) {
+GraphFigures measureGraph(const Graph& graph, const ProcessGroup& group, std::optional<int64_t> power) {
     int64_t totals[3] = {0, 0, 0};  // nodes, edges, power
     int32_t least[3] = {INT32_MAX, INT32_MAX, INT32_MAX};  // nodes/toplevel, edges/toplevel, edges/node
     int32_t most[3] = {0, 0, 0};
@@ -47,7 +48,8 @@ std::string measureGraph(const Graph& graph, const ProcessGroup& group) {
             for (const Node& node : owned[i]->nodes.nodes) {
                 f.least = std::min(f.least, node.edgeCount);
                 f.most = std::max(f.most, node.edgeCount);
-                for (const Edge& edge : owned[i]->nodes.edgesOf(node)) f.power += edge.fromLength;
+                if (!power)
+                    for (const Edge& edge : owned[i]->nodes.edgesOf(node)) f.power += edge.fromLength;
             }
         }
     });
@@ -77,18 +79,20 @@ std::string measureGraph(const Graph& graph, const ProcessGroup& group) {
         perSpecies[speciesCount + s] = static_cast<int32_t>(speciesEdges);
     }
 
+    if (power) totals[2] = *power;
+    GraphFigures result{{}, totals[2]};
     if (group.several()) {
         comm::reduceSum(totals, 3);
         comm::reduceMin(least, 3);
         comm::reduceMax(most, 3);
         comm::reduceSum(perSpecies.data(), static_cast<int>(perSpecies.size()));
     }
-    if (!group.root()) return {};
+    if (!group.root()) return result;
 
-    std::string text = "Graph totals: nodes=" + std::to_string(totals[0]) + " edges=" + std::to_string(totals[1]) +
-                       " power=" + std::to_string(totals[2]) +
-                       " degree=" + std::to_string(quotient(totals[1], totals[0])) + "(" +
-                       std::to_string(least[2]) + "..." + std::to_string(most[2]) + ")\n";
+    std::string& text = result.text;
+    text = "Graph totals: nodes=" + std::to_string(totals[0]) + " edges=" + std::to_string(totals[1]) +
+           " power=" + std::to_string(totals[2]) + " degree=" + std::to_string(quotient(totals[1], totals[0])) + "(" +
+           std::to_string(least[2]) + "..." + std::to_string(most[2]) + ")\n";
     for (size_t s = 0; s < speciesCount; ++s) {
         text += graph.species[s].organismId + ": nodes=" + std::to_string(perSpecies[s]) +
                 " edges=" + std::to_string(perSpecies[speciesCount + s]) + "\n";
@@ -97,7 +101,7 @@ std::string measureGraph(const Graph& graph, const ProcessGroup& group) {
             " nodes=" + std::to_string(quotient(totals[0], toplevelTotal)) + "(" + std::to_string(least[0]) + "..." +
             std::to_string(most[0]) + ") edges=" + std::to_string(quotient(totals[1], toplevelTotal)) + "(" +
             std::to_string(least[1]) + "..." + std::to_string(most[1]) + ")\n";
-    return text;
+    return result;
 }
 
 }  // namespace trelvik

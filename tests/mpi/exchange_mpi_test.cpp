@@ -325,7 +325,7 @@ void checkBroadcast(int32_t portion) {
 
 // Measured after a broadcast: only owned toplevels count, on every process.
 void checkMeasurements() {
-    const std::string text = measureGraph(graph, group);
+    const std::string text = measureGraph(graph, group).text;
     if (group.rank != 0) {
         CHECK(text.empty());
         return;

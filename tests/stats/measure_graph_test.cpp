@@ -31,7 +31,7 @@ protected:
     }
 
     std::string measure() {
-        return measureGraph(graph, group);
+        return measureGraph(graph, group).text;
     }
 
     Graph graph;
@@ -53,6 +53,23 @@ TEST_F(MeasureGraphTest, PrintsTotalsSpeciesAndToplevelAverages) {
               "Sequences: count=7 nodes=1(3...4) edges=3(6...10)\n");
     group.rank = 1;
     EXPECT_EQ(measure(), "");
+}
+
+// Each process learns its own part's power, and a power passed back in is
+// printed as it is, without walking the edges again.
+TEST_F(MeasureGraphTest, PartPowerComesBackAndCanBeGivenAgain) {
+    addSpecies("orgA", 2);
+    fill(0, 0, {1, 2});
+    fill(0, 1, {9, 9});
+    graph.species[0].toplevels[1].owner = 1;
+    const GraphFigures walked = measureGraph(graph, group);
+    EXPECT_EQ(walked.power, 30);
+    EXPECT_EQ(measureGraph(graph, group, walked.power).text, walked.text);
+    EXPECT_NE(measureGraph(graph, group, 7).text.find(" power=7 degree=1(1...2)\n"), std::string::npos);
+    group.rank = 1;
+    const GraphFigures other = measureGraph(graph, group);
+    EXPECT_EQ(other.text, "");
+    EXPECT_EQ(other.power, 180);
 }
 
 TEST_F(MeasureGraphTest, EmptyGraphsPrintWithoutDividingByZero) {
