@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <functional>
+#include <span>
 
 #include "parallel/ordered_tasks.h"
 #include "exchange/edge_queues.h"
@@ -120,8 +121,10 @@ bool EdgeQueues::exchange(const Graph& graph, const Settings& settings, const Pr
             delivered = exchangeOverGroup(queues, std::ref(filler), group, settings.portion);
             filler.settle();
         } else {
-            delivered = exchangeOverGroup(queues, [&](const QueuedEdge& r) { own.push_back(r); }, group,
-                                          settings.portion);
+            const auto append = [&](std::span<const int32_t> portion) {
+                for (size_t k = 0; k < portion.size(); k += kRecordInts) own.push_back(unpackRecord(&portion[k]));
+            };
+            delivered = exchangeOverGroup(queues, append, group, settings.portion);
         }
         if (!room) ownBucketEnds.clear();
         ownBucketRoom.clear();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <iostream>
 #include <utility>
 
@@ -76,7 +77,7 @@ bool QueueStream::serve() {
         }
         if (received_.size() < static_cast<size_t>(count)) received_.resize(static_cast<size_t>(count));
         comm::receive(received_.data(), count, source, kQueueTag);
-        for (int k = 0; k < count; k += kRecordInts) deliver_(unpackRecord(received_.data() + k));
+        deliver_(std::span<const int32_t>(received_.data(), static_cast<size_t>(count)));
         if (count == 0) --unfinishedSenders_;
     }
     return true;
@@ -98,12 +99,26 @@ RoomFiller::RoomFiller(QueueRecords& own, std::vector<size_t>& ownEnds, const st
                        const Graph& graph)
     : own_(own), ownEnds_(ownEnds), next_(room), buckets_(graph.species) {}
 
-void RoomFiller::operator()(const QueuedEdge& record) {
-    const size_t b = buckets_.of(record.toSpecies, record.toToplevel);
-    if (b < buckets_.count() && next_[b] < ownEnds_[b])
-        own_[next_[b]++] = record;
-    else
-        misfits_.push_back(record);
+void RoomFiller::operator()(std::span<const int32_t> portion) {
+    // The records land all over the queue: every place is found first, so
+    // that each can be fetched a few records before it is written.
+    const size_t records = portion.size() / kRecordInts;
+    places_.resize(records);
+    for (size_t i = 0; i < records; ++i) {
+        const int32_t* words = portion.data() + i * kRecordInts;
+        const size_t b = buckets_.of(words[0], words[1]);
+        places_[i] = b < buckets_.count() && next_[b] < ownEnds_[b] ? next_[b]++ : SIZE_MAX;
+    }
+    constexpr size_t kAhead = 16;
+    for (size_t i = 0; i < records; ++i) {
+        if (i + kAhead < records && places_[i + kAhead] != SIZE_MAX)
+            __builtin_prefetch(own_.data() + places_[i + kAhead], 1);
+        const QueuedEdge record = unpackRecord(portion.data() + i * kRecordInts);
+        if (places_[i] != SIZE_MAX)
+            own_[places_[i]] = record;
+        else
+            misfits_.push_back(record);
+    }
 }
 
 void RoomFiller::settle() {

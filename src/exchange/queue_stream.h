@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <vector>
 
 #include "exchange/edge_queues.h"
@@ -21,7 +22,8 @@ namespace trelvik {
 // processes sending each other full portions never wait on each other.
 class QueueStream {
 public:
-    using Deliver = std::function<void(const QueuedEdge&)>;
+    // Takes one arrived portion: whole records in their wire form.
+    using Deliver = std::function<void(std::span<const int32_t>)>;
 
     // records[p]: how many records will go to process p, to size the buffers.
     QueueStream(const ProcessGroup& group, int32_t portionSetting, const std::vector<size_t>& records,
@@ -73,13 +75,14 @@ class RoomFiller {
 public:
     RoomFiller(QueueRecords& own, std::vector<size_t>& ownEnds, const std::vector<size_t>& room,
                const Graph& graph);
-    void operator()(const QueuedEdge& record);
+    void operator()(std::span<const int32_t> portion);
     void settle();
 
 private:
     QueueRecords& own_;
     std::vector<size_t>& ownEnds_;
     std::vector<size_t> next_;
+    std::vector<size_t> places_;  // of the portion's records; SIZE_MAX for a misfit
     QueueRecords misfits_;
     const NearToplevelBuckets buckets_;
 };
