@@ -179,21 +179,23 @@ std::optional<int32_t> Run::buildGraph() {
         if (!queues.queueOutbound(graph_, settings_, group_, trace_)) abort(ExitCode::invalidQueue);
         stageLine(" m: Measuring aggregated graph...");
         // Merging moves edges between nodes and keeps each one's length.
-        printFigures(measureGraph(graph_, group_, initial.power).text);
+        const std::string aggregated = measureGraph(graph_, group_, initial.power).text;
+        printFigures(aggregated);
         stageLine(" m: Exchanging queues...");
         if (!queues.exchange(graph_, settings_, group_)) abort(ExitCode::invalidQueue);
         stageLine(" m: Relinking inbound edges...");
         // Relinking passes no messages, so every process reaches its end.
         endIfAnyFailed(!queues.relinkInbound(graph_, group_, trace_), ExitCode::missingEdge);
         stageLine(" m: The graph with nodes and edges agreed.");
-        const std::string agreed = measureGraph(graph_, group_).text;
-        printFigures(agreed);
+        // Relinking only rewrites where edges point: nodes, edges and
+        // lengths, all the figures count, are as aggregated.
+        printFigures(aggregated);
         stageLine(" m: Broadcasting nodes over processes...");
         if (!broadcastNodes(graph_, group_, settings_.portion)) abort(ExitCode::broadcastNode);
         stageLine(" m: The final graph built.");
         // Broadcasting numbers the owned nodes and adds other processes'
         // nodes, which no process measures: the figures stay as they were.
-        printFigures(agreed);
+        printFigures(aggregated);
         if (!settings_.dump.empty()) writeDump();
         if (group_.mpi) comm::barrier();
         if (counts) counts->writeEdgeCountBlock(graph_, group_);

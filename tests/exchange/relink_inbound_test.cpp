@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "exchange_fixture.h"
+#include "stats/measure_graph.h"
 
 namespace trelvik {
 namespace {
@@ -131,6 +132,30 @@ void relinkByScan(QueueRecords& queue, std::vector<Edge>& edges) {
             r.toSpecies = -1;
             break;
         }
+    }
+}
+
+// The run prints the aggregated graph's figures again once edges are
+// relinked: relinking must leave nodes, edge counts and lengths as they
+// were, on graphs whose merged nodes take many edges from both toplevels.
+TEST_F(ExchangeTest, RelinkingLeavesTheMeasuredFiguresAsAggregated) {
+    for (unsigned seed = 1; seed <= 8; ++seed) {
+        graph = Graph{};
+        addSpecies(2);
+        std::mt19937 random(seed);
+        auto pick = [&](int n) { return static_cast<int32_t>(random() % static_cast<unsigned>(n)); };
+        for (int i = 0; i < 150; ++i) {
+            const int32_t start1 = 1 + pick(3000);
+            const int32_t start2 = 1 + pick(3000);
+            addHit(0, pick(2), start1, start1 + 40 + pick(80), 0, pick(2), start2, start2 + 40 + pick(80));
+        }
+        const GraphFigures initial = measureGraph(graph, group);
+        EdgeQueues queues(1, group.rank);
+        queueOutbound(queues);
+        const std::string aggregated = measureGraph(graph, group, initial.power).text;
+        ASSERT_TRUE(exchange(queues));
+        ASSERT_TRUE(relinkInbound(queues)) << seed;
+        EXPECT_EQ(measureGraph(graph, group).text, aggregated) << seed;
     }
 }
 
