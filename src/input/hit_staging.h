@@ -25,13 +25,33 @@ struct StagedEdge {
 };
 static_assert(sizeof(StagedEdge) == 28);
 
-// Open-addressing set of anchors. 0 marks a free slot, so 0 is never stored:
-// the hits reader drops hits whose anchor would be 0.
+// Set of anchors: open addressing while few, where 0 marks a free slot, so
+// 0 is never stored (the hits reader drops hits whose anchor would be 0).
+// Once told its toplevel's length, the set turns into one bit per anchor
+// within it when the slots would take as much room: dense toplevels then
+// test a bit in a small table instead of probing a large one. An anchor
+// outside the length (a hit past the toplevel's end) turns it back for good.
 class AnchorSet {
 public:
+    // Anchors of a toplevel of `length` letters lie within ±(length + 1).
+    void setLength(int32_t length) {
+        if (size_ == 0 && !dense() && length >= 0) low_ = static_cast<int32_t>(-(int64_t{length} + 1));
+    }
     // True when `anchor` was not in the set yet.
     bool insert(int32_t anchor) {
-        if ((size_ + 1) * 2 > capacity_) grow();
+        if (!dense() && (size_ + 1) * 2 > capacity_) grow();
+        if (dense()) {
+            const auto at = static_cast<uint64_t>(int64_t{anchor} - low_);
+            if (at < bitCount()) {
+                uint32_t& word = reinterpret_cast<uint32_t&>(slots_[at / 32]);
+                const uint32_t bit = uint32_t{1} << (at % 32);
+                if ((word & bit) != 0) return false;
+                word |= bit;
+                ++size_;
+                return true;
+            }
+            leaveBitmap();  // with room for this one
+        }
         uint32_t mask = capacity_ - 1;
         for (uint32_t i = slotOf(anchor);; i = (i + 1) & mask) {
             if (slots_[i] == anchor) return false;
@@ -53,16 +73,21 @@ public:
     }
 
 private:
+    // Dense: slots_ holds capacity_ words of bits, bit i for anchor low_ + i.
+    bool dense() const { return shift_ == 0; }
+    uint64_t bitCount() const { return 2 * static_cast<uint64_t>(-int64_t{low_}) + 1; }
     uint32_t slotOf(int32_t anchor) const {
         return (static_cast<uint32_t>(anchor) * 0x9E3779B1u) >> shift_;
     }
     void grow();
     void rehash(uint32_t capacity);
+    void leaveBitmap();
 
     std::unique_ptr<int32_t[]> slots_;
-    uint32_t capacity_ = 0;  // a power of two
-    uint32_t shift_ = 32;    // 32 - log2(capacity_)
-    size_t size_ = 0;
+    uint32_t capacity_ = 0;  // sparse: slots, a power of two; dense: words
+    uint32_t shift_ = 32;    // sparse: 32 - log2(capacity_); dense: 0
+    uint32_t size_ = 0;
+    int32_t low_ = 0;        // the lowest anchor of the bitmap; 0: never dense
 };
 
 // One cache line each: the staging of a random toplevel is looked up for

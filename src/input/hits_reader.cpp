@@ -335,6 +335,7 @@ HitsReader::HitsReader(const Settings& settings, const ProcessGroup& group, cons
             const Toplevel& toplevel = table[sp].toplevels[tl];
             size_t at = stagingBase_[sp] + tl;
             facts_[at] = ToplevelFacts{static_cast<uint32_t>(at), toplevel.owner, toplevel.length};
+            staging_[at].anchors.setLength(toplevel.length);
             // Nodes already on a toplevel are found again like any other.
             for (const Node& node : toplevel.nodes.nodes) {
                 if (node.key != 0) staging_[at].anchors.insert(node.key);
