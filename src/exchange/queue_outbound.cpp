@@ -110,9 +110,20 @@ bool EdgeQueues::queueOutbound(Graph& graph, const Settings& settings, const Pro
     runTasks(bySize.size(), taskThreads(bySize.size(), group.threads),
              [&](size_t i) { mergeNeighbours(*owned[bySize[i]].toplevel, common, distinct); });
     // Merging leaves a small part of the nodes; the rest goes back before the
-    // queues grow. On one thread: threads freeing each other's blocks wait for
-    // the allocator's locks, and with thousands of toplevels that took 8x longer.
-    for (const OwnedToplevel& o : owned) o.toplevel->nodes.nodes.shrink_to_fit();
+    // queues grow. Each thread frees what its own allocator arena gave:
+    // threads freeing each other's blocks wait for the arenas' locks, and
+    // with thousands of toplevels that took 8x longer. The hits reader built
+    // toplevel i of the whole table on its thread i % threads, and task k of
+    // as many tasks as threads runs on thread k.
+    std::vector<size_t> tableFirst(graph.species.size() + 1, 0);
+    for (size_t s = 0; s < graph.species.size(); ++s)
+        tableFirst[s + 1] = tableFirst[s] + graph.species[s].toplevels.size();
+    const unsigned shrinkers = std::max(group.threads, 1u);
+    runTasks(shrinkers, shrinkers, [&](size_t part) {
+        for (const OwnedToplevel& o : owned)
+            if ((tableFirst[static_cast<size_t>(o.species)] + static_cast<size_t>(o.index)) % shrinkers == part)
+                o.toplevel->nodes.nodes.shrink_to_fit();
+    });
     releaseFreedHeap();
 
     // Merging neither adds nor drops edges, so the records are counted first:

@@ -218,9 +218,19 @@ bool relinkInParts(QueueRecords& queue, Graph& graph, int32_t rank, unsigned pro
         for (const Node& node : walked.toplevel->nodes.nodes) edgeTotal += node.edgeSize;
     const unsigned threads = taskThreads(walk.size(), processThreads);
     if (threads < 2 || queue.size() != edgeTotal || queue.size() > UINT32_MAX) return false;
-    // The parts' ranges are found by the near toplevel, which must descend.
-    for (size_t i = 1; i < queue.size(); ++i)
-        if (nearToplevel(queue[i - 1]) < nearToplevel(queue[i])) return false;
+    // The parts' ranges are found by the near toplevel, which must descend;
+    // each thread checks a slice and the first record after it.
+    std::vector<char> descends(threads, 1);
+    runTasks(threads, threads, [&](size_t k) {
+        const size_t from = std::max<size_t>(queue.size() * k / threads, 1);
+        const size_t to = queue.size() * (k + 1) / threads;
+        for (size_t i = from; i < to; ++i)
+            if (nearToplevel(queue[i - 1]) < nearToplevel(queue[i])) {
+                descends[k] = 0;
+                return;
+            }
+    });
+    if (std::find(descends.begin(), descends.end(), 0) != descends.end()) return false;
 
     const std::vector<size_t> bounds =
         splitByWeight(walk.size(), threads, [&](size_t i) { return walk[i].toplevel->nodes.edges.size(); });
