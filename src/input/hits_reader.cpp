@@ -1,6 +1,7 @@
 #include "input/hits_reader.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -896,13 +897,21 @@ void HitsReader::buildGraph() {
     }
     // Toplevels are independent. Each thread builds the toplevels it staged,
     // so that it frees the staging its own allocator arena gave: threads
-    // freeing each other's blocks wait for the arenas' locks.
+    // freeing each other's blocks wait for the arenas' locks. A thread done
+    // with its own takes over the rest of another's: cores of shared
+    // machines often run at different speeds, and a fixed split waits for
+    // the slower.
+    std::vector<std::vector<size_t>> parts(threads_);
+    for (size_t i = 0; i < toplevels.size(); ++i) parts[i % lists_ % threads_].push_back(i);
+    std::vector<std::atomic<size_t>> taken(threads_);
     runTasks(threads_, threads_, [&](size_t part) {
         std::vector<StagedEdge> scratch;
-        for (size_t i = 0; i < toplevels.size(); ++i) {
-            if (i % lists_ % threads_ != part) continue;
-            auto [sp, tl] = toplevels[i];
-            buildNodeMap(table[sp].toplevels[tl], staging_[stagingBase_[sp] + tl], scratch);
+        for (size_t k = 0; k < threads_; ++k) {
+            const size_t from = (part + k) % threads_;
+            for (size_t n; (n = taken[from]++) < parts[from].size();) {
+                auto [sp, tl] = toplevels[parts[from][n]];
+                buildNodeMap(table[sp].toplevels[tl], staging_[stagingBase_[sp] + tl], scratch);
+            }
         }
     });
 }
