@@ -30,7 +30,7 @@ if ! [ -x /usr/bin/time ]; then
   echo "bench: /usr/bin/time is missing; 'make deps' installs the package 'time'" >&2
   exit 1
 fi
-for tool in gen_data read_bench line_read_bench parse_floor spread_toplevels; do
+for tool in gen_data read_bench line_read_bench parse_floor spread_toplevels memory_floor; do
   [ -x "$tools/$tool" ] || { echo "bench: $tools/$tool not found; build the target 'bench' first" >&2; exit 1; }
 done
 
@@ -75,6 +75,9 @@ floorsec=$("$tools/parse_floor" "$data/hits.lst" | sed -n 's/^parse floor: \([0-
 awk -v l="$wclines" -v f="$floorsec" -v s="$hitsec" 'BEGIN {
   printf "  parse floor (from_chars): %.3f s = %.0f lines per second; the hits stage takes %.2f times as long\n",
     f, l / f, s / f }'
+
+# What more threads or processes can gain at most in a stage that moves memory.
+echo "  $("$tools/memory_floor")"
 
 # The line reader alone over the same hits files, plain and gzip-compressed.
 [ -s "$data/hits.gz" ] || cat "${hitfiles[@]}" | gzip -1 > "$data/hits.gz"
