@@ -45,6 +45,8 @@ DumpReader& DumpReader::operator=(DumpReader&& other) noexcept {
     if (this != &other) {
         close();
         bufferSize_ = other.bufferSize_;
+        path_ = std::move(other.path_);
+        line_ = std::exchange(other.line_, 0);
         file_ = std::exchange(other.file_, nullptr);
         buffer_ = std::move(other.buffer_);
         start_ = std::exchange(other.start_, 0);
@@ -62,6 +64,8 @@ bool DumpReader::open(const std::string& path) {
     start_ = scanned_ = filled_ = 0;
     newlines_ = 0;
     eof_ = error_ = false;
+    path_ = path;
+    line_ = 0;
     file_ = std::fopen(path.c_str(), "rb");
     if (file_ == nullptr) return false;
     // Zeroed once, so nothing read past the data is ever unset.
@@ -118,12 +122,14 @@ LineRead DumpReader::skip(int64_t count, int64_t& skipped) {
         const int inBlock = bitCount(newlines_);
         if (inBlock <= count - skipped) {
             skipped += inBlock;
+            line_ += inBlock;
             start_ = blockStart + static_cast<size_t>(63 - std::countl_zero(newlines_)) + 1;
             newlines_ = 0;
         } else {
             newlines_ &= newlines_ - 1;
             start_ = first + 1;
             ++skipped;
+            ++line_;
         }
     }
     return LineRead::ok;

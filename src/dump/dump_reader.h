@@ -17,6 +17,16 @@
 
 namespace trelvik {
 
+// Where a dump reader found what it refused: the file and its 1-based line.
+struct DumpPlace {
+    std::string path;
+    int64_t line = 0;
+};
+
+// When set, the dump readers record here where they failed, for callers that
+// name the file and line in their own words (trelvik-view).
+inline thread_local DumpPlace* dumpFailurePlace = nullptr;
+
 class DumpReader {
 public:
     // The buffer holds bufferSize bytes of the file at a time; at least
@@ -55,7 +65,14 @@ public:
         if (length > kMaxLineLength) return LineRead::bad;
         line = std::string_view(buffer_.get() + start_, length);
         start_ = newline + 1;
+        ++line_;
         return LineRead::ok;
+    }
+
+    // Records the place of a failure in dumpFailurePlace, when one is set:
+    // the line last read (`lastLine`) or the one that could not be read.
+    void noteFailure(bool lastLine) const {
+        if (dumpFailurePlace != nullptr) *dumpFailurePlace = {path_, lastLine ? line_ : line_ + 1};
     }
 
     // Passes over up to `count` lines as next would read them; `skipped`
@@ -75,6 +92,8 @@ private:
     bool lineTooLong() const { return (scanned_ < filled_ ? scanned_ : filled_) - start_ > kMaxLineLength; }
 
     size_t bufferSize_;
+    std::string path_;
+    int64_t line_ = 0;  // lines handed out or skipped
     std::FILE* file_ = nullptr;
     std::unique_ptr<char[]> buffer_;
     size_t start_ = 0;     // start of the next line

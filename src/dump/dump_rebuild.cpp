@@ -91,7 +91,8 @@ namespace {
 // the species' toplevel list. False after a message.
 bool readToplevelFiles(int32_t s, Species& species, std::vector<DumpReader>& files) {
     const int32_t n = static_cast<int32_t>(files.size());
-    auto readError = [s](int32_t k) {
+    auto readError = [s, &files](int32_t k, bool lastLine = false) {
+        files[static_cast<size_t>(k)].noteFailure(lastLine);
         reportLine("Error reading t", s, ".", k, ".txt");
         return false;
     };
@@ -114,8 +115,9 @@ bool readToplevelFiles(int32_t s, Species& species, std::vector<DumpReader>& fil
             ToplevelLine parsed;
             if (!parseToplevelLine(line, parsed) ||
                 nodeBase + parsed.nodeCount > std::numeric_limits<int32_t>::max())
-                return readError(k);
+                return readError(k, true);
             if (parsed.index != expected) {
+                files[static_cast<size_t>(k)].noteFailure(true);
                 reportLine("Sp.", s, ", toplevel ", parsed.index, " out of order (", expected, " expected).");
                 return false;
             }
@@ -140,7 +142,8 @@ bool readToplevelFiles(int32_t s, Species& species, std::vector<DumpReader>& fil
         LineRead got = files[k].next(line);
         if (got == LineRead::end) continue;
         ToplevelLine parsed;
-        if (got == LineRead::bad || !parseToplevelLine(line, parsed)) return readError(k);
+        if (got == LineRead::bad || !parseToplevelLine(line, parsed)) return readError(k, got == LineRead::ok);
+        files[static_cast<size_t>(k)].noteFailure(true);
         reportLine("Sp.", s, ", toplevel ", parsed.index, " out of order (", expected, " expected).");
         return false;
     }
@@ -246,6 +249,7 @@ bool rebuildSpecies(Species& species, int32_t s, const DumpFiles& dump, int32_t 
             const std::string name = dump.toplevels(s, k);
             DumpReader file;
             if (!file.open(name)) {
+                file.noteFailure(false);
                 reportLine("Can't open dump file ", name);
                 return false;
             }

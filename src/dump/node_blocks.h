@@ -44,6 +44,7 @@ bool walkNodeBlock(DumpReader& in, const NodeBlockPlace& at, const Toplevel& top
     for (; c < count; ++c) {
         const Node* known = visitor.expected(c);
         if (in.next(line) != LineRead::ok) {
+            in.noteFailure(false);
             if (wording == NodeBlockWording::hub) {
                 reportLine("Node ", known != nullptr ? known->key : 0, " error: sp=", s, " tl=", t, " m=", m);
                 return false;
@@ -52,6 +53,7 @@ bool walkNodeBlock(DumpReader& in, const NodeBlockPlace& at, const Toplevel& top
         }
         NodeLine parsed;
         if (!parseNodeLine(line, parsed) || !visitor.accept(parsed, c)) {
+            in.noteFailure(true);
             reportLine("Node line error: sp=", parsed.species, "/", s, " tl=", parsed.toplevel, "/", t, " m=", m,
                        " #=", parsed.position, "/", c + 1);
             return false;
@@ -60,11 +62,19 @@ bool walkNodeBlock(DumpReader& in, const NodeBlockPlace& at, const Toplevel& top
         bool edgesComplete = true;
         if constexpr (Visitor::kReadsEdges) {
             for (; edgesRead < parsed.edgeCount; ++edgesRead) {
-                if (in.next(line) != LineRead::ok || !visitor.edge(line, c, static_cast<int32_t>(edgesRead))) break;
+                if (in.next(line) != LineRead::ok) {
+                    in.noteFailure(false);
+                    break;
+                }
+                if (!visitor.edge(line, c, static_cast<int32_t>(edgesRead))) {
+                    in.noteFailure(true);
+                    break;
+                }
             }
             edgesComplete = edgesRead == parsed.edgeCount;
         } else {
             edgesComplete = in.skip(parsed.edgeCount, edgesRead) == LineRead::ok;
+            if (!edgesComplete) in.noteFailure(false);
         }
         if (!edgesComplete) {
             const int32_t sp = s;

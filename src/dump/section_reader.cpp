@@ -31,6 +31,7 @@ bool readSpeciesSections(Species& species, int32_t s, const DumpFiles& dump, int
         const std::string name = dump.nodes(s, m);
         DumpReader file;
         if (!file.open(name)) {
+            file.noteFailure(false);
             reportLine("Can't open dump file ", name);
             return false;
         }
@@ -46,12 +47,14 @@ bool readSpeciesSections(Species& species, int32_t s, const DumpFiles& dump, int
             DumpReader& in = files[m];
             if ((last = in.next(line)) != LineRead::ok) break;
             if (line.empty() || line.front() != '#') {
+                in.noteFailure(true);
                 reportLine("Toplevel heading error: sp=", s, " tl=", t, " m=", m);
                 return false;
             }
             if ((last = in.next(line)) != LineRead::ok) break;
             ToplevelLine parsed;
             if (!parseToplevelLine(line, parsed) || !sameToplevel(parsed, t, species.toplevels[t])) {
+                in.noteFailure(true);
                 reportLine("Toplevel line error: sp=", s, " tl=", t, " m=", m);
                 return false;
             }
@@ -62,11 +65,13 @@ bool readSpeciesSections(Species& species, int32_t s, const DumpFiles& dump, int
         }
         if (m < n) {
             if (t >= toplevelTotal || last == LineRead::end) break;
+            files[m].noteFailure(false);
             reportLine("Error reading ", s, ".", m, ".txt");
             return false;
         }
     }
     if (t < toplevelTotal) {
+        files[static_cast<size_t>(t % n)].noteFailure(false);
         reportLine("Error reading toplevel: sp=", s, " tl=", t);
         return false;
     }
@@ -74,6 +79,7 @@ bool readSpeciesSections(Species& species, int32_t s, const DumpFiles& dump, int
     // of the species and would otherwise be dropped without a word.
     for (int32_t m = 0; m < n; ++m) {
         if (files[m].next(line) != LineRead::end) {
+            files[m].noteFailure(true);
             reportLine("Error reading ", s, ".", m, ".txt");
             return false;
         }

@@ -12,6 +12,7 @@
 #include "io/parent_directory.h"
 #include "io/partial_files.h"
 #include "io/report_line.h"
+#include "dump/edge_blocks.h"
 #include "dump/node_blocks.h"
 #include "dump/section_reader.h"
 #include "output/little_endian.h"
@@ -24,80 +25,30 @@ namespace {
 constexpr size_t kStarHeaderFixed = 24;
 constexpr int64_t kEmptyRecordSize = 16;
 constexpr size_t kStarEdgeSize = 12;
-constexpr int64_t kMostReserved = int64_t{1} << 22;
 
 int64_t recordSize(int64_t edgeCount) {
     return edgeCount < 1 ? kEmptyRecordSize : kEmptyRecordSize + int64_t{kStarEdgeSize} * (edgeCount - 1);
 }
 
-// Reads one toplevel block's node and edge lines into the toplevel's edge
-// store (node ranges laid out in key order) and records the node offsets.
-class EdgeLoader {
+// Lays out the node records of the star file as the loader reads the nodes.
+class RecordOffsets {
 public:
-    static constexpr bool kReadsEdges = true;
-
-    EdgeLoader(std::vector<unsigned char>& header, int64_t nodeCount)
+    RecordOffsets(std::vector<unsigned char>& header, int64_t nodeCount)
         : header_(header), nodeCount_(nodeCount), offset_(static_cast<int64_t>(header.size())) {}
 
-    bool load(DumpReader& in, const NodeBlockPlace& at, Toplevel& toplevel) {
-        toplevel_ = &toplevel;
-        at_ = at;
-        NodeMap& map = toplevel.nodes;
-        map.edges.clear();
-        // Room for the edges the rebuilt nodes announce, which the rebuild
-        // found in the dump; a hint only, bounded against damaged counts.
-        int64_t announced = 0;
-        for (const Node& node : map.nodes) announced += std::max(node.edgeCount, 0);
-        map.edges.reserve(static_cast<size_t>(std::min<int64_t>(announced, kMostReserved)));
-        filled_ = 0;
-        const bool ok = walkNodeBlock(in, at, toplevel, static_cast<int32_t>(map.nodes.size()),
-                                      NodeBlockWording::star, *this);
-        // Nodes not reached keep empty ranges at the end of the store.
-        for (size_t q = filled_; q < map.nodes.size(); ++q) {
-            map.nodes[q].edgeFirst = static_cast<uint32_t>(map.edges.size());
-            map.nodes[q].edgeSize = 0;
-        }
-        return ok;
-    }
-
-    int64_t fileSize() const { return offset_; }
-
-    const Node* expected(int32_t c) const { return &toplevel_->nodes.nodes[static_cast<size_t>(c)]; }
-    bool accept(const NodeLine& line, int32_t c) {
-        Node& node = toplevel_->nodes.nodes[static_cast<size_t>(c)];
-        if (node.anchor != int64_t{toplevel_->firstNode} + c || !nodeLineMatches(line, at_, node) ||
-            nodeIndex_ >= nodeCount_)
-            return false;
-        node.edgeFirst = static_cast<uint32_t>(toplevel_->nodes.edges.size());
-        node.edgeSize = 0;
-        ++filled_;
-        return true;
-    }
-    bool edge(std::string_view line, int32_t c, int32_t j) {
-        Node& node = toplevel_->nodes.nodes[static_cast<size_t>(c)];
-        Edge edge;
-        int32_t position = 0;
-        if (!parseEdgeLine(line, node.key, edge, position) || position != j + 1) return false;
-        toplevel_->nodes.edges.push_back(edge);
-        ++node.edgeSize;
-        return true;
-    }
-    void nodeDone(int32_t c) {
-        Node& node = toplevel_->nodes.nodes[static_cast<size_t>(c)];
-        sortEdges(toplevel_->nodes.edgesOf(node));
+    bool more() const { return nodeIndex_ < nodeCount_; }
+    void done(const Node& node) {
         storeI64(header_.data() + kStarHeaderFixed + 8 * static_cast<size_t>(nodeIndex_), offset_);
         offset_ += recordSize(node.edgeCount);
         ++nodeIndex_;
     }
+    int64_t fileSize() const { return offset_; }
 
 private:
     std::vector<unsigned char>& header_;
     int64_t nodeCount_;
     int64_t offset_;
     int64_t nodeIndex_ = 0;
-    Toplevel* toplevel_ = nullptr;
-    NodeBlockPlace at_;
-    size_t filled_ = 0;
 };
 
 // Builds the star record of one node at `at`, which has room for it, from
@@ -207,13 +158,14 @@ int64_t writeStarFile(Species& species, int32_t s, const DumpFiles& dump, int32_
     BufferedFile out;
     std::vector<unsigned char> header;
     if (!startStarFile(out, header, s, nodeCount, name, writeTo)) return -1;
-    EdgeLoader loader(header, nodeCount);
+    RecordOffsets offsets(header, nodeCount);
+    EdgeBlockLoader<RecordOffsets> loader(offsets);
     bool walked =
         readSpeciesSections(species, s, dump, sectionCount, [&](DumpReader& in, int32_t t, int32_t m, Toplevel& tl) {
             return loader.load(in, NodeBlockPlace{s, t, m}, tl);
         });
     if (!walked) return -1;
-    return finishStarFile(out, header, loader.fileSize(), species, s, targets);
+    return finishStarFile(out, header, offsets.fileSize(), species, s, targets);
 }
 
 int64_t writeStarFileFromGraph(const Species& species, int32_t s, const TargetIndex& targets,

@@ -1,0 +1,20 @@
+// The names of a sequence file's records as the file spells them, for
+// outputs that other tools look sequences up in (bedtools, genome browsers).
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace trelvik {
+
+struct SequenceName {
+    std::string name;        // a FASTA heading's first word, or the LOCUS name of a GenBank file
+    std::string identifier;  // what the sequence reader takes from the same heading
+};
+
+// The records of a FASTA or GenBank file (plain or gzip-compressed), in
+// file order; only heading lines are looked at. False with `error` set
+// ("<path>, line <n>: ...") when the file cannot be read or is neither.
+bool readSequenceNames(const std::string& path, std::vector<SequenceName>& names, std::string& error);
+
+}  // namespace trelvik
