@@ -156,6 +156,7 @@ int main(int argc, char** argv) {
     ConverterOptions base;
     base.limits = options.limits;
     base.minLength = options.minLength > 0 ? options.minLength : std::max(catalog.minlen, 3);
+    base.minIdentity = options.minIdentity;
     base.maxRatio = catalog.maxratio;
 
     std::vector<Pair> pairs;
@@ -180,7 +181,8 @@ int main(int argc, char** argv) {
               << " pairs; minimap2 -c -x " << options.preset << " -t " << threads;
     for (const std::string& o : options.minimap2Options) std::cerr << ' ' << o;
     std::cerr << "; hits of at most " << base.limits.maxLength << " letters, indels over "
-              << base.limits.maxIndel << " cut them, sides under " << base.minLength << " dropped\n";
+              << base.limits.maxIndel << " cut them, sides under " << base.minLength << " and identity under "
+              << 100.0 * base.minIdentity << " % dropped\n";
 
     TemporaryFastas fastas;
     ConvertStats total;
@@ -258,11 +260,11 @@ int main(int argc, char** argv) {
         }
         char seconds[32];
         std::snprintf(seconds, sizeof seconds, "%.1f", secondsSince(start));
-        std::cerr << label << ": " << converter.stats().blocksWritten << " hits from "
-                  << converter.stats().alignments << " alignments written to " << pair.hitsPath << " (" << seconds
-                  << " s)\n";
-        printStats(std::cerr, converter.stats(), convert.minLength, convert.maxRatio, "    ");
-        total += converter.stats();
+        const ConvertStats stats = converter.stats();
+        std::cerr << label << ": " << stats.blocksWritten << " hits from " << stats.alignments
+                  << " alignments written to " << pair.hitsPath << " (" << seconds << " s)\n";
+        printStats(std::cerr, stats, convert.minLength, convert.minIdentity, convert.maxRatio, "    ");
+        total += stats;
         ++aligned;
     }
 
@@ -277,7 +279,7 @@ int main(int argc, char** argv) {
               << " names " << pairs.size() << " hits files\n";
     if (aligned > 0) {
         std::cerr << "  totals of the pairs aligned now:\n";
-        printStats(std::cerr, total, base.minLength, base.maxRatio, "    ");
+        printStats(std::cerr, total, base.minLength, base.minIdentity, base.maxRatio, "    ");
     }
     std::cerr << "Next: trelvik " << options.config << '\n';
     return 0;

@@ -20,6 +20,8 @@ const char* const kPafUsage =
     "  --max-indel N       longest indel kept inside a hit (default 30)\n"
     "  --min-length N      shortest side of a hit written (default: the\n"
     "                      configuration's minlen, 60 when not set)\n"
+    "  --min-identity F    least share of identical letters in the longer side\n"
+    "                      of a hit written, 0 to 1 (default 0.7)\n"
     "  -h, --help          this text\n"
     "      --version       the program's version\n";
 
@@ -40,6 +42,8 @@ const char* const kAlignUsage =
     "  --max-block N       longest side of a hit, 1 to 32767 (default 5000)\n"
     "  --max-indel N       longest indel kept inside a hit (default 30)\n"
     "  --min-length N      shortest side of a hit written (default: minlen)\n"
+    "  --min-identity F    least share of identical letters in the longer side\n"
+    "                      of a hit written, 0 to 1 (default 0.7)\n"
     "  -h, --help          this text\n"
     "      --version       the program's version\n"
     "Everything after -- goes to minimap2 unchanged (it always gets -c).\n";
@@ -54,8 +58,25 @@ bool readInt(const std::string& text, int32_t& value) {
 // Options shared by both programs; returns 1 when taken, 0 when not one of
 // them, -1 on error. `i` is advanced past a value.
 int sharedOption(const std::vector<std::string>& args, size_t& i, BlockLimits& limits, int32_t& minLength,
-                 std::string& error) {
+                 double& minIdentity, std::string& error) {
     const std::string& a = args[i];
+    if (a == "--min-identity") {
+        if (i + 1 >= args.size()) {
+            error = a + " needs a value";
+            return -1;
+        }
+        const std::string& text = args[++i];
+        double value = 0.0;
+        auto [end, code] = std::from_chars(text.data(), text.data() + text.size(), value);
+        // The negated test also refuses "nan".
+        if (text.empty() || code != std::errc() || end != text.data() + text.size() ||
+            !(value >= 0.0 && value <= 1.0)) {
+            error = a + " takes a share from 0 to 1, not '" + text + "'";
+            return -1;
+        }
+        minIdentity = value;
+        return 1;
+    }
     int32_t* target = nullptr;
     int32_t low = 0;
     int32_t high = INT32_MAX;
@@ -111,7 +132,7 @@ bool parsePafArguments(const std::vector<std::string>& args, PafOptions& options
     std::vector<std::string> positional;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        int shared = sharedOption(args, i, options.limits, options.minLength, error);
+        int shared = sharedOption(args, i, options.limits, options.minLength, options.minIdentity, error);
         if (shared < 0) return false;
         if (shared > 0) continue;
         if (a == "-h" || a == "--help") {
@@ -149,7 +170,7 @@ bool parseAlignArguments(const std::vector<std::string>& args, AlignOptions& opt
             options.minimap2Options.assign(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
             break;
         }
-        int shared = sharedOption(args, i, options.limits, options.minLength, error);
+        int shared = sharedOption(args, i, options.limits, options.minLength, options.minIdentity, error);
         if (shared < 0) return false;
         if (shared > 0) continue;
         if (a == "-h" || a == "--help") {

@@ -19,6 +19,7 @@ struct PafOptions {
     int32_t targetSpecies = 0;
     BlockLimits limits;
     int32_t minLength = 0;  // 0: the configuration's minlen
+    double minIdentity = kDefaultMinIdentity;
     bool help = false;
     bool version = false;
 };
@@ -34,6 +35,7 @@ struct AlignOptions {
     std::vector<std::string> minimap2Options;  // after "--", passed on as they are
     BlockLimits limits;
     int32_t minLength = 0;
+    double minIdentity = kDefaultMinIdentity;
     bool help = false;
     bool version = false;
 };

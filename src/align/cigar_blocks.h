@@ -37,6 +37,10 @@ struct BlockLimits {
 
 inline constexpr int32_t kMaxHitLength = 32767;
 
+// Share of a block's longer side that must be identical letters for the
+// block to become a hit (--min-identity).
+inline constexpr double kDefaultMinIdentity = 0.7;
+
 // A run of aligned columns without gaps: target and query advance together.
 struct Segment {
     int64_t targetStart = 0;

@@ -1,5 +1,6 @@
 #include "align/convert_stats.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace trelvik::align {
@@ -9,6 +10,7 @@ ConvertStats& ConvertStats::operator+=(const ConvertStats& o) {
     blocks += o.blocks;
     blocksWritten += o.blocksWritten;
     blocksShort += o.blocksShort;
+    blocksLowIdentity += o.blocksLowIdentity;
     blocksMirror += o.blocksMirror;
     blocksDiagonal += o.blocksDiagonal;
     blocksOverRatio += o.blocksOverRatio;
@@ -23,6 +25,37 @@ ConvertStats& ConvertStats::operator+=(const ConvertStats& o) {
     return *this;
 }
 
+void LetterSet::add(int32_t species, int32_t toplevel, int64_t start, int64_t end) {
+    if (end <= start) return;
+    const uint64_t key =
+        (static_cast<uint64_t>(static_cast<uint32_t>(species)) << 32) | static_cast<uint32_t>(toplevel);
+    ranges_.push_back(Range{key, start, end});
+    if (ranges_.size() >= 2 * mergedSize_ + 4096) merge();
+}
+
+void LetterSet::merge() const {
+    std::sort(ranges_.begin(), ranges_.end(), [](const Range& a, const Range& b) {
+        return a.toplevel != b.toplevel ? a.toplevel < b.toplevel : a.start < b.start;
+    });
+    size_t kept = 0;
+    for (const Range& r : ranges_) {
+        if (kept > 0 && ranges_[kept - 1].toplevel == r.toplevel && r.start <= ranges_[kept - 1].end) {
+            ranges_[kept - 1].end = std::max(ranges_[kept - 1].end, r.end);
+        } else {
+            ranges_[kept++] = r;
+        }
+    }
+    ranges_.resize(kept);
+    mergedSize_ = kept;
+}
+
+int64_t LetterSet::count() const {
+    if (ranges_.size() != mergedSize_) merge();
+    int64_t letters = 0;
+    for (const Range& r : ranges_) letters += r.end - r.start;
+    return letters;
+}
+
 namespace {
 std::string percent(int64_t part, int64_t whole) {
     char text[32];
@@ -31,11 +64,14 @@ std::string percent(int64_t part, int64_t whole) {
 }
 }  // namespace
 
-void printStats(std::ostream& out, const ConvertStats& s, int32_t minLength, double maxRatio,
-                const std::string& indent) {
+void printStats(std::ostream& out, const ConvertStats& s, int32_t minLength, double minIdentity,
+                double maxRatio, const std::string& indent) {
     out << indent << "alignments read: " << s.alignments << "; blocks cut from them: " << s.blocks << '\n';
+    char share[32];
+    std::snprintf(share, sizeof share, "%g", 100.0 * minIdentity);
     out << indent << "blocks written as hits: " << s.blocksWritten << "; dropped: " << s.blocksShort
-        << " with a side shorter than " << minLength;
+        << " with a side shorter than " << minLength << ", " << s.blocksLowIdentity << " below "
+        << share << " % identity";
     if (s.blocksMirror + s.blocksDiagonal > 0) {
         out << ", " << s.blocksMirror << " second copies of a pair within a species, " << s.blocksDiagonal
             << " on the diagonal";

@@ -1,5 +1,7 @@
 #include "align/paf_converter.h"
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "align/complexity.h"
@@ -25,6 +27,19 @@ PafConverter::PafConverter(const Genomes& genomes, ConverterOptions options)
         error_ = "the block maximum must lie between 1 and " + std::to_string(kMaxHitLength);
     if (options_.limits.maxIndel < 0) error_ = "the indel maximum cannot be negative";
     if (options_.minLength < 3) error_ = "the minimum length must be at least 3";
+    if (!(options_.minIdentity >= 0.0 && options_.minIdentity <= 1.0))
+        error_ = "the minimum identity must lie between 0 and 1";
+    else
+        identityMillionths_ = std::llround(options_.minIdentity * 1e6);
+}
+
+ConvertStats PafConverter::stats() const {
+    ConvertStats s = stats_;
+    s.alignedTarget = alignedTarget_.count();
+    s.alignedQuery = alignedQuery_.count();
+    s.coveredTarget = coveredTarget_.count();
+    s.coveredQuery = coveredQuery_.count();
+    return s;
 }
 
 bool PafConverter::fail(long lineNumber, const std::string& message) {
@@ -114,8 +129,6 @@ bool PafConverter::addLine(std::string_view line, long lineNumber, std::string& 
     const GenomeToplevel& queryToplevel = querySpecies.toplevels[query.toplevel];
 
     ++stats_.alignments;
-    stats_.alignedTarget += record.targetEnd - record.targetStart;
-    stats_.alignedQuery += record.queryEnd - record.queryStart;
     const bool sameSpecies = target.species == query.species;
 
     const int64_t queryStrandStart =
@@ -125,6 +138,21 @@ bool PafConverter::addLine(std::string_view line, long lineNumber, std::string& 
         cutIntoBlocks(ops_, record.targetStart, queryStrandStart, options_.limits, leftOut);
     stats_.indelTarget += leftOut.target;
     stats_.indelQuery += leftOut.query;
+
+    // Query ranges are counted on the forward strand, where alignments of
+    // both strands meet.
+    auto addQuery = [&](LetterSet& set, int64_t strandStart, int64_t strandEnd) {
+        const int64_t length = strandEnd - strandStart;
+        const int64_t start = forwardStart(strandStart, length, queryToplevel.length, record.reverse);
+        set.add(query.species, query.toplevel, start, start + length);
+    };
+    // The alignment's letters up to here, less the blocks dropped before.
+    int64_t alignedFromTarget = record.targetStart;
+    int64_t alignedFromQuery = queryStrandStart;
+    auto addAligned = [&](int64_t targetEnd, int64_t queryEnd) {
+        alignedTarget_.add(target.species, target.toplevel, alignedFromTarget, targetEnd);
+        addQuery(alignedQuery_, alignedFromQuery, queryEnd);
+    };
 
     // Every identical pair lies in some block, so the blocks together must
     // count what minimap2 counted; otherwise the letters are not the ones aligned.
@@ -141,12 +169,19 @@ bool PafConverter::addLine(std::string_view line, long lineNumber, std::string& 
         if (self == SelfCase::mirror || self == SelfCase::diagonal) {
             ++(self == SelfCase::mirror ? stats_.blocksMirror : stats_.blocksDiagonal);
             // Not to be covered: the other copy of the pair is, or nothing is to be.
-            stats_.alignedTarget -= block.targetLength;
-            stats_.alignedQuery -= block.queryLength;
+            addAligned(block.targetStart, block.queryStart);
+            alignedFromTarget = block.targetStart + block.targetLength;
+            alignedFromQuery = block.queryStart + block.queryLength;
             continue;
         }
         if (block.targetLength < options_.minLength || block.queryLength < options_.minLength) {
             ++stats_.blocksShort;
+            continue;
+        }
+        // Stretches that minimap2 bridges between long indels can be hardly
+        // more alike than chance, and each would become an edge.
+        if (same * 1'000'000 < identityMillionths_ * std::max(block.targetLength, block.queryLength)) {
+            ++stats_.blocksLowIdentity;
             continue;
         }
         HitRecord hit = hitFromBlock(block, targetSpecies.number, targetToplevel.number, querySpecies.number,
@@ -158,8 +193,8 @@ bool PafConverter::addLine(std::string_view line, long lineNumber, std::string& 
         lines += formatHitLine(hit);
         lines += '\n';
         ++stats_.blocksWritten;
-        stats_.coveredTarget += block.targetLength;
-        stats_.coveredQuery += block.queryLength;
+        coveredTarget_.add(target.species, target.toplevel, block.targetStart, block.targetStart + block.targetLength);
+        coveredQuery_.add(query.species, query.toplevel, queryForward, queryForward + block.queryLength);
         stats_.identical += same;
         for (const Segment& segment : block.segments) stats_.columns += segment.length;
     }
@@ -169,6 +204,7 @@ bool PafConverter::addLine(std::string_view line, long lineNumber, std::string& 
                                     std::to_string(record.matches) +
                                     "; were the sequences aligned other than the configured ones?");
     }
+    addAligned(record.targetEnd, queryStrandStart + (record.queryEnd - record.queryStart));
     out += lines;
     return true;
 }

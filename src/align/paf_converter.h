@@ -20,6 +20,9 @@ struct ConverterOptions {
     int32_t targetSpecies = 0;
     BlockLimits limits;
     int32_t minLength = 60;   // blocks with a shorter side are dropped
+    // Blocks whose identical letters are fewer than this share of their
+    // longer side are dropped (0 to 1; taken to six decimals).
+    double minIdentity = kDefaultMinIdentity;
     double maxRatio = 2.2;    // only counted: such hits are written
     std::string sourceName;   // the PAF file, for messages
 };
@@ -38,7 +41,8 @@ public:
     // error() set ("file:line: ...") for a line that cannot be converted.
     bool addLine(std::string_view line, long lineNumber, std::string& out);
 
-    const ConvertStats& stats() const { return stats_; }
+    // The counts so far, with the distinct letters aligned and covered.
+    ConvertStats stats() const;
     const std::string& error() const { return error_; }
     const ConverterOptions& options() const { return options_; }
 
@@ -55,7 +59,12 @@ private:
     std::unordered_map<std::string, ToplevelRef> queryCache_;
     std::unordered_map<std::string, ToplevelRef> targetCache_;
     std::vector<CigarOp> ops_;
+    int64_t identityMillionths_ = 0;  // options_.minIdentity, exact in integers
     ConvertStats stats_;
+    LetterSet alignedTarget_;
+    LetterSet alignedQuery_;
+    LetterSet coveredTarget_;
+    LetterSet coveredQuery_;
     std::string error_;
 };
 

@@ -47,6 +47,7 @@ int main(int argc, char** argv) {
     convert.targetSpecies = options.targetSpecies;
     convert.limits = options.limits;
     convert.minLength = options.minLength > 0 ? options.minLength : std::max(catalog.minlen, 3);
+    convert.minIdentity = options.minIdentity;
     convert.maxRatio = catalog.maxratio;
     convert.sourceName = options.paf == "-" ? std::string("standard input") : options.paf;
     PafConverter converter(genomes, convert);
@@ -75,6 +76,6 @@ int main(int argc, char** argv) {
     }
     std::cerr << "trelvik-paf: " << convert.sourceName << " -> "
               << (options.output.empty() ? std::string("standard output") : options.output) << '\n';
-    printStats(std::cerr, converter.stats(), convert.minLength, convert.maxRatio, "  ");
+    printStats(std::cerr, converter.stats(), convert.minLength, convert.minIdentity, convert.maxRatio, "  ");
     return 0;
 }

@@ -14,7 +14,8 @@ TEST(PafOptions, TakesConfigurationPafAndOptions) {
     PafOptions o;
     std::string error;
     ASSERT_TRUE(parsePafArguments({"--query", "2", "config.ini", "-o", "out.hits", "--target", "1", "x.paf.gz",
-                                   "--max-block", "32767", "--max-indel", "0", "--min-length", "100"},
+                                   "--max-block", "32767", "--max-indel", "0", "--min-length", "100",
+                                   "--min-identity", "0.85"},
                                   o, error))
         << error;
     EXPECT_EQ(o.config, "config.ini");
@@ -25,11 +26,13 @@ TEST(PafOptions, TakesConfigurationPafAndOptions) {
     EXPECT_EQ(o.limits.maxLength, 32767);
     EXPECT_EQ(o.limits.maxIndel, 0);
     EXPECT_EQ(o.minLength, 100);
+    EXPECT_EQ(o.minIdentity, 0.85);
     PafOptions stdinOptions;
     EXPECT_TRUE(parsePafArguments({"config.ini", "-"}, stdinOptions, error));
     EXPECT_EQ(stdinOptions.paf, "-");
     EXPECT_EQ(stdinOptions.limits.maxLength, 5000);
     EXPECT_EQ(stdinOptions.limits.maxIndel, 30);
+    EXPECT_EQ(stdinOptions.minIdentity, 0.7);
 }
 
 TEST(PafOptions, RefusesBadValues) {
@@ -39,6 +42,13 @@ TEST(PafOptions, RefusesBadValues) {
              {"c", "p", "--max-block", "0"},
              {"c", "p", "--max-indel", "-1"},
              {"c", "p", "--min-length", "2"},
+             {"c", "p", "--min-identity", "1.01"},
+             {"c", "p", "--min-identity", "-0.1"},
+             {"c", "p", "--min-identity", "nan"},
+             {"c", "p", "--min-identity", "0.7x"},
+             {"c", "p", "--min-identity", "70%"},
+             {"c", "p", "--min-identity", ""},
+             {"c", "p", "--min-identity"},
              {"c", "p", "--query", "x"},
              {"c", "p", "--max-block"},
              {"c"},
@@ -52,8 +62,8 @@ TEST(PafOptions, RefusesBadValues) {
 TEST(AlignOptions, PassesEverythingAfterTheSeparatorToMinimap2) {
     AlignOptions o;
     std::string error;
-    ASSERT_TRUE(parseAlignArguments({"--self", "-t", "3", "my.ini", "--redo", "-x", "asm5", "--", "-N", "50",
-                                     "--secondary=no"},
+    ASSERT_TRUE(parseAlignArguments({"--self", "-t", "3", "my.ini", "--redo", "-x", "asm5", "--min-identity", "1",
+                                     "--", "-N", "50", "--secondary=no"},
                                     o, error))
         << error;
     EXPECT_TRUE(o.self);
@@ -61,6 +71,7 @@ TEST(AlignOptions, PassesEverythingAfterTheSeparatorToMinimap2) {
     EXPECT_EQ(o.threads, 3);
     EXPECT_EQ(o.preset, "asm5");
     EXPECT_EQ(o.config, "my.ini");
+    EXPECT_EQ(o.minIdentity, 1.0);
     EXPECT_EQ(o.minimap2Options, (std::vector<std::string>{"-N", "50", "--secondary=no"}));
     EXPECT_EQ(minimap2Arguments("/usr/bin/minimap2", o.preset, o.threads, o.minimap2Options, "a.fa", "b fa"),
               (std::vector<std::string>{"/usr/bin/minimap2", "-c", "-x", "asm5", "-t", "3", "-N", "50",
@@ -69,8 +80,11 @@ TEST(AlignOptions, PassesEverythingAfterTheSeparatorToMinimap2) {
     ASSERT_TRUE(parseAlignArguments({}, defaults, error));
     EXPECT_EQ(defaults.config, "config.ini");
     EXPECT_EQ(defaults.preset, "asm20");
+    EXPECT_EQ(defaults.minIdentity, 0.7);
     EXPECT_FALSE(parseAlignArguments({"-N", "5"}, defaults, error));
     EXPECT_NE(error.find("after --"), std::string::npos);
+    EXPECT_FALSE(parseAlignArguments({"--min-identity", "1.5"}, defaults, error));
+    EXPECT_EQ(error, "--min-identity takes a share from 0 to 1, not '1.5'");
 }
 
 TEST(FindProgram, LooksAlongPathOrTakesAPath) {

@@ -4,6 +4,7 @@
 
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "align/align_test_support.h"
@@ -17,8 +18,10 @@ using testing::reverseComplement;
 
 // Species 1 (aaa): chrA, 400 random letters T.
 // Species 2 (bbb): NC_000913 = 20 other letters, T[10, 110), 30 other letters;
-//   ctg2 = 10 other letters, the reverse complement of T[50, 130), 30 other;
-//   ctg3 = T[200, 240) + T[245, 275) (five letters of T deleted).
+//   ctg2 = 10 other letters, the reverse complement of T[50, 130), T[300, 330);
+//   ctg3 = T[200, 240) + T[245, 275) (five letters of T deleted);
+//   ctg4 = T[0, 60), T[100, 130) + T[140, 170) with 11 letters changed,
+//   40 other letters, T[170, 270) with 45 changed, T[310, 370).
 // Species 3 (ccc): a second chrA. Species 4 (ddd): s1 with a repeat R at 50 and 200.
 class PafConverterTest : public ::testing::Test {
 protected:
@@ -26,8 +29,10 @@ protected:
         T = randomLetters(400, 1);
         std::string f = randomLetters(200, 2);
         q1 = f.substr(0, 20) + T.substr(10, 100) + f.substr(20, 30);
-        q2 = f.substr(50, 10) + reverseComplement(T.substr(50, 80)) + f.substr(60, 30);
+        q2 = f.substr(50, 10) + reverseComplement(T.substr(50, 80)) + T.substr(300, 30);
         q3 = T.substr(200, 40) + T.substr(245, 30);
+        q4 = T.substr(0, 60) + changed(T.substr(100, 30) + T.substr(140, 30), 5, 11) + f.substr(100, 40) +
+             changed(T.substr(170, 100), 2, 45) + T.substr(310, 60);
         std::string r = randomLetters(80, 3);
         std::string g = randomLetters(140, 4);
         s1 = g.substr(0, 50) + r + g.substr(50, 70) + r + g.substr(120, 20);
@@ -38,11 +43,21 @@ protected:
         b.toplevels.push_back(testing::toplevel(1, "NC_000913", q1));
         b.toplevels.push_back(testing::toplevel(2, "ctg2", q2));
         b.toplevels.push_back(testing::toplevel(3, "ctg3", q3));
+        b.toplevels.push_back(testing::toplevel(4, "ctg4", q4));
         GenomeSpecies c = testing::species(3, "ccc");
         c.toplevels.push_back(testing::toplevel(1, "chrA", randomLetters(400, 5)));
         GenomeSpecies d = testing::species(4, "ddd");
         d.toplevels.push_back(testing::toplevel(1, "s1", s1));
         genomes.species = {a, b, c, d};
+    }
+
+    // `count` letters, `step` apart from the first, each turned into another base.
+    static std::string changed(std::string letters, size_t step, size_t count) {
+        for (size_t i = 0; i < count; ++i) {
+            char& c = letters[i * step];
+            c = "CGTA"[std::string_view("ACGT").find(c)];
+        }
+        return letters;
     }
 
     ConverterOptions options(int32_t maxLength = 5000, int32_t maxIndel = 30, int32_t minLength = 60) {
@@ -99,7 +114,7 @@ protected:
     }
 
     Genomes genomes;
-    std::string T, q1, q2, q3, s1;
+    std::string T, q1, q2, q3, q4, s1;
     ConvertStats lastStats;
 };
 
@@ -175,6 +190,78 @@ TEST_F(PafConverterTest, SelfAlignmentsKeepOnePerPairAndDropTheDiagonal) {
     EXPECT_EQ(lastStats.blocksDiagonal, 1);
     EXPECT_EQ(lastStats.blocksMirror, 1);
     EXPECT_EQ(lastStats.alignedTarget, 80);
+    EXPECT_EQ(lastStats.alignedQuery, 80);
+}
+
+TEST_F(PafConverterTest, OverlappingAlignmentsCountEachLetterOnce) {
+    const std::vector<std::string> paf = {
+        kForward,
+        kForward,  // as minimap2 may give a secondary alignment of the same place
+        "NC_000913.3\t150\t60\t120\t+\tchrA\t400\t50\t110\t60\t60\t60\tcg:Z:60M",  // inside kForward
+        kReverse,
+        "ctg2\t120\t30\t90\t-\tchrA\t400\t50\t110\t60\t60\t60\tcg:Z:60M",  // inside kReverse
+        // Forward on the same query toplevel as kReverse: ctg2 [90, 120), too
+        // short for a hit; aligned letters of both strands meet on the forward one.
+        "ctg2\t120\t90\t120\t+\tchrA\t400\t300\t330\t30\t30\t60\tcg:Z:30M",
+    };
+    convert(paf, options());
+    EXPECT_EQ(lastStats.blocksWritten, 5);
+    EXPECT_EQ(lastStats.blocksShort, 1);
+    // Target T[10, 130) and T[300, 330); query q1[20, 120) and ctg2[10, 120).
+    EXPECT_EQ(lastStats.alignedTarget, 150);
+    EXPECT_EQ(lastStats.alignedQuery, 210);
+    EXPECT_EQ(lastStats.coveredTarget, 120);
+    EXPECT_EQ(lastStats.coveredQuery, 180);
+}
+
+// ctg4 on T: blocks A = T[0, 60) identical; B = T[100, 170) with a 10-letter
+// deletion, 49 identical of its 60 columns, exactly 0.7 of its longer side;
+// C = T[170, 270), 55 of 100 identical, after a 40-letter insertion;
+// E = T[310, 370) identical. Long indels separate them.
+const std::string kDivergent =
+    "ctg4\t320\t0\t320\t+\tchrA\t400\t0\t370\t224\t410\t60\tcg:Z:60M40D30M10D30M40I100M40D60M";
+
+TEST_F(PafConverterTest, BlocksWithTooFewIdenticalLettersForTheirLongerSideAreDropped) {
+    struct Case {
+        double share;  // negative: the default
+        int32_t minLength;
+        std::vector<int64_t> starts;  // side-1 starts of the hits written
+        int64_t shortBlocks;
+        int64_t lowIdentity;
+    };
+    for (const Case& c : std::vector<Case>{
+             {-1, 60, {0, 100, 310}, 0, 1},  // the divergent C goes, B at the threshold stays
+             {0.71, 60, {0, 310}, 0, 2},     // B is 82 % of its columns, not of its longer side
+             {0.55, 60, {0, 100, 170, 310}, 0, 0},  // C at the threshold (0.55 * 100 > 55 in doubles)
+             {0, 60, {0, 100, 170, 310}, 0, 0},
+             {1, 60, {0, 310}, 0, 2},
+             {0.6, 101, {}, 4, 0},  // a block too short is counted once, as short, C too
+         }) {
+        ConverterOptions o = options(5000, 30, c.minLength);
+        if (c.share >= 0) o.minIdentity = c.share;
+        std::vector<int64_t> starts;
+        for (const std::string& line : convert({kDivergent}, o)) {
+            Hit hit;
+            parseHitLine(line, hit);
+            starts.push_back(hitRegions(hit, static_cast<int32_t>(q4.size()), true).start1);
+        }
+        SCOPED_TRACE("share " + std::to_string(c.share) + ", min length " + std::to_string(c.minLength));
+        EXPECT_EQ(starts, c.starts);
+        EXPECT_EQ(lastStats.blocks, 4);
+        EXPECT_EQ(lastStats.blocksShort, c.shortBlocks);
+        EXPECT_EQ(lastStats.blocksLowIdentity, c.lowIdentity);
+    }
+    // Dropped blocks are aligned but not covered.
+    convert({kDivergent}, options());
+    EXPECT_EQ(lastStats.alignedTarget, 370);
+    EXPECT_EQ(lastStats.coveredTarget, 60 + 70 + 60);
+    EXPECT_EQ(lastStats.coveredQuery, 60 + 60 + 60);
+    std::ostringstream summary;
+    printStats(summary, lastStats, 60, 0.7, 2.2, "");
+    EXPECT_NE(summary.str().find("blocks written as hits: 3; dropped: 0 with a side shorter than 60, 1 below 70 % "
+                                 "identity\n"),
+              std::string::npos)
+        << summary.str();
 }
 
 TEST_F(PafConverterTest, NamesWithAVersionSuffixFindTheirToplevel) {

@@ -54,6 +54,20 @@ for pair in sima_simb simc_simd simb_simb; do
   done
 done
 
+# --min-identity: a stricter share drops more blocks, each counted in the
+# summary, and every hit left meets it; trelvik-align converts the same way.
+paf="$gz/out/hits/sima_simb.paf"
+(cd "$gz" && expect_status 0 "$TRELVIK_PAF" --min-identity 0 config.ini "$paf" -o "$WORK/any.hits")
+expect_text "$WORK/console.txt" ", 0 below 0 % identity"
+(cd "$gz" && expect_status 0 "$TRELVIK_PAF" --min-identity 0.97 config.ini "$paf" -o "$WORK/strict.hits")
+dropped=$(sed -n 's/^  blocks written as hits: .*, \([0-9]*\) below 97 % identity.*/\1/p' "$WORK/console.txt")
+[ -n "$dropped" ] && [ "$dropped" -gt 0 ] || fail "no blocks dropped below 97 % identity"
+[ $(($(wc -l < "$WORK/strict.hits") + dropped)) -eq "$(wc -l < "$WORK/any.hits")" ] ||
+  fail "hits written and dropped below 97 % identity do not add up"
+(cd "$gz" && python3 "$checker" --min-identity 0.97 config.ini "$WORK/strict.hits" "$paf") ||
+  fail "a hit below the identity asked for"
+(cd "$gz" && expect_status 1 "$TRELVIK_PAF" --min-identity 1.5 config.ini "$paf")
+
 # A PAF line naming an unknown sequence stops trelvik-paf with file and line.
 { head -2 "$gz/out/hits/sima_simb.paf"; head -1 "$gz/out/hits/sima_simb.paf" | sed 's/^NC_900121\.1/NC_999999.1/'; } \
   > "$WORK/unknown.paf"
@@ -83,6 +97,10 @@ expect_text "$WORK/console.txt" "[1/1] sima x simg: aligning hits/.simg.trelvik-
 [ -e "$genbank/hits/.simg.trelvik-align.fa" ] && fail "the temporary FASTA copy was left behind"
 (cd "$genbank" && python3 "$checker" config.ini hits/sima_simg.hits hits/sima_simg.paf) ||
   fail "the hits of a GenBank species are not the aligned letters"
+(cd "$genbank" && expect_status 0 "$TRELVIK_ALIGN" --redo --keep-paf --min-identity 0.97 -t 2 config.ini)
+expect_text "$WORK/console.txt" "identity under 97 % dropped"
+(cd "$genbank" && expect_status 0 "$TRELVIK_PAF" --min-identity 0.97 config.ini hits/sima_simg.paf -o "$WORK/simg.hits")
+cmp -s "$WORK/simg.hits" "$genbank/hits/sima_simg.hits" || fail "trelvik-align and trelvik-paf differ at --min-identity 0.97"
 
 # 3. Plain genome files give the same hits files.
 plain="$WORK/plain"

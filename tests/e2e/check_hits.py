@@ -2,7 +2,7 @@
 """Checks hits files made from minimap2 alignments against the alignments
 and the letters, independently of the converter.
 
-    check_hits.py [--max-block N] [--min-length N] CONFIG HITS PAF [HITS PAF ...]
+    check_hits.py [--max-block N] [--min-length N] [--min-identity F] CONFIG HITS PAF [HITS PAF ...]
 
 Run from the folder of CONFIG. For every hit line of each HITS file: both
 sides lie inside their toplevels (positions and lengths read by the rules of
@@ -11,8 +11,9 @@ negative strand in reverse-strand coordinates); some alignment of the PAF
 file aligns the first letter of side 1 with the first letter of side 2 and
 the last with the last; the identical letter pairs of the hit's aligned
 columns, counted from the sequence files, equal the hit's score field and
-make an identity close to the alignment's. Exits 1 with a message on the
-first problem.
+make an identity close to the alignment's, and at least the minimum
+identity (default 0.7) of the hit's longer side. Exits 1 with a message on
+the first problem.
 """
 import bisect
 import gzip
@@ -155,12 +156,14 @@ class Alignment:
 
 def main():
     args = sys.argv[1:]
-    max_block, min_length = 5000, 60
+    max_block, min_length, min_identity = 5000, 60, 0.7
     while args and args[0].startswith("--"):
         if args[0] == "--max-block":
             max_block = int(args[1])
         elif args[0] == "--min-length":
             min_length = int(args[1])
+        elif args[0] == "--min-identity":
+            min_identity = float(args[1])
         args = args[2:]
     config, pairs = args[0], args[1:]
     if not pairs or len(pairs) % 2:
@@ -220,6 +223,9 @@ def main():
                     fail(f"{where}: {same} identical letters in the sequence files, the hit says {score}")
                 if same < 0.8 * columns:
                     fail(f"{where}: identity {same / columns:.3f} of {columns} columns")
+                # In millionths, as exact as the converter's test.
+                if same * 10**6 < round(min_identity * 10**6) * max(len1, len2):
+                    fail(f"{where}: {same} identical letters, under {min_identity} of the longer side")
                 hits_total += 1
                 identical_total += same
                 columns_total += columns
