@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include "io/parent_directory.h"
 #include "io/partial_files.h"
 #include "parallel/comm.h"
 #include "parallel/ordered_tasks.h"
@@ -101,13 +102,12 @@ extern "C" void onInterrupt(int signal) {
     std::raise(signal);
 }
 
-// Points `stream` into `file` opened at `name`. A file that cannot be opened
-// leaves the stream on the console, so nothing printed later is lost.
 // Points `stream` into `file` opened at `name`, through `through` when given.
 // A file that cannot be opened leaves the stream on the console, so nothing
 // printed later is lost.
 bool redirectStream(std::ostream& stream, std::ofstream& file, std::streambuf*& saved, const std::string& name,
                     LastLineKeeper* through = nullptr) {
+    ensureParentDirectory(name);
     file.open(name, std::ios::out | std::ios::trunc);
     if (!file.is_open()) {
         file.clear();

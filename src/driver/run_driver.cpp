@@ -155,7 +155,11 @@ std::optional<int32_t> Run::buildGraph() {
 
     if (!settings_.debugProbes.empty() && !settings_.dump.empty()) openDebugTrace();
     std::optional<HceCounts> counts;
-    if (!settings_.hcecount.empty()) counts.emplace(settings_.hcecount, graph_, group_);
+    if (!settings_.hcecount.empty()) {
+        // Process 0 alone opens the counts file.
+        if (group_.root()) ensureParentDirectory(settings_.hcecount);
+        counts.emplace(settings_.hcecount, graph_, group_);
+    }
     // A hits file that cannot be read leaves the graph incomplete on this
     // process; the whole run ends rather than carrying on with a part.
     ReadTotals totals;

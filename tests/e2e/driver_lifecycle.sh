@@ -34,10 +34,16 @@ expect_line "$dir/trvk_err.log" "A total of 2 organism IDs read."
 grep -qF "Completed OK" "$log" "$WORK/console.txt" && fail "a statonly run printed Completed OK"
 strip_minutes "$log" > "$WORK/serial.txt"
 
-# Log files that cannot be opened leave the output on the console.
+# Log files that cannot be opened leave the output on the console; a counts
+# file that cannot be opened is reported and the run goes on. A file stands
+# where their folders would be made.
 dir=$(fresh_copy tiny)
-(cd "$dir" && expect_status 0 "$TRELVIK" --statonly -o "$WORK/no/such/dir/log#.txt" config.ini)
+touch "$dir/blocker"
+printf '[trelvik]\nhcecount = blocker/hce.txt\n' >> "$dir/config.ini"
+(cd "$dir" && expect_status 0 "$TRELVIK" --statonly -o "blocker/log#.txt" config.ini)
 expect_text "$WORK/console.txt" "A total of 2 organism IDs read:"
+expect_line "$WORK/console.txt" "Cannot open log file blocker/log.txt; output stays on the console."
+expect_line "$WORK/console.txt" "Cannot write HCE counts to blocker/hce.txt"
 
 # Debug probes and HCE counts: the trace holds "read", "out_" and "in_" lines
 # near the probes; a statonly run writes block 1 of the counts only.
@@ -53,6 +59,18 @@ grep -q $'^in_0\t0\t1\t149\t' "$trace" || fail "no in_ line in $trace"
 expect_line "$dir/out/hce.txt" $'1\tOrganism_one\t0\t2'
 (cd "$dir" && expect_status 0 "$TRELVIK" --statonly config.ini)
 [ "$(grep -c TOTAL "$dir/out/hce.txt")" -eq 1 ] || fail "a statonly run wrote more than block 1"
+
+# The folders of the logs and of the counts are made when missing, as those
+# of the dump and the star files are.
+dir=$(fresh_copy tiny)
+printf '[trelvik]\nlogname = logs/out/run\nerrname = logs/err/run\nhcecount = res/counts/hce.txt\n' >> "$dir/config.ini"
+(cd "$dir" && expect_status 0 "$TRELVIK" config.ini)
+expect_line "$dir/logs/out/run.txt" "A total of 2 organism IDs read:"
+expect_line "$dir/logs/err/run.log" "A total of 2 organism IDs read."
+[ "$(grep -c TOTAL "$dir/res/counts/hce.txt")" -eq 2 ] || fail "the counts file in a new folder lacks a block"
+expect_line "$dir/res/counts/hce.txt" $'1\tOrganism_one\t0\t2'
+expect_text "$WORK/console.txt" "Completed OK"
+cp "$dir/res/counts/hce.txt" "$WORK/hce-serial.txt"
 
 # A failed run repeats on the console the message that ended it and names
 # the log that holds the rest.
@@ -87,6 +105,17 @@ if have_mpi; then
   grep " m: Global read" "$dir/trvk_log0.txt" | sed -E 's/^[0-9]+//; s/ hits=[0-9]+/ hits=/' > "$WORK/global2.txt"
   grep " m: Global read" "$WORK/serial.txt" | sed -E 's/ hits=[0-9]+/ hits=/' > "$WORK/global1.txt"
   cmp -s "$WORK/global1.txt" "$WORK/global2.txt" || fail "Global read lines differ between 1 and 2 processes"
+
+  # Both processes make the shared folder of their logs at once; process 0
+  # alone writes the counts, the same as a serial run's.
+  dir=$(fresh_copy tiny)
+  printf '[trelvik]\nlogname = logs/all/run\nerrname = logs/all/err\nhcecount = res/counts/hce.txt\n' >> "$dir/config.ini"
+  (cd "$dir" && expect_status 0 "${MPIRUN[@]}" -np 2 "$TRELVIK_MPI" config.ini)
+  expect_line "$dir/logs/all/run0.txt" "Trelvik v.2.16 run*2: config.ini"
+  expect_text "$dir/logs/all/run1.txt" " m: Local read: files=1"
+  expect_line "$dir/logs/all/err0.log" "A total of 2 organism IDs read."
+  [ -e "$dir/logs/all/err1.log" ] || fail "the second process wrote no error log"
+  cmp -s "$WORK/hce-serial.txt" "$dir/res/counts/hce.txt" || fail "the counts of two processes differ from the serial run's"
 
   # One process under the launcher falls back to a run without MPI.
   dir=$(fresh_copy tiny)
