@@ -84,11 +84,13 @@ void SvgCanvas::text(double x, double y, std::string_view content, double size, 
     out_ += "</text>\n";
 }
 
-void SvgCanvas::path(std::string_view fill, std::string_view data) {
+void SvgCanvas::path(std::string_view fill, std::string_view data, std::string_view extra) {
     if (data.empty()) return;
     out_ += "<path fill=\"";
     out_ += fill;
-    out_ += "\" d=\"";
+    out_ += '"';
+    if (!extra.empty()) out_.append(" ").append(extra);
+    out_ += " d=\"";
     out_ += data;
     out_ += "\"/>\n";
 }

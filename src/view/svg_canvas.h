@@ -24,7 +24,9 @@ public:
     void text(double x, double y, std::string_view content, double size, std::string_view anchor = "start",
               double rotate = 0, std::string_view extra = {});
     // A path of closed squares and rectangles given as "M x y h w v h h -w z" runs.
-    void path(std::string_view fill, std::string_view data);
+    void path(std::string_view fill, std::string_view data, std::string_view extra = {});
+    // Markup written as given: groups, clip paths.
+    void raw(std::string_view markup) { out_ += markup; }
     // The finished document.
     std::string finish();
 
