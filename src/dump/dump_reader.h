@@ -74,6 +74,10 @@ public:
     void noteFailure(bool lastLine) const {
         if (dumpFailurePlace != nullptr) *dumpFailurePlace = {path_, lastLine ? line_ : line_ + 1};
     }
+    // The same for a failure of the file as a whole.
+    void noteFileFailure() const {
+        if (dumpFailurePlace != nullptr) *dumpFailurePlace = {path_, 0};
+    }
 
     // Passes over up to `count` lines as next would read them; `skipped`
     // tells how many were complete. ok when all were, otherwise what next

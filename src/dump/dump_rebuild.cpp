@@ -262,8 +262,10 @@ bool rebuildSpecies(Species& species, int32_t s, const DumpFiles& dump, int32_t 
         readSpeciesSections(species, s, dump, n, [s](DumpReader& in, int32_t t, int32_t m, Toplevel& toplevel) {
             const NodeBlockPlace at{s, t, m};
             NodeRebuilder rebuilder(at, toplevel);
-            return walkNodeBlock(in, at, toplevel, toplevel.nodeCount, NodeBlockWording::rebuild, rebuilder) &&
-                   rebuilder.edgesAddUp(at);
+            if (!walkNodeBlock(in, at, toplevel, toplevel.nodeCount, NodeBlockWording::rebuild, rebuilder)) return false;
+            if (rebuilder.edgesAddUp(at)) return true;
+            in.noteFileFailure();
+            return false;
         });
     if (!walked) return false;
     // Checked last, so that a damage the walk names keeps its message.

@@ -10,7 +10,7 @@
 
 namespace trelvik::view {
 
-std::vector<unsigned char> readFileBytes(const std::string& path, int64_t maxBytes) {
+FileBytes readFileBytes(const std::string& path, int64_t maxBytes) {
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
     if (!file) throw InputError(path, std::string("cannot open: ") + std::strerror(errno));
     struct stat info {};
@@ -20,7 +20,7 @@ std::vector<unsigned char> readFileBytes(const std::string& path, int64_t maxByt
         throw InputError(
             path, "too large (" + std::to_string(size) + " bytes, at most " + std::to_string(maxBytes) + " are read)");
     }
-    std::vector<unsigned char> bytes(static_cast<size_t>(size));
+    FileBytes bytes(static_cast<size_t>(size));
     if (size > 0 && std::fread(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) {
         throw InputError(path, "read error");
     }

@@ -6,11 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "parallel/heap_tuning.h"
+
 namespace trelvik::view {
+
+// Read over at once, so not zeroed first.
+using FileBytes = std::vector<unsigned char, UninitializedAllocator<unsigned char>>;
 
 // The bytes of a file; InputError when it cannot be opened or read, or is
 // larger than maxBytes.
-std::vector<unsigned char> readFileBytes(const std::string& path, int64_t maxBytes);
+FileBytes readFileBytes(const std::string& path, int64_t maxBytes);
 
 inline uint32_t loadU32(const unsigned char* at) {
     return uint32_t{at[0]} | uint32_t{at[1]} << 8 | uint32_t{at[2]} << 16 | uint32_t{at[3]} << 24;

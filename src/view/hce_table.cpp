@@ -134,7 +134,7 @@ HceTables parseHceTables(const std::string& name, std::string_view text) {
 
 HceTables readHceTables(const std::string& path) {
     // A counts file has a few lines per species; anything near this is foreign.
-    const std::vector<unsigned char> bytes = readFileBytes(path, int64_t{256} << 20);
+    const FileBytes bytes = readFileBytes(path, int64_t{256} << 20);
     return parseHceTables(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 

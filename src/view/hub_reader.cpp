@@ -88,7 +88,7 @@ HubFile parseHubFile(const std::string& name, std::span<const unsigned char> byt
 }
 
 HubFile readHubFile(const std::string& path) {
-    const std::vector<unsigned char> bytes = readFileBytes(path, std::numeric_limits<int64_t>::max());
+    const FileBytes bytes = readFileBytes(path, std::numeric_limits<int64_t>::max());
     return parseHubFile(path, bytes);
 }
 

@@ -1,16 +1,22 @@
 #include "view/run_files.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <iostream>
-#include <memory>
 #include <sstream>
 #include <string_view>
 #include <sys/stat.h>
 
-#include "dump/dump_lines.h"
-#include "dump/dump_reader.h"
 #include "dump/dump_files.h"
+#include "dump/dump_lines.h"
+#include "dump/dump_rebuild.h"
+#include "dump/edge_blocks.h"
+#include "input/sequence_names.h"
+#include "io/line_reader.h"
+#include "io/report_line.h"
 #include "io/stream_numbers.h"
+#include "output/target_index.h"
+#include "parallel/ordered_tasks.h"
 #include "settings/configuration.h"
 #include "settings/settings.h"
 
@@ -43,213 +49,177 @@ private:
     std::streambuf* saved_;
 };
 
+// The dump readers' messages and the place of their failure, caught while
+// one of them runs, so that a refusal names the file and line.
+class CaughtDumpReport {
+public:
+    CaughtDumpReport() : savedTarget_(reportTarget), savedPlace_(dumpFailurePlace) {
+        reportTarget = &caught_;
+        dumpFailurePlace = &place_;
+    }
+    ~CaughtDumpReport() {
+        reportTarget = savedTarget_;
+        dumpFailurePlace = savedPlace_;
+    }
+    CaughtDumpReport(const CaughtDumpReport&) = delete;
+    CaughtDumpReport& operator=(const CaughtDumpReport&) = delete;
+
+    // The readers' first message, under the file (and line) where they
+    // failed, or under `fallback` when they named no place.
+    [[noreturn]] void refuse(const std::string& fallback, const std::string& note) const {
+        std::string message = caught_.str();
+        message = message.substr(0, message.find('\n'));
+        if (message.empty()) message = "cannot be read";
+        if (!note.empty()) message += " (" + note + ")";
+        if (place_.path.empty()) throw InputError(fallback, message);
+        if (place_.line <= 0) throw InputError(place_.path, message);
+        throw InputError(place_.path, "line " + text(place_.line) + ": " + message);
+    }
+
+private:
+    std::ostringstream caught_;
+    DumpPlace place_;
+    std::ostream* savedTarget_;
+    DumpPlace* savedPlace_;
+};
+
 bool fileExists(const std::string& path) {
     struct stat info {};
     return stat(path.c_str(), &info) == 0;
 }
 
-// A dump file read line by line, its line number kept for messages.
-class DumpFile {
-public:
-    // All sections of a species are open at once: their buffers share 64 MB.
-    DumpFile(std::string path, int32_t sections)
-        : path_(std::move(path)),
-          reader_(std::max<size_t>(DumpReader::kMinBufferSize, (size_t{64} << 20) / static_cast<size_t>(sections))) {
-        if (!reader_.open(path_)) {
-            throw InputError(path_,
-                             "cannot open (is this the dump a complete run wrote? "
-                             "--dump and --sections name another one)");
-        }
-    }
-    const std::string& path() const { return path_; }
-    long line() const { return line_; }
-
-    // False at the end of the file.
-    bool next(std::string_view& line) {
-        const LineRead read = reader_.next(line);
-        if (read == LineRead::end) return false;
-        ++line_;
-        if (read == LineRead::bad) fail("too long, unreadable, or the last line without its line end (truncated?)");
-        return true;
-    }
-    std::string_view need(const char* what) {
-        std::string_view line;
-        if (!next(line)) {
-            ++line_;
-            fail(std::string("the file ends where ") + what + " should be (truncated?)");
-        }
-        return line;
-    }
-    void skipEdges(int64_t count, int32_t nodeNumber) {
-        int64_t skipped = 0;
-        const LineRead read = reader_.skip(count, skipped);
-        line_ += skipped;
-        if (read != LineRead::ok) {
-            ++line_;
-            fail("node " + text(nodeNumber) + " lists " + text(count) + " edges, but only " + text(skipped) +
-                 " edge lines follow (truncated?)");
-        }
-    }
-    [[noreturn]] void fail(const std::string& what) const {
-        throw InputError(path_, "line " + text(line_) + ": " + what);
-    }
-
-private:
-    std::string path_;
-    DumpReader reader_;
-    long line_ = 0;
-};
-
-std::string toplevelFile(const std::string& dump, size_t species, int32_t section) {
-    return DumpFiles{dump}.toplevels(static_cast<int64_t>(species), section);
-}
-
-std::string nodeFile(const std::string& dump, size_t species, int32_t section) {
-    return DumpFiles{dump}.nodes(static_cast<int64_t>(species), section);
-}
-
-void readSpeciesFile(const RunConfig& config, ViewGraph& graph, std::vector<int32_t>& toplevelCounts) {
-    DumpFile file(DumpFiles{config.dump}.species(), 1);
-    if (file.need("the heading") != kSpeciesHeading) file.fail("not the heading of a dump species file");
-    std::string_view line;
-    while (file.next(line)) {
-        const char* p = line.data();
-        const char* end = p + line.size();
-        int32_t index = 0, number = 0, toplevels = 0;
-        std::string_view id, name;
-        if (!readStreamInteger(p, end, index) || !readStreamInteger(p, end, number) || !readDumpToken(p, end, id) ||
-            !readDumpToken(p, end, name) || !readStreamInteger(p, end, toplevels) || toplevels < 0) {
-            file.fail("not a species line (index, number, organism ID, name, toplevel count)");
-        }
-        const size_t s = graph.species.size();
-        if (index != static_cast<int32_t>(s))
-            file.fail("species " + text(index) + " where " + text(s) + " was expected");
-        if (s >= config.species.size() || config.species[s].number != number || config.species[s].organismId != id) {
-            file.fail("species " + std::string(id) + " (number " + text(number) + ") is not species " + text(s + 1) +
-                      " of " + config.configFile + ": the dump was written for another configuration");
-        }
-        ViewSpecies species;
-        species.number = number;
-        species.organismId = std::string(id);
-        species.name = config.species[s].name;
-        graph.species.push_back(std::move(species));
-        toplevelCounts.push_back(toplevels);
-    }
-    if (graph.species.size() != config.species.size()) {
-        file.fail("the dump holds " + text(static_cast<int64_t>(graph.species.size())) + " species, " +
-                  config.configFile + " " + text(static_cast<int64_t>(config.species.size())));
-    }
-}
-
-int32_t findSectionCount(const RunConfig& config) {
+int32_t findSectionCount(const DumpFiles& files) {
     // A dump records its section count; older ones are counted by their files.
-    if (fileExists(DumpFiles{config.dump}.sections())) {
-        DumpFile file(DumpFiles{config.dump}.sections(), 1);
+    if (fileExists(files.sections())) {
+        LineReader in;
+        std::string_view line;
         int32_t recorded = 0;
-        if (!parseStreamInteger(file.need("the section count"), recorded) || recorded < 1 || recorded > kMaxSections)
-            file.fail("not a section count from 1 to " + text(kMaxSections));
+        if (!in.open(files.sections()) || readDumpLine(in, line) != LineRead::ok ||
+            !parseStreamInteger(line, recorded) || recorded < 1 || recorded > kMaxSections) {
+            throw InputError(files.sections(), "line 1: not a section count from 1 to " + text(kMaxSections));
+        }
         return recorded;
     }
     int32_t count = 0;
-    while (count < kMaxSections && fileExists(toplevelFile(config.dump, 0, count))) ++count;
+    while (count < kMaxSections && fileExists(files.toplevels(0, count))) ++count;
     if (count == 0) {
-        throw InputError(toplevelFile(config.dump, 0, 0),
+        throw InputError(files.toplevels(0, 0),
                          "cannot open (is this the dump a complete run wrote? --dump names another one)");
     }
     return count;
 }
 
-bool sameToplevel(const ToplevelLine& line, int32_t index, const ViewToplevel& toplevel) {
-    return line.index == index && line.number == toplevel.number && line.id == toplevel.id &&
-           line.length == toplevel.length && line.nodeCount == toplevel.nodeCount;
-}
-
-void readToplevels(const RunConfig& config, size_t s, int32_t sections, int32_t expected, ViewSpecies& species) {
-    std::vector<std::unique_ptr<DumpFile>> files;
-    for (int32_t k = 0; k < sections; ++k) {
-        files.push_back(std::make_unique<DumpFile>(toplevelFile(config.dump, s, k), sections));
-        if (files.back()->need("the heading") != kToplevelHeading)
-            files.back()->fail("not the heading of a toplevel file");
-    }
-    int32_t firstNode = 0;
-    for (int32_t t = 0;; ++t) {
-        DumpFile& file = *files[static_cast<size_t>(t % sections)];
-        std::string_view line;
-        if (!file.next(line)) break;
-        ToplevelLine parsed;
-        if (!parseToplevelLine(line, parsed))
-            file.fail("not a toplevel line (index, number, ID, length, nodes, edges)");
-        if (parsed.index != t) {
-            file.fail("toplevel " + text(parsed.index) + " where " + text(t) + " was expected (a dump of " +
-                      text(sections) + " sections? --sections gives their number)");
-        }
-        if (t >= expected) file.fail("more toplevels than the " + text(expected) + " of the species file");
-        ViewToplevel toplevel;
-        toplevel.number = parsed.number;
-        toplevel.id = std::string(parsed.id);
-        toplevel.length = parsed.length;
-        toplevel.nodeCount = parsed.nodeCount;
-        toplevel.firstNode = firstNode;
-        if (int64_t{firstNode} + parsed.nodeCount > INT32_MAX) file.fail("more nodes than a species can number");
-        firstNode += parsed.nodeCount;
-        species.toplevels.push_back(std::move(toplevel));
-    }
-    for (auto& file : files) {
-        std::string_view line;
-        if (file->next(line)) file->fail("a toplevel line after the last toplevel of the species");
-    }
-    if (static_cast<int32_t>(species.toplevels.size()) != expected) {
-        throw InputError(files[0]->path(), "the toplevel files of species " + species.organismId + " list " +
-                                               text(static_cast<int64_t>(species.toplevels.size())) +
-                                               " toplevels, the species file " + text(expected));
-    }
-}
-
-void readNodes(const RunConfig& config, size_t s, int32_t sections, ViewSpecies& species) {
-    std::vector<std::unique_ptr<DumpFile>> files;
-    for (int32_t k = 0; k < sections; ++k) {
-        files.push_back(std::make_unique<DumpFile>(nodeFile(config.dump, s, k), sections));
-    }
-    // Node counts are not trusted for a reservation: nodes grow as their lines are read.
+// Checks the rebuild leaves to the outputs that follow it: one node per
+// node line, numbered in anchor order, ranges that do not end before they
+// start and an element range inside the union.
+void checkRebuiltNodes(const Species& species, size_t s, const DumpFiles& files, int32_t sections) {
     for (size_t t = 0; t < species.toplevels.size(); ++t) {
-        const ViewToplevel& toplevel = species.toplevels[t];
-        DumpFile& file = *files[t % static_cast<size_t>(sections)];
-        if (!file.need("a toplevel heading").starts_with('#')) file.fail("expected the heading of toplevel " + text(t));
-        ToplevelLine parsed;
-        if (!parseToplevelLine(file.need("a toplevel line"), parsed) ||
-            !sameToplevel(parsed, static_cast<int32_t>(t), toplevel)) {
-            file.fail("the toplevel line differs from toplevel " + text(t) + " of the toplevel file");
+        const Toplevel& toplevel = species.toplevels[t];
+        const std::string file = files.nodes(static_cast<int64_t>(s), static_cast<int64_t>(t % static_cast<size_t>(sections)));
+        const std::string where = "toplevel " + text(static_cast<int64_t>(t)) + " (" + toplevel.id + "): ";
+        if (static_cast<int64_t>(toplevel.nodes.nodes.size()) != toplevel.nodeCount) {
+            throw InputError(file, where + text(toplevel.nodeCount) + " node lines, " +
+                                       text(static_cast<int64_t>(toplevel.nodes.nodes.size())) +
+                                       " distinct anchors (two nodes with one anchor)");
         }
-        if (file.need("the node heading") != kNodeHeading) file.fail("not the node heading line");
-        int64_t previousAnchor = INT64_MIN;
-        for (int32_t i = 0; i < toplevel.nodeCount; ++i) {
-            NodeLine node;
-            const int32_t number = toplevel.firstNode + i;
-            if (!parseNodeLine(file.need("a node line"), node)) file.fail("not a node line");
-            if (node.position != i + 1 || node.species != static_cast<int32_t>(s) ||
-                node.toplevel != static_cast<int32_t>(t)) {
-                file.fail("expected node " + text(i + 1) + " of species " + text(static_cast<int64_t>(s)) +
-                          ", toplevel " + text(static_cast<int64_t>(t)));
+        for (size_t i = 0; i < toplevel.nodes.nodes.size(); ++i) {
+            const Node& node = toplevel.nodes.nodes[i];
+            if (node.anchor != int64_t{toplevel.firstNode} + static_cast<int64_t>(i))
+                throw InputError(file, where + "node anchors out of order");
+            if (node.begin > node.end || node.left > node.right || node.begin < node.left || node.end > node.right) {
+                throw InputError(file, where + "node " + text(static_cast<int64_t>(i) + 1) +
+                                           " (anchor " + text(node.key) +
+                                           "): its element range is not inside its union range");
             }
-            if (node.anchor <= previousAnchor) file.fail("node anchors out of order");
-            if (node.begin > node.end || node.left > node.right) file.fail("a node range ends before it starts");
-            previousAnchor = node.anchor;
+        }
+    }
+}
+
+ViewSpecies viewSpecies(const Species& species) {
+    ViewSpecies out;
+    out.number = species.number;
+    out.organismId = species.organismId;
+    out.name = species.name;
+    size_t nodeCount = 0;
+    for (const Toplevel& toplevel : species.toplevels) nodeCount += toplevel.nodes.nodes.size();
+    out.nodes.reserve(nodeCount);
+    for (size_t t = 0; t < species.toplevels.size(); ++t) {
+        const Toplevel& toplevel = species.toplevels[t];
+        out.toplevels.push_back({toplevel.number, toplevel.id, toplevel.length, toplevel.nodeCount,
+                                 toplevel.firstNode, {}});
+        for (const Node& node : toplevel.nodes.nodes) {
             ViewNode record;
             record.toplevel = static_cast<int32_t>(t);
-            record.anchor = node.anchor;
+            record.anchor = node.key;
             record.left = node.left;
             record.right = node.right;
             record.begin = node.begin;
             record.end = node.end;
             record.edgeCount = node.edgeCount;
-            record.orientation = node.anchor < 0 ? -1 : 1;
-            species.nodes.push_back(record);
-            file.skipEdges(node.edgeCount, number);
+            record.orientation = node.key < 0 ? -1 : 1;
+            out.nodes.push_back(record);
         }
     }
-    for (auto& file : files) {
-        std::string_view line;
-        if (file->next(line)) file->fail("a line after the last toplevel block of the section");
+    return out;
+}
+
+int64_t absolute(int32_t value) {
+    return value < 0 ? -int64_t{value} : int64_t{value};
+}
+
+// Species s's edges from the dump into view records, their targets numbered;
+// the toplevels' edge stores are emptied on the way.
+void takeEdges(Species& species, size_t s, const TargetIndex& targets, const std::vector<Species>& table,
+               const DumpFiles& files, int32_t sections, ViewSpecies& out) {
+    int64_t total = 0;
+    for (const Toplevel& toplevel : species.toplevels) total += static_cast<int64_t>(toplevel.nodes.edges.size());
+    out.edges.clear();
+    out.edges.reserve(static_cast<size_t>(total));
+    out.edgeStart.assign(1, 0);
+    std::vector<TargetIndex::Target> found;
+    for (size_t t = 0; t < species.toplevels.size(); ++t) {
+        Toplevel& toplevel = species.toplevels[t];
+        NodeMap& map = toplevel.nodes;
+        targets.findAll(map.edges, found);
+        const auto section = static_cast<int64_t>(t % static_cast<size_t>(sections));
+        const std::string file = files.nodes(static_cast<int64_t>(s), section);
+        for (const Node& node : map.nodes) {
+            const auto edges = map.edgesOf(node);
+            for (size_t k = 0; k < edges.size(); ++k) {
+                const Edge& e = edges[k];
+                const TargetIndex::Target& target = found[node.edgeFirst + k];
+                auto where = [&] {
+                    return "toplevel " + toplevel.id + ", node at anchor " + text(node.key) + ", edge " +
+                           text(static_cast<int64_t>(k) + 1) + ": ";
+                };
+                if (!target.found) {
+                    throw InputError(file, where() + "no node at species " + text(e.toSpecies) + ", toplevel " +
+                                               text(e.toToplevel) + ", anchor " + text(e.toAnchor));
+                }
+                ViewEdge edge;
+                edge.toSpecies = e.toSpecies;
+                edge.toNode = target.number;
+                edge.length = static_cast<float>(e.fromLength);
+                const int64_t fromStart = absolute(node.key) + e.fromOffset;
+                const int64_t toStart = absolute(e.toAnchor) + e.toOffset;
+                const Toplevel& other =
+                    table[static_cast<size_t>(e.toSpecies)].toplevels[static_cast<size_t>(e.toToplevel)];
+                if (e.fromLength < 1 || e.toLength < 1 || fromStart < 0 || toStart < 0 ||
+                    fromStart + e.fromLength > toplevel.length || toStart + e.toLength > other.length) {
+                    throw InputError(file, where() + "its regions (" + text(fromStart) + " + " + text(e.fromLength) +
+                                               ", " + text(toStart) + " + " + text(e.toLength) +
+                                               ") do not lie inside their toplevels");
+                }
+                edge.fromStart = static_cast<int32_t>(fromStart);
+                edge.fromLength = e.fromLength;
+                edge.toStart = static_cast<int32_t>(toStart);
+                edge.toLength = e.toLength;
+                out.edges.push_back(edge);
+            }
+            out.edgeStart.push_back(static_cast<int64_t>(out.edges.size()));
+        }
+        map.edges.clear();
+        map.edges.shrink_to_fit();
     }
 }
 
@@ -273,22 +243,88 @@ RunConfig readRunConfig(const std::string& configFile) {
     config.hub = settings.hubname;
     config.hce = settings.hcecount;
     for (const SpeciesEntry& species : settings.species) {
-        config.species.push_back({species.number, species.organismId, species.name});
+        config.species.push_back({species.number, species.organismId, species.name, species.sequenceFile});
     }
     return config;
 }
 
-ViewGraph readDumpGraph(const RunConfig& config, int32_t sections) {
-    ViewGraph graph;
-    std::vector<int32_t> toplevelCounts;
-    readSpeciesFile(config, graph, toplevelCounts);
-    if (graph.species.empty()) return graph;
-    if (sections <= 0) sections = findSectionCount(config);
-    for (size_t s = 0; s < graph.species.size(); ++s) {
-        readToplevels(config, s, sections, toplevelCounts[s], graph.species[s]);
-        readNodes(config, s, sections, graph.species[s]);
+ViewGraph readDumpGraph(const RunConfig& config, int32_t sections, bool edges, unsigned threads) {
+    const DumpFiles files{config.dump};
+    std::vector<Species> table(config.species.size());
+    for (size_t s = 0; s < table.size(); ++s) {
+        table[s].number = config.species[s].number;
+        table[s].organismId = config.species[s].organismId;
+        table[s].name = config.species[s].name;
     }
+    if (!fileExists(files.species())) {
+        throw InputError(files.species(),
+                         "cannot open (is this the dump a complete run wrote? --dump names another one)");
+    }
+    {
+        CaughtDumpReport caught;
+        if (!checkDumpSpecies(files, table))
+            caught.refuse(files.species(), "the dump was written for another configuration than " + config.configFile + "?");
+    }
+    ViewGraph graph;
+    if (table.empty()) return graph;
+    if (sections <= 0) {
+        sections = findSectionCount(files);
+    } else {
+        CaughtDumpReport caught;
+        if (!checkDumpSections(files, sections)) caught.refuse(files.sections(), "");
+    }
+    // Species side by side; a refusal is that of the first species refused.
+    graph.species.resize(table.size());
+    const unsigned workers = taskThreads(table.size(), threads);
+    runTasks(table.size(), workers, [&](size_t s) {
+        CaughtDumpReport caught;
+        if (!rebuildSpecies(table[s], static_cast<int32_t>(s), files, sections)) {
+            caught.refuse(files.species(), "species " + table[s].organismId);
+        }
+        checkRebuiltNodes(table[s], s, files, sections);
+        graph.species[s] = viewSpecies(table[s]);
+    });
+    if (!edges) return graph;
+    const TargetIndex targets(table);
+    runTasks(table.size(), workers, [&](size_t s) {
+        {
+            CaughtDumpReport caught;
+            if (!loadSpeciesEdges(table[s], static_cast<int32_t>(s), files, sections))
+                caught.refuse(files.nodes(static_cast<int64_t>(s), 0), "");
+        }
+        takeEdges(table[s], s, targets, table, files, sections, graph.species[s]);
+    });
+    graph.hasEdges = true;
     return graph;
+}
+
+void attachSequenceNames(ViewGraph& graph, const RunConfig& config) {
+    for (size_t s = 0; s < graph.species.size() && s < config.species.size(); ++s) {
+        ViewSpecies& species = graph.species[s];
+        const std::string& path = config.species[s].sequenceFile;
+        std::vector<SequenceName> names;
+        std::string error;
+        if (!readSequenceNames(path, names, error)) {
+            std::cerr << "trelvik-view: warning: " << error << "; the sequences of " << species.organismId
+                      << " are named by the dump's identifiers\n";
+            continue;
+        }
+        if (names.size() != species.toplevels.size()) {
+            throw InputError(path, "holds " + text(static_cast<int64_t>(names.size())) + " sequences, the dump " +
+                                       text(static_cast<int64_t>(species.toplevels.size())) + " for " +
+                                       species.organismId + " (another sequence file than the run read?)");
+        }
+        for (size_t t = 0; t < names.size(); ++t) {
+            ViewToplevel& toplevel = species.toplevels[t];
+            if (names[t].identifier != toplevel.id) {
+                throw InputError(path, "sequence " + text(static_cast<int64_t>(t) + 1) + " is " + names[t].name +
+                                           ", the dump's toplevel " + text(static_cast<int64_t>(t) + 1) + " of " +
+                                           species.organismId + " is " + toplevel.id +
+                                           " (another sequence file than the run read?)");
+            }
+            toplevel.name = names[t].name;
+        }
+    }
 }
 
 }  // namespace trelvik::view

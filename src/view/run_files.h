@@ -15,6 +15,7 @@ struct ConfiguredSpecies {
     int32_t number = 0;
     std::string organismId;
     std::string name;
+    std::string sequenceFile;
 };
 
 // The output names of a run, as its configuration file gives them (paths
@@ -31,9 +32,18 @@ struct RunConfig {
 // InputError naming the configuration file and its line.
 RunConfig readRunConfig(const std::string& configFile);
 
-// Species, toplevels and numbered nodes of the dump, checked against the
-// configured species. sections 0: the number of sections is found from the
-// files present. InputError naming the dump file and line.
-ViewGraph readDumpGraph(const RunConfig& config, int32_t sections);
+// Species, toplevels and numbered nodes of the dump, and with `edges` every
+// node's edges with their hits' regions, read by the run's own dump readers
+// and checked as a rebuild checks them, against the configured species.
+// sections 0: the number of sections is found from the files present.
+// Species are read on up to `threads` threads. InputError naming the dump
+// file and line.
+ViewGraph readDumpGraph(const RunConfig& config, int32_t sections, bool edges, unsigned threads = 1);
+
+// Names every toplevel as its species' sequence file spells it. A sequence
+// file that cannot be read leaves the dump's identifiers, with a warning on
+// standard error; one whose records are not the dump's toplevels is an
+// InputError.
+void attachSequenceNames(ViewGraph& graph, const RunConfig& config);
 
 }  // namespace trelvik::view

@@ -77,7 +77,7 @@ StarFile parseStarFile(const std::string& name, std::span<const unsigned char> b
     for (int64_t i = 0; i < nodeCount; ++i) {
         const unsigned char* at = data + loadI64(data + kHeaderFixed + 8 * i) + 4;
         for (int64_t e = star.edgeStart[i]; e < star.edgeStart[i + 1]; ++e, at += kEdgeBytes) {
-            ViewEdge& edge = star.edges[static_cast<size_t>(e)];
+            StarEdge& edge = star.edges[static_cast<size_t>(e)];
             edge.toSpecies = loadI32(at);
             edge.toNode = loadI32(at + 4);
             edge.length = loadF32(at + 8);
@@ -92,7 +92,7 @@ StarFile parseStarFile(const std::string& name, std::span<const unsigned char> b
 }
 
 StarFile readStarFile(const std::string& path) {
-    const std::vector<unsigned char> bytes = readFileBytes(path, std::numeric_limits<int64_t>::max());
+    const FileBytes bytes = readFileBytes(path, std::numeric_limits<int64_t>::max());
     return parseStarFile(path, bytes);
 }
 

@@ -7,15 +7,24 @@
 #include <string>
 #include <vector>
 
+#include "parallel/heap_tuning.h"
 #include "view/view_records.h"
 
 namespace trelvik::view {
+
+// An edge as a star file holds it.
+struct StarEdge {
+    int32_t toSpecies;
+    int32_t toNode;
+    float length;
+};
 
 struct StarFile {
     int32_t species = 0;
     // Node i's edges are edges[edgeStart[i] .. edgeStart[i + 1]); nodeCount + 1 entries.
     std::vector<int64_t> edgeStart;
-    std::vector<ViewEdge> edges;
+    // Every element is read from the file before use: not zeroed first.
+    std::vector<StarEdge, UninitializedAllocator<StarEdge>> edges;
 
     int32_t nodeCount() const { return static_cast<int32_t>(edgeStart.size()) - 1; }
 };

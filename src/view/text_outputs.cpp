@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <ostream>
 
+#include "parallel/ordered_tasks.h"
 #include "view/svg_canvas.h"
 #include "view/view_graph.h"
 
@@ -13,10 +14,12 @@ namespace trelvik::view {
 
 namespace {
 
-// Output lines are gathered in a buffer and written in large pieces.
+// Output lines are gathered in a buffer and written in large pieces, or
+// (without a stream) kept for the caller.
 class LineBuffer {
 public:
-    explicit LineBuffer(std::ostream& out) : out_(out) { buffer_.reserve(kFlushAt + 4096); }
+    explicit LineBuffer(std::ostream& out) : out_(&out) { buffer_.reserve(kFlushAt + 4096); }
+    LineBuffer() = default;
     ~LineBuffer() { flush(); }
     LineBuffer(const LineBuffer&) = delete;
     LineBuffer& operator=(const LineBuffer&) = delete;
@@ -37,16 +40,18 @@ public:
     }
     void endLine() {
         buffer_.push_back('\n');
-        if (buffer_.size() >= kFlushAt) flush();
+        if (out_ != nullptr && buffer_.size() >= kFlushAt) flush();
     }
     void flush() {
-        out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+        if (out_ == nullptr) return;
+        out_->write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
         buffer_.clear();
     }
+    std::string& kept() { return buffer_; }
 
 private:
     static constexpr size_t kFlushAt = size_t{1} << 16;
-    std::ostream& out_;
+    std::ostream* out_ = nullptr;
     std::string buffer_;
 };
 
@@ -54,10 +59,19 @@ const char* strandMark(int orientation) {
     return orientation < 0 ? "-" : orientation > 0 ? "+" : ".";
 }
 
+bool keepToplevel(const ViewToplevel& toplevel, const RecordFilter& filter) {
+    return filter.toplevel.empty() || toplevel.calledBy(filter.toplevel);
+}
+
+// A 0-based half-open range kept by the filter's region.
+bool keepRange(int64_t start, int64_t end, const RecordFilter& filter) {
+    return start < filter.end && end > filter.start;
+}
+
 bool keepNode(const ViewSpecies& species, const ViewNode& node, const RecordFilter& filter) {
     if (filter.toplevel.empty()) return true;
     const ViewToplevel& toplevel = species.toplevels[static_cast<size_t>(node.toplevel)];
-    return toplevel.id == filter.toplevel && node.begin < filter.end && int64_t{node.end} + 1 > filter.start;
+    return keepToplevel(toplevel, filter) && keepRange(node.begin, int64_t{node.end} + 1, filter);
 }
 
 bool readPosition(std::string_view text, int64_t& value) {
@@ -149,7 +163,8 @@ int64_t writeNodes(const ViewGraph& graph, const RecordFilter& filter, std::ostr
         for (size_t i = 0; i < species.nodes.size(); ++i) {
             const ViewNode& node = species.nodes[i];
             if (!keepNode(species, node, filter)) continue;
-            lines.text(species.organismId).tab().text(species.toplevels[static_cast<size_t>(node.toplevel)].id).tab();
+            lines.text(species.organismId).tab();
+            lines.text(species.toplevels[static_cast<size_t>(node.toplevel)].shownName()).tab();
             lines.number(static_cast<int64_t>(i)).tab().number(node.anchor).tab().text(strandMark(node.orientation));
             lines.tab().number(node.begin).tab().number(int64_t{node.end} + 1).tab().number(node.edgeCount);
             lines.endLine();
@@ -159,31 +174,134 @@ int64_t writeNodes(const ViewGraph& graph, const RecordFilter& filter, std::ostr
     return written;
 }
 
-int64_t writeBedpe(const ViewGraph& graph, const RecordFilter& filter, std::ostream& out) {
-    LineBuffer lines(out);
+namespace {
+
+// An edge of one sequence in the order of its first range: start and end as
+// one key, ties in edge order (the dump's, whatever wrote it).
+struct BedpeLine {
+    uint64_t range = 0;
+    int64_t edge = 0;
+    int32_t node = 0;
+    bool operator<(const BedpeLine& other) const {
+        return range != other.range ? range < other.range : edge < other.edge;
+    }
+};
+
+void formatBedpe(const ViewGraph& graph, const ViewSpecies& species, const ViewToplevel& toplevel, bool elements,
+                 const BedpeLine* first, const BedpeLine* last, LineBuffer& lines);
+
+// Parts sorted on their own threads, then merged: the keys are unique, so
+// the order is the one a single sort gives.
+void sortSideBySide(std::vector<BedpeLine>& lines, unsigned threads) {
+    constexpr size_t kLeast = size_t{1} << 16;
+    const size_t parts = std::min<size_t>(std::max(threads, 1u), std::max<size_t>(lines.size() / kLeast, 1));
+    std::vector<size_t> bounds;
+    for (size_t p = 0; p <= parts; ++p) bounds.push_back(lines.size() * p / parts);
+    runTasks(parts, taskThreads(parts, threads),
+             [&](size_t p) { std::sort(lines.begin() + static_cast<ptrdiff_t>(bounds[p]), lines.begin() + static_cast<ptrdiff_t>(bounds[p + 1])); });
+    for (size_t width = 1; width < parts; width *= 2) {
+        for (size_t p = 0; p + width < parts; p += 2 * width) {
+            std::inplace_merge(lines.begin() + static_cast<ptrdiff_t>(bounds[p]),
+                               lines.begin() + static_cast<ptrdiff_t>(bounds[p + width]),
+                               lines.begin() + static_cast<ptrdiff_t>(bounds[std::min(p + 2 * width, parts)]));
+        }
+    }
+}
+
+}  // namespace
+
+int64_t writeBedpe(const ViewGraph& graph, const RecordFilter& filter, BedpeRanges ranges, std::ostream& out,
+                   unsigned threads) {
     int64_t written = 0;
+    std::vector<BedpeLine> order;
+    const bool elements = ranges == BedpeRanges::elements;
     for (size_t s = 0; s < graph.species.size(); ++s) {
         if (filter.fromSpecies >= 0 && static_cast<size_t>(filter.fromSpecies) != s) continue;
         const ViewSpecies& species = graph.species[s];
-        for (size_t i = 0; i < species.nodes.size() && i + 1 < species.edgeStart.size(); ++i) {
-            const ViewNode& node = species.nodes[i];
-            if (!keepNode(species, node, filter)) continue;
-            for (int64_t e = species.edgeStart[i]; e < species.edgeStart[i + 1]; ++e) {
-                const ViewEdge& edge = species.edges[static_cast<size_t>(e)];
-                if (filter.toSpecies >= 0 && edge.toSpecies != filter.toSpecies) continue;
-                const ViewSpecies& target = graph.species[static_cast<size_t>(edge.toSpecies)];
-                const ViewNode& other = target.nodes[static_cast<size_t>(edge.toNode)];
-                lines.text(species.toplevels[static_cast<size_t>(node.toplevel)].id).tab();
-                lines.number(node.begin).tab().number(int64_t{node.end} + 1).tab();
-                lines.text(target.toplevels[static_cast<size_t>(other.toplevel)].id).tab();
-                lines.number(other.begin).tab().number(int64_t{other.end} + 1).tab();
-                lines.text(species.organismId).text(":").number(static_cast<int64_t>(i)).text("->");
-                lines.text(target.organismId).text(":").number(edge.toNode).tab();
-                lines.number(static_cast<int64_t>(edge.length + 0.5f)).tab();
-                lines.text(strandMark(node.orientation)).tab().text(strandMark(other.orientation));
-                lines.endLine();
-                ++written;
+        if (species.edgeStart.size() != species.nodes.size() + 1) continue;
+        for (const ViewToplevel& toplevel : species.toplevels) {
+            if (!keepToplevel(toplevel, filter)) continue;
+            order.clear();
+            for (int32_t i = toplevel.firstNode; i < toplevel.firstNode + toplevel.nodeCount; ++i) {
+                const ViewNode& node = species.nodes[static_cast<size_t>(i)];
+                for (int64_t e = species.edgeStart[static_cast<size_t>(i)]; e < species.edgeStart[static_cast<size_t>(i) + 1];
+                     ++e) {
+                    const ViewEdge& edge = species.edges[static_cast<size_t>(e)];
+                    if (filter.toSpecies >= 0 && edge.toSpecies != filter.toSpecies) continue;
+                    const int64_t start = elements ? node.begin : edge.fromStart;
+                    const int64_t end = elements ? int64_t{node.end} + 1 : int64_t{edge.fromStart} + edge.fromLength;
+                    if (!keepRange(start, end, filter)) continue;
+                    order.push_back({static_cast<uint64_t>(start) << 32 | static_cast<uint64_t>(end), e, i});
+                }
             }
+            sortSideBySide(order, threads);
+            // Formatted in parts side by side, written in order.
+            constexpr size_t kPart = size_t{1} << 16;
+            const size_t parts = (order.size() + kPart - 1) / kPart;
+            std::vector<std::string> texts(std::min<size_t>(parts, std::max(threads, 1u)));
+            for (size_t first = 0; first < parts; first += texts.size()) {
+                const size_t round = std::min(texts.size(), parts - first);
+                runTasks(round, taskThreads(round, threads), [&](size_t p) {
+                    LineBuffer lines;
+                    lines.kept().swap(texts[p]);
+                    lines.kept().clear();
+                    const size_t begin = (first + p) * kPart;
+                    formatBedpe(graph, species, toplevel, elements, order.data() + begin,
+                                order.data() + std::min(order.size(), begin + kPart), lines);
+                    lines.kept().swap(texts[p]);
+                });
+                for (size_t p = 0; p < round; ++p) out.write(texts[p].data(), static_cast<std::streamsize>(texts[p].size()));
+            }
+            written += static_cast<int64_t>(order.size());
+        }
+    }
+    return written;
+}
+
+namespace {
+
+void formatBedpe(const ViewGraph& graph, const ViewSpecies& species, const ViewToplevel& toplevel, bool elements,
+                 const BedpeLine* first, const BedpeLine* last, LineBuffer& lines) {
+    // Targets lie all over the graph: each is fetched some lines ahead.
+    constexpr ptrdiff_t kAhead = 16;
+    for (const BedpeLine* at = first; at != last; ++at) {
+        if (last - at > kAhead) {
+            const ViewEdge& later = species.edges[static_cast<size_t>(at[kAhead].edge)];
+            __builtin_prefetch(
+                &graph.species[static_cast<size_t>(later.toSpecies)].nodes[static_cast<size_t>(later.toNode)]);
+        }
+        if (last - at > 2 * kAhead) __builtin_prefetch(&species.edges[static_cast<size_t>(at[2 * kAhead].edge)]);
+        const BedpeLine& line = *at;
+        const ViewEdge& edge = species.edges[static_cast<size_t>(line.edge)];
+        const ViewSpecies& target = graph.species[static_cast<size_t>(edge.toSpecies)];
+        const ViewNode& node = species.nodes[static_cast<size_t>(line.node)];
+        const ViewNode& other = target.nodes[static_cast<size_t>(edge.toNode)];
+        const int64_t toStart = elements ? other.begin : edge.toStart;
+        const int64_t toEnd = elements ? int64_t{other.end} + 1 : int64_t{edge.toStart} + edge.toLength;
+        lines.text(toplevel.shownName()).tab();
+        lines.number(static_cast<int64_t>(line.range >> 32)).tab();
+        lines.number(static_cast<int64_t>(line.range & 0xffffffffu)).tab();
+        lines.text(target.toplevels[static_cast<size_t>(other.toplevel)].shownName()).tab();
+        lines.number(toStart).tab().number(toEnd).tab();
+        lines.text(species.organismId).text(":").number(line.node).text("->");
+        lines.text(target.organismId).text(":").number(edge.toNode).tab();
+        lines.number(static_cast<int64_t>(edge.length + 0.5f)).tab();
+        lines.text(strandMark(node.orientation)).tab().text(strandMark(other.orientation));
+        lines.endLine();
+    }
+}
+
+}  // namespace
+
+int64_t writeGenome(const ViewGraph& graph, int32_t species, std::ostream& out) {
+    LineBuffer lines(out);
+    int64_t written = 0;
+    for (size_t s = 0; s < graph.species.size(); ++s) {
+        if (species >= 0 && static_cast<size_t>(species) != s) continue;
+        for (const ViewToplevel& toplevel : graph.species[s].toplevels) {
+            lines.text(toplevel.shownName()).tab().number(toplevel.length);
+            lines.endLine();
+            ++written;
         }
     }
     return written;

@@ -17,7 +17,7 @@ namespace trelvik::view {
 struct RecordFilter {
     int32_t fromSpecies = -1;  // -1: any
     int32_t toSpecies = -1;    // edges only; -1: any
-    std::string toplevel;      // toplevel ID; empty: any
+    std::string toplevel;      // sequence name or toplevel identifier; empty: any
     int64_t start = 0;         // 0-based, half-open, on that toplevel
     int64_t end = INT64_MAX;
 };
@@ -31,11 +31,22 @@ bool parseRegion(const std::string& text, RecordFilter& filter, std::string& err
 // element start and end (0-based, half-open), edge count. Returns the count.
 int64_t writeNodes(const ViewGraph& graph, const RecordFilter& filter, std::ostream& out);
 
-// One BEDPE line per edge (its from side first): the two nodes' element
-// ranges (0-based, half-open) on their toplevels, the name
-// "<species>:<node>-><species>:<node>", the hit length as score, and the two
-// nodes' strands ("." without distinct strands). Returns the count.
-int64_t writeBedpe(const ViewGraph& graph, const RecordFilter& filter, std::ostream& out);
+// What the two ranges of a BEDPE line are: the two aligned regions of the
+// edge's hit, or the element ranges of the edge's two nodes.
+enum class BedpeRanges { hits, elements };
+
+// One BEDPE line per edge (its from side first): the two ranges (0-based,
+// half-open) on their sequences, named as the sequence files spell them,
+// the name "<species>:<node>-><species>:<node>", the hit length as score,
+// and the two nodes' strands ("." without distinct strands). Lines in the
+// order of the first range: species, sequence-file order, start, end.
+// Formatted on up to `threads` threads. Returns the count.
+int64_t writeBedpe(const ViewGraph& graph, const RecordFilter& filter, BedpeRanges ranges, std::ostream& out,
+                   unsigned threads = 1);
+
+// The bedtools genome file: name and length of every sequence, of one
+// species (species >= 0) or all. Returns the count.
+int64_t writeGenome(const ViewGraph& graph, int32_t species, std::ostream& out);
 
 // Bins of node degrees (edge counts) used by the summary and the histogram:
 // single values up to 4, then powers of two: 0, 1, 2, 3, 4, 5-8, 9-16, ...

@@ -1,6 +1,9 @@
 #include "view/view_graph.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <tuple>
 
 namespace trelvik::view {
 
@@ -11,6 +14,18 @@ std::string text(int64_t value) {
 }
 
 }  // namespace
+
+bool ViewToplevel::calledBy(std::string_view text) const {
+    if (text.empty()) return false;
+    if (text == id || text == name) return true;
+    for (std::string_view tag : {"ref|", "gb|", "emb|", "dbj|"}) {
+        const size_t at = name.find(tag);
+        if (at == std::string::npos) continue;
+        const std::string_view rest = std::string_view(name).substr(at + tag.size());
+        return rest.substr(0, rest.find('|')) == text;
+    }
+    return false;
+}
 
 int32_t ViewGraph::findSpecies(const std::string& key) const {
     for (size_t s = 0; s < species.size(); ++s) {
@@ -63,7 +78,7 @@ void attachHub(ViewGraph& graph, const HubFile& hub, const std::string& hubName)
     }
 }
 
-void attachStar(ViewGraph& graph, size_t s, StarFile&& star, const std::string& starName) {
+void attachStar(ViewGraph& graph, size_t s, const StarFile& star, const std::string& starName) {
     ViewSpecies& species = graph.species[s];
     if (star.species != static_cast<int32_t>(s)) {
         throw InputError(starName, "is the star file of species " + text(star.species) + ", not of " +
@@ -81,16 +96,37 @@ void attachStar(ViewGraph& graph, size_t s, StarFile&& star, const std::string& 
                                            " edges, the dump " + text(species.nodes[i].edgeCount));
         }
     }
-    for (size_t e = 0; e < star.edges.size(); ++e) {
-        const ViewEdge& edge = star.edges[e];
-        if (static_cast<size_t>(edge.toSpecies) >= graph.species.size() ||
-            static_cast<size_t>(edge.toNode) >= graph.species[static_cast<size_t>(edge.toSpecies)].nodes.size()) {
-            throw InputError(starName, "an edge leads to node " + text(edge.toNode) + " of species " +
-                                           text(edge.toSpecies) + ", which the dump does not hold");
+    // Each edge as the dump gives it: same target node and hit length. Edges
+    // equal in the output order may stand in either order, so a node whose
+    // lists differ is compared once more with both sorted.
+    using Key = std::tuple<int32_t, int32_t, float>;
+    auto key = [](const auto& edge) { return Key{edge.toSpecies, edge.toNode, edge.length}; };
+    std::vector<Key> fromStar, fromDump;
+    for (size_t i = 0; i < species.nodes.size(); ++i) {
+        const auto first = static_cast<size_t>(star.edgeStart[i]);
+        const auto last = static_cast<size_t>(star.edgeStart[i + 1]);
+        const auto dumpFirst = static_cast<size_t>(species.edgeStart[i]);
+        bool same = true;
+        for (size_t e = first; e < last && same; ++e) same = key(star.edges[e]) == key(species.edges[dumpFirst + e - first]);
+        if (same) continue;
+        fromStar.clear();
+        fromDump.clear();
+        for (size_t e = first; e < last; ++e) {
+            fromStar.push_back(key(star.edges[e]));
+            fromDump.push_back(key(species.edges[dumpFirst + e - first]));
         }
+        std::sort(fromStar.begin(), fromStar.end());
+        std::sort(fromDump.begin(), fromDump.end());
+        const auto differ = std::mismatch(fromStar.begin(), fromStar.end(), fromDump.begin());
+        if (differ.first == fromStar.end()) continue;
+        const auto& [toSpecies, toNode, length] = *differ.first;
+        const auto& [dumpSpecies, dumpNode, dumpLength] = *differ.second;
+        throw InputError(starName, "node " + text(static_cast<int64_t>(i)) + ": an edge to node " + text(toNode) +
+                                       " of species " + text(toSpecies) + ", length " + text(std::lround(length)) +
+                                       ", where the dump has one to node " + text(dumpNode) + " of species " +
+                                       text(dumpSpecies) + ", length " + text(std::lround(dumpLength)) +
+                                       " (a damaged star file, or one of another run?)");
     }
-    species.edgeStart = std::move(star.edgeStart);
-    species.edges = std::move(star.edges);
 }
 
 std::vector<std::vector<int64_t>> edgeCountsByPair(const ViewGraph& graph) {

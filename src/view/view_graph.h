@@ -14,9 +14,10 @@ namespace trelvik::view {
 // strands from the hub. InputError naming the hub file.
 void attachHub(ViewGraph& graph, const HubFile& hub, const std::string& hubName);
 
-// Species s's edges: node count and every node's edge count as in the dump,
-// targets within the graph. InputError naming the star file.
-void attachStar(ViewGraph& graph, size_t s, StarFile&& star, const std::string& starName);
+// Checks species s's star file against the edges read from the dump: the
+// same nodes, and for every node the same edges (target node, hit length).
+// InputError naming the star file.
+void attachStar(ViewGraph& graph, size_t s, const StarFile& star, const std::string& starName);
 
 // Edge counts per ordered species pair, from the attached edges.
 std::vector<std::vector<int64_t>> edgeCountsByPair(const ViewGraph& graph);

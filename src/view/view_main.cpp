@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "parallel/heap_tuning.h"
+#include "parallel/ordered_tasks.h"
 #include "trelvik/version.h"
 #include "view/hce_table.h"
 #include "view/hub_reader.h"
@@ -38,7 +40,8 @@ to the working directory: run trelvik-view where trelvik was run.
 Commands:
   summary   species, toplevels, nodes, edges, node degrees, counts per species pair
   nodes     one tab-separated line per node
-  edges     one BEDPE line per edge, for bedtools and genome browsers
+  edges     one BEDPE line per edge: the two aligned regions of its hit
+  genome    the bedtools genome file: name and length of every sequence
   plot      SVG pictures: heatmap, dotplot or degrees
 
 Options of every command:
@@ -49,6 +52,8 @@ Options of every command:
   --hub FILE           the hub file (default: hubname)
   --stars TEMPLATE     the star files, "*" standing for the organism ID (default: starname)
   --hce FILE           the HCE counts file (default: hcecount)
+  -t, --threads N      threads for reading species and writing lines
+                       (default: the cores this process may run on)
   -h, --help           this help; with a command, that command's help
   --version            the version
 
@@ -72,11 +77,22 @@ refused.
 Example:
   trelvik-view summary config.ini
 )"},
+    {"genome", R"(Usage: trelvik-view genome [--species ID] [options] [config_file]
+
+The bedtools genome file (for bedtools slop, flank, shuffle, genomecov and
+the like): one line per sequence, its name as the species' sequence file
+spells it (a FASTA heading's first word, a GenBank LOCUS name) and its
+length, tab-separated; species in the order of the configuration, each
+one's sequences in file order.
+
+Example:
+  trelvik-view genome --species hsa -o hsa.genome config.ini
+)"},
     {"nodes", R"(Usage: trelvik-view nodes [--species ID] [--toplevel ID | --region REGION] [options] [config_file]
 
 One tab-separated line per node, after a heading line that begins with "#":
   species     organism ID
-  toplevel    toplevel identifier
+  toplevel    sequence name, as the sequence file spells it
   node        node number within the species (as in the star and hub files)
   anchor      the node's anchor (negative for a reverse-strand node)
   strand      + or -, or . when the run did not keep strands apart
@@ -85,10 +101,11 @@ One tab-separated line per node, after a heading line that begins with "#":
 
 Filters:
   --species ID        nodes of one species (organism ID or species number)
-  --toplevel ID       nodes on toplevels with this identifier
+  --toplevel NAME     nodes on this sequence (its name in the sequence file,
+                      or the identifier the dump holds for it)
   --region REGION     nodes whose element range overlaps REGION, written
-                      ID:START-END with 1-based inclusive positions as in a
-                      genome browser (chr2:1,001-2,000), or ID alone
+                      NAME:START-END with 1-based inclusive positions as in a
+                      genome browser (chr2:1,001-2,000), or NAME alone
 
 Example:
   trelvik-view nodes --species hsa --region chr1:1-5000 config.ini
@@ -96,43 +113,78 @@ Example:
     {"edges",
      R"(Usage: trelvik-view edges [--pair A,B | --species A] [--toplevel ID | --region REGION] [options] [config_file]
 
-One BEDPE line per edge of the star files, the edge's own node first:
-  1-3   toplevel ID, start, end of the node's element range
-  4-6   the same for the node at the other end
+One BEDPE line per edge, the edge's own side first:
+  1-3   sequence, start, end of the hit's region on the edge's own node
+  4-6   sequence, start, end of the hit's region on the node at the other end
   7     name: <organism ID>:<node number>-><organism ID>:<node number>
   8     score: the hit length on the first side
   9-10  the two nodes' strands (+ or -, or . when strands were not kept apart)
-Positions are 0-based and half-open, as bedtools and genome browsers read
-them. A hit between two nodes gives an edge on each side, so it is listed
-twice, once from each end; --pair A,B lists the edges from A to B only.
+The two regions are the letters the alignment paired. Sequences are named
+as the species' sequence files spell them (a FASTA heading's first word, a
+GenBank LOCUS name), so bedtools getfasta and genome browsers find them.
+Positions are 0-based and half-open. Lines come in the order of the first
+region: species as configured, sequences in file order, then start and end.
+A hit between two nodes gives an edge on each side, so it is listed twice,
+once from each end; --pair A,B lists the edges from A to B only.
+
+  --elements          the two nodes' element ranges (where all the hits
+                      gathered in a node overlap) instead of the hit's regions
 
 Filters (on the first side):
   --pair A,B          edges from species A to species B (organism IDs or numbers)
   --species A         edges from species A
-  --toplevel ID       edges from nodes on toplevels with this identifier
-  --region REGION     edges from nodes whose element range overlaps REGION,
-                      written ID:START-END with 1-based inclusive positions
-                      as in a genome browser (chr2:1,001-2,000), or ID alone
+  --toplevel NAME     edges from this sequence (its name in the sequence
+                      file, or the identifier the dump holds for it)
+  --region REGION     edges whose first range overlaps REGION, written
+                      NAME:START-END with 1-based inclusive positions as in
+                      a genome browser (chr2:1,001-2,000), or NAME alone
 
 Example:
   trelvik-view edges --pair hsa,mmu --region chr1:1-20000 -o hsa-mmu.bedpe config.ini
 )"},
-    {"plot", R"(Usage: trelvik-view plot KIND [--pair A,B] [options] [config_file]
+    {"plot", R"(Usage: trelvik-view plot KIND [plot options] [options] [config_file]
 
 Writes an SVG picture (standard output unless -o names a file):
-  heatmap   hits (from the HCE counts, when the run wrote them) and edges
-            per species pair, one cell per pair, shaded on a log scale
-  dotplot   the edges from species A to species B (--pair A,B; the first two
-            species by default): A's toplevels along the x axis and B's
-            along the y axis in sequence-file order, each edge a mark at the
-            middle of its two nodes, blue when the nodes are on the same
-            strand, red when on opposite strands. Marks are counted in a
-            grid of at most 180 x 180 cells (coarser for few edges), so the
-            file stays small (under 1 MB) for any number of edges.
+  heatmap   one cell per species pair, shaded by the aligned letters the
+            pair shares: the letters of each genome covered by the pair's
+            hits, each letter once however many hits overlap it, the smaller
+            of the two counts as a share of the smaller genome, on a linear
+            scale from 0 to 100 %. Each cell also gives the pair's hits
+            (from the HCE counts, when the run wrote them) and edges.
+  dotplot   the hits between species A (x axis) and B (y axis): each edge
+            from A to B drawn from its hit's region on A to its region on B,
+            a diagonal rising for the same strand (blue) and falling for
+            opposite strands (red), in square cells of --resolution bases
+            shaded by the share of a cell's width their letters align. A's
+            sequences lie in file order; B's are ordered and oriented along
+            A by where most of their aligned letters fall (a sequence drawn
+            reverse-complemented is marked with a minus after its name).
+            Ticks are labelled in bp, kb or Mb along each sequence. The file
+            stays small (well under 2 MB) for any number of edges.
   degrees   a histogram of the nodes by edge count, stacked by species
+
+Dot plot options:
+  --pair A,B           species on the x and y axes (organism IDs or numbers;
+                       default the first two species)
+  --x-region REGION    zoom on a stretch of one of A's sequences, written
+                       NAME:START-END with 1-based inclusive positions as
+                       in a genome browser (NC_900111.1:50,001-80,000), or
+                       NAME alone for the whole sequence; NAME as the
+                       sequence file spells it, the dump's identifier, or
+                       the accession in a gi|...|ref|...| name
+  --y-region REGION    the same on B's sequences. With one axis zoomed
+                       alone, the other shows the stretches of the
+                       sequences that the window's edges reach.
+  --resolution BP      bases per cell (default: a round number giving about
+                       400 cells along the longer axis: 1,000 for genomes of
+                       300 kb, so that a 5 kb inversion spans 5 cells); a grid
+                       of more than 1,000 cells a side, or one too large to
+                       draw in 1.5 MB, is coarsened and the picture says so
+  --file-order         B's sequences in sequence-file order, none reversed
 
 Examples:
   trelvik-view plot dotplot --pair hsa,mmu -o out/dotplot.svg config.ini
+  trelvik-view plot dotplot --pair hsa,mmu --x-region chr1:1-2,000,000 --resolution 5000 config.ini
   rsvg-convert out/dotplot.svg -o out/dotplot.png
 )"},
 };
@@ -145,6 +197,12 @@ struct Options {
     std::optional<std::string> dump, hub, stars, hce;
     int32_t sections = 0;
     std::string pair, species, toplevel, region;
+    bool elements = false;  // edges: node element ranges instead of the hits' regions
+    unsigned threads = 0;   // 0: the cores this process may run on
+    // plot dotplot
+    std::string xRegion, yRegion;
+    int64_t resolution = 0;
+    bool fileOrder = false;
 };
 
 [[noreturn]] void refuse(const std::string& message) {
@@ -193,6 +251,14 @@ Options parseCommandLine(int argc, char** argv) {
                 refuse("--sections needs a number from 1 to 4096, not '" + text + "'");
             }
             options.sections = static_cast<int32_t>(sections);
+        } else if (arg == "-t" || arg == "--threads") {
+            const std::string text = take();
+            char* end = nullptr;
+            const long threads = std::strtol(text.c_str(), &end, 10);
+            if (text.empty() || *end != '\0' || threads < 1 || threads > 1024) {
+                refuse("--threads needs a number from 1 to 1024, not '" + text + "'");
+            }
+            options.threads = static_cast<unsigned>(threads);
         } else if (arg == "--pair") {
             options.pair = take();
         } else if (arg == "--species") {
@@ -201,6 +267,22 @@ Options parseCommandLine(int argc, char** argv) {
             options.toplevel = take();
         } else if (arg == "--region") {
             options.region = take();
+        } else if (arg == "--elements") {
+            options.elements = true;
+        } else if (arg == "--x-region") {
+            options.xRegion = take();
+        } else if (arg == "--y-region") {
+            options.yRegion = take();
+        } else if (arg == "--resolution") {
+            const std::string text = take();
+            char* end = nullptr;
+            const long long bases = std::strtoll(text.c_str(), &end, 10);
+            if (text.empty() || *end != '\0' || bases < 1 || bases > 2147483647) {
+                refuse("--resolution needs a number of bases from 1 to 2147483647, not '" + text + "'");
+            }
+            options.resolution = bases;
+        } else if (arg == "--file-order") {
+            options.fileOrder = true;
         } else if (arg.size() > 1 && arg[0] == '-') {
             refuse("unknown option " + arg);
         } else {
@@ -218,7 +300,7 @@ Options parseCommandLine(int argc, char** argv) {
         std::cout << (found != kCommandHelp.end() ? found->second : kGeneralHelp);
         std::exit(kDone);
     }
-    if (options.command.empty()) refuse("no command given (summary, nodes, edges or plot)");
+    if (options.command.empty()) refuse("no command given (summary, nodes, edges, genome or plot)");
     if (kCommandHelp.count(options.command) == 0) refuse("unknown command '" + options.command + "'");
     if (options.command == "plot") {
         if (positional.empty()) refuse("plot needs a kind: heatmap, dotplot or degrees");
@@ -238,11 +320,24 @@ Options parseCommandLine(int argc, char** argv) {
     }
     if (options.command == "plot" &&
         (!options.species.empty() || !options.toplevel.empty() || !options.region.empty())) {
-        refuse("plot takes no filters but --pair");
+        refuse(options.kind == "dotplot" && !options.region.empty()
+                   ? "plot dotplot zooms with --x-region and --y-region"
+                   : "plot takes no filters but --pair");
+    }
+    if ((!options.xRegion.empty() || !options.yRegion.empty() || options.resolution > 0 || options.fileOrder) &&
+        options.kind != "dotplot") {
+        refuse("--x-region, --y-region, --resolution and --file-order are options of plot dotplot");
     }
     if (!options.pair.empty() && !options.species.empty()) refuse("--pair and --species together");
+    if (options.elements && options.command != "edges") refuse("--elements is an option of edges");
+    if (options.command == "genome" && (!options.pair.empty() || !options.toplevel.empty() || !options.region.empty()))
+        refuse("genome takes no filter but --species");
     if (!options.toplevel.empty() && !options.region.empty()) refuse("--toplevel and --region together");
     return options;
+}
+
+unsigned threadsOf(const Options& options) {
+    return options.threads > 0 ? options.threads : trelvik::availableCores();
 }
 
 struct Run {
@@ -251,7 +346,15 @@ struct Run {
     std::optional<HceTables> hce;
 };
 
-Run load(const Options& options, bool hub, bool stars, bool hce) {
+// What a command reads beyond the dump's species, toplevels and nodes.
+struct Reads {
+    bool hub = false;
+    bool edges = false;  // the dump's edges, and the star files checked against them
+    bool names = false;  // the sequence files' names of the toplevels
+    bool hce = false;
+};
+
+Run load(const Options& options, const Reads& reads) {
     Run run;
     run.config = readRunConfig(options.configFile);
     RunConfig& config = run.config;
@@ -263,19 +366,19 @@ Run load(const Options& options, bool hub, bool stars, bool hce) {
         throw InputError(config.configFile,
                          "no dump setting: trelvik-view reads the dump of the run (--dump names it)");
     }
-    run.graph = readDumpGraph(config, options.sections);
-    if (hub) {
+    run.graph = readDumpGraph(config, options.sections, reads.edges, threadsOf(options));
+    if (reads.names) attachSequenceNames(run.graph, config);
+    if (reads.hub) {
         if (config.hub.empty()) throw InputError(config.configFile, "no hubname setting (--hub names the hub file)");
         attachHub(run.graph, readHubFile(config.hub), config.hub);
     }
-    if (stars) {
+    if (reads.edges) {
         for (size_t s = 0; s < run.graph.species.size(); ++s) {
             const std::string name = starFileName(config.starTemplate, run.graph.species[s].organismId);
             attachStar(run.graph, s, readStarFile(name), name);
         }
-        run.graph.hasEdges = true;
     }
-    if (hce && !config.hce.empty()) {
+    if (reads.hce && !config.hce.empty()) {
         run.hce = readHceTables(config.hce);
         std::vector<int32_t> numbers;
         for (const ViewSpecies& species : run.graph.species) numbers.push_back(species.number);
@@ -303,23 +406,29 @@ std::pair<int32_t, int32_t> pairOption(const ViewGraph& graph, const std::string
     return {speciesOption(graph, text.substr(0, comma)), speciesOption(graph, text.substr(comma + 1))};
 }
 
+// A sequence of the species (or of any, species -1) with this name or identifier.
+bool knownToplevel(const ViewGraph& graph, int32_t species, const std::string& name) {
+    for (size_t s = 0; s < graph.species.size(); ++s) {
+        if (species >= 0 && static_cast<size_t>(species) != s) continue;
+        for (const ViewToplevel& toplevel : graph.species[s].toplevels)
+            if (toplevel.calledBy(name)) return true;
+    }
+    return false;
+}
+
 RecordFilter filterOptions(const Options& options, const ViewGraph& graph) {
     RecordFilter filter;
     if (!options.pair.empty()) std::tie(filter.fromSpecies, filter.toSpecies) = pairOption(graph, options.pair);
     if (!options.species.empty()) filter.fromSpecies = speciesOption(graph, options.species);
     if (!options.toplevel.empty()) filter.toplevel = options.toplevel;
-    if (!options.region.empty()) {
+    if (!options.region.empty() && knownToplevel(graph, filter.fromSpecies, options.region)) {
+        filter.toplevel = options.region;  // a name that itself holds ':' and '-'
+    } else if (!options.region.empty()) {
         std::string error;
         if (!parseRegion(options.region, filter, error)) refuse(error);
     }
     if (!filter.toplevel.empty()) {
-        bool known = false;
-        for (size_t s = 0; s < graph.species.size() && !known; ++s) {
-            if (filter.fromSpecies >= 0 && static_cast<size_t>(filter.fromSpecies) != s) continue;
-            for (const ViewToplevel& toplevel : graph.species[s].toplevels)
-                known = known || toplevel.id == filter.toplevel;
-        }
-        if (!known)
+        if (!knownToplevel(graph, filter.fromSpecies, filter.toplevel))
             refuse("no toplevel '" + filter.toplevel + "' in " +
                    (filter.fromSpecies >= 0 ? "that species" : "this run"));
     }
@@ -356,24 +465,33 @@ private:
 int runCommand(const Options& options) {
     const std::string& command = options.command;
     const bool summary = command == "summary";
-    const bool wantsStars = summary || command == "edges" || options.kind == "dotplot" || options.kind == "heatmap";
-    const bool wantsHub = command != "plot" || options.kind == "dotplot";
-    Run run = load(options, wantsHub, wantsStars, summary || options.kind == "heatmap");
+    Reads reads;
+    reads.hub = command != "plot" || options.kind == "dotplot";
+    reads.edges = summary || command == "edges" || options.kind == "dotplot" || options.kind == "heatmap";
+    reads.names = command == "nodes" || command == "edges" || command == "genome" || command == "plot";
+    reads.hce = summary || options.kind == "heatmap";
+    if (command == "genome") reads.hub = false;
+    Run run = load(options, reads);
     const ViewGraph& graph = run.graph;
     std::string text;
     if (command == "plot") {
         if (options.kind == "heatmap") {
-            std::vector<std::string> labels;
-            for (const ViewSpecies& species : graph.species) labels.push_back(species.organismId);
-            std::vector<HeatmapPanel> panels;
-            if (run.hce) panels.push_back({"Hits (HCE counts)", run.hce->hits});
-            panels.push_back({"Edges of the graph (star files)", edgeCountsByPair(graph)});
-            text = heatmapSvg(labels, panels, "Hits and edges per species pair");
+            text = heatmapSvg(graph, run.hce ? &run.hce->hits : nullptr);
         } else if (options.kind == "dotplot") {
             if (graph.species.empty()) refuse("the run has no species to plot");
-            std::pair<int32_t, int32_t> pair{0, graph.species.size() > 1 ? 1 : 0};
-            if (!options.pair.empty()) pair = pairOption(graph, options.pair);
-            text = dotPlotSvg(graph, pair.first, pair.second);
+            DotPlotOptions plot;
+            plot.y = graph.species.size() > 1 ? 1 : 0;
+            if (!options.pair.empty()) std::tie(plot.x, plot.y) = pairOption(graph, options.pair);
+            std::string error;
+            if (!options.xRegion.empty() &&
+                !findPlotRegion(graph.species[static_cast<size_t>(plot.x)], options.xRegion, plot.xRegion, error))
+                refuse("--x-region: " + error);
+            if (!options.yRegion.empty() &&
+                !findPlotRegion(graph.species[static_cast<size_t>(plot.y)], options.yRegion, plot.yRegion, error))
+                refuse("--y-region: " + error);
+            plot.resolution = options.resolution;
+            plot.fileOrder = options.fileOrder;
+            text = dotPlotSvg(graph, plot);
         } else {
             text = degreeHistogramSvg(graph);
         }
@@ -386,7 +504,10 @@ int runCommand(const Options& options) {
     } else if (command == "nodes") {
         writeNodes(graph, filter, out);
     } else if (command == "edges") {
-        writeBedpe(graph, filter, out);
+        writeBedpe(graph, filter, options.elements ? BedpeRanges::elements : BedpeRanges::hits, out,
+                   threadsOf(options));
+    } else if (command == "genome") {
+        writeGenome(graph, filter.fromSpecies, out);
     } else {
         out << text;
     }
@@ -396,6 +517,8 @@ int runCommand(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Edge arrays are built and freed species by species.
+    trelvik::tuneHeap();
     const Options options = parseCommandLine(argc, argv);
     try {
         return runCommand(options);

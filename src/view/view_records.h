@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace trelvik::view {
@@ -17,10 +18,20 @@ public:
 
 struct ViewToplevel {
     int32_t number = 0;  // 1-based position in the species' sequence file
-    std::string id;
+    std::string id;      // the identifier the dump holds (NC_002951 of gi|57650036|ref|NC_002951.2|)
     int64_t length = 0;
     int32_t nodeCount = 0;
     int32_t firstNode = 0;  // species-wide number of its first node
+    // As the sequence file spells it (a FASTA heading's first word, a GenBank
+    // LOCUS name), which bedtools and genome browsers look up; the identifier
+    // when the sequence file could not be read.
+    std::string name;
+
+    const std::string& shownName() const { return name.empty() ? id : name; }
+    // Whether a user's name for a sequence means this one: the name as the
+    // file spells it, the identifier, or the accession a gi|...|ref|...|
+    // name carries with its version.
+    bool calledBy(std::string_view text) const;
 };
 
 // Ranges are 0-based and inclusive, as the dump holds them.
@@ -35,10 +46,16 @@ struct ViewNode {
     int8_t orientation = 0;  // -1 reverse, 1 forward, 0 without distinct strands
 };
 
+// The two aligned regions of the edge's hit: 0-based starts on the forward
+// strand of each side's toplevel, lengths in letters.
 struct ViewEdge {
     int32_t toSpecies = 0;
     int32_t toNode = 0;
     float length = 0;  // hit length on the node's own side
+    int32_t fromStart = 0;
+    int32_t toStart = 0;
+    int16_t fromLength = 0;  // at most 32767, as the dump's edges hold them
+    int16_t toLength = 0;
 };
 
 struct ViewSpecies {

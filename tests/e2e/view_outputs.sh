@@ -15,15 +15,17 @@ expect_status 0 "$TRELVIK" config.ini
 view=("$TRELVIK_VIEW")
 
 "${view[@]}" --version | grep -qx "trelvik-view [0-9]*\.[0-9]*" || fail "--version"
-for command in summary nodes edges plot; do
+for command in summary nodes edges genome plot; do
   "${view[@]}" "$command" --help | grep -q "^Example" || fail "$command --help has no example"
 done
 
 "${view[@]}" summary config.ini >summary.txt
 "${view[@]}" nodes config.ini >nodes.tsv
 "${view[@]}" edges config.ini >edges.bedpe
+"${view[@]}" edges --elements config.ini >elements.bedpe
 "${view[@]}" edges --pair hsa,mmu config.ini >pair.bedpe
 "${view[@]}" edges --region chr1:1,001-2,000 config.ini >region.bedpe
+"${view[@]}" genome config.ini >genome.txt
 
 # The expected lines, from the dump text alone.
 python3 - out/dump <<'PY' || fail "trelvik-view outputs differ from the dump"
@@ -31,12 +33,15 @@ import collections, sys
 dump = sys.argv[1] + "/"
 species = [l.split("\t") for l in open(dump + "species.txt").read().splitlines()[1:]]
 ids = [s[2] for s in species]
+# Sequences are named as their files spell them.
+names = [[l[1:].split()[0] for l in open(f"sequences/{f}") if l.startswith(">")] for f in ("hsa.fa", "dre.fa")]
+names.insert(1, ["MMU_DEMO1"])
 nodes, edges = [], []
 top, node_at = {}, {}
 for s in range(len(species)):
     for line in open(f"{dump}t{s}.0.txt").read().splitlines()[1:]:
         f = line.split("\t")
-        top[(s, int(f[0]))] = f[2]
+        top[(s, int(f[0]))] = names[s][int(f[0])]
     number, current, lines = 0, None, []
     for line in open(f"{dump}{s}.0.txt").read().splitlines():
         f = line.split("\t")
@@ -49,22 +54,34 @@ for s in range(len(species)):
             nodes.append(current + (int(f[8]),))
             number += 1
         else:
-            edges.append((current, (int(f[1]), int(f[2]), int(f[3])), int(f[7])))
+            regions = (int(f[6]), int(f[6]) + int(f[7]), int(f[4]), int(f[4]) + int(f[5]))
+            edges.append((current, (int(f[1]), int(f[2]), int(f[3])), int(f[7]), regions))
 strand = lambda anchor: "-" if anchor < 0 else "+"
 want_nodes = collections.Counter(
     f"{ids[s]}\t{top[(s, t)]}\t{n}\t{a}\t{strand(a)}\t{b}\t{e}\t{c}" for s, n, t, a, b, e, c in nodes)
-def bedpe(edge):
-    (s, n, t, a, b, e), target, length = edge
+def bedpe(edge, elements):
+    (s, n, t, a, b, e), target, length, regions = edge
     ts, tn, tt, ta, tb, te = node_at[target]
+    if not elements:
+        b, e, tb, te = regions
     return (f"{top[(s, t)]}\t{b}\t{e}\t{top[(ts, tt)]}\t{tb}\t{te}\t{ids[s]}:{n}->{ids[ts]}:{tn}\t{length}"
             f"\t{strand(a)}\t{strand(ta)}")
-want_edges = collections.Counter(bedpe(e) for e in edges)
 got_nodes = collections.Counter(open("nodes.tsv").read().splitlines()[1:])
-got_edges = collections.Counter(open("edges.bedpe").read().splitlines())
 assert got_nodes == want_nodes, f"nodes: {len(got_nodes)} vs {len(want_nodes)}"
-assert got_edges == want_edges, f"edges: {(got_edges - want_edges).most_common(3)} {(want_edges - got_edges).most_common(3)}"
+# Lines come by species, sequence-file order, then start and end.
+for file, elements in (("edges.bedpe", False), ("elements.bedpe", True)):
+    lines = open(file).read().splitlines()
+    want = collections.Counter(bedpe(e, elements) for e in edges)
+    got = collections.Counter(lines)
+    assert got == want, f"{file}: {(got - want).most_common(3)} {(want - got).most_common(3)}"
+    keys = []
+    for line in lines:
+        f = line.split("\t")
+        s = ids.index(f[6].split(":")[0])
+        keys.append((s, names[s].index(f[0]), int(f[1]), int(f[2])))
+    assert keys == sorted(keys), f"{file} is not sorted by its first range"
 assert any(a < 0 for _, _, _, a, _, _, _ in nodes) and any(a > 0 for _, _, _, a, _, _, _ in nodes), "one strand only"
-for line in got_edges:
+for line in open("edges.bedpe").read().splitlines():
     f = line.split("\t")
     assert len(f) == 10, line
     assert 0 <= int(f[1]) < int(f[2]) and 0 <= int(f[4]) < int(f[5]), line
@@ -75,6 +92,8 @@ assert all(l.split("\t")[6].startswith("hsa:") and "->mmu:" in l for l in pair)
 region = open("region.bedpe").read().splitlines()
 assert region and all(l.startswith("chr1\t") and int(l.split("\t")[1]) < 2000 and int(l.split("\t")[2]) > 1000
                       for l in region)
+genome = open("genome.txt").read().splitlines()
+assert genome == [f"{n}\t{l}" for n, l in zip(names[0] + names[1] + names[2], (4000, 3000, 2500, 5000, 3600, 1800))], genome
 summary = open("summary.txt").read()
 assert f"  all " in summary and f"{len(nodes)}  " in summary and f"{len(edges)}  " in summary, summary
 print(f"{len(nodes)} nodes and {len(edges)} edges agree with the dump")
@@ -84,7 +103,19 @@ PY
 "${view[@]}" plot heatmap -o heatmap.svg config.ini
 "${view[@]}" plot dotplot --pair hsa,dre -o dotplot.svg config.ini
 "${view[@]}" plot degrees config.ini >degrees.svg
-for picture in heatmap dotplot degrees; do
+# Zoomed on a stretch of chr1 at a chosen resolution: the edges in view are
+# those whose region on chr1 overlaps it, and the ticks are in kb.
+"${view[@]}" plot dotplot --pair hsa,dre --x-region chr1:1,001-3,000 --resolution 20 -o zoom.svg config.ini
+in_view=$("${view[@]}" edges --pair hsa,dre --region chr1:1,001-3,000 config.ini | wc -l)
+all=$("${view[@]}" edges --pair hsa,dre config.ini | wc -l)
+[ "$in_view" -gt 0 ] && [ "$in_view" -lt "$all" ] || fail "the window holds $in_view of $all edges: no test"
+grep -q "dot plot: $in_view of $all edges in view" zoom.svg || fail "zoomed dot plot: not $in_view of $all edges in view"
+grep -q "cells of 20 bases a side" zoom.svg || fail "zoomed dot plot: --resolution 20 not used"
+grep -q ">2.0 kb</text>" zoom.svg || fail "zoomed dot plot: no tick labelled in kb"
+grep -q "hsa (Homo_sapiens): chr1:1,001-3,000 (2 kb)" zoom.svg || fail "zoomed dot plot: no window in the axis title"
+# The heatmap's shares run from 0 to 100 %, with the hits of the HCE counts.
+grep -q ">100 %</text>" heatmap.svg && grep -q " hits</text>" heatmap.svg || fail "heatmap: no 0-100 % scale or hits"
+for picture in heatmap dotplot degrees zoom; do
   rsvg-convert "$picture.svg" -o "$picture.png" || fail "$picture.svg does not render"
   [ "$(head -c 8 "$picture.png" | od -An -tx1 | tr -d ' ')" = "89504e470d0a1a0a" ] || fail "$picture.png is no PNG"
 done
@@ -141,8 +172,31 @@ refused "bad/example.hub: species 1: block offset 99999999 lies outside the bloc
 
 cp -r out/dump bad/dump
 head -n 20 out/dump/1.0.txt >bad/dump/1.0.txt
-refused "bad/dump/1.0.txt: line 21: the file ends where" "${view[@]}" nodes --dump bad/dump/ config.ini
+refused "bad/dump/1.0.txt: line 21: Node 4 error" "${view[@]}" nodes --dump bad/dump/ config.ini
 refused "nowhere/species.txt: cannot open" "${view[@]}" summary --dump nowhere/ config.ini
+
+# The viewer refuses what a rebuild from the dump refuses, through the same
+# readers, naming the file and line: a cut node file, a toplevel out of
+# order, a node line of another species, an edge line lost with its count.
+sed -e 's|^dump .*|dump = bad/dump/|' -e 's|^hubname .*|hubname = bad/rebuilt.hub|' \
+  -e 's|^starname .*|starname = bad/stars/*.stf|' -e 's|^logname .*|logname = bad/log|' config.ini >bad.ini
+damages=(
+  "1.0.txt|line 21: Node 4 error|head -n 20"
+  "t0.0.txt|line 3: Sp.0, toplevel 2 out of order (1 expected).|sed 3s/^1\t/2\t/"
+  "2.0.txt|line 4: Node line error|sed 4s/^1\t2\t/1\t1\t/"
+  "0.0.txt|0.0.txt: Edge count error|sed -e 4s/\t3\$/\t2/ -e 7d"
+)
+for damage in "${damages[@]}"; do
+  IFS='|' read -r file message edit <<<"$damage"
+  rm -rf bad/dump; cp -r out/dump bad/dump
+  # shellcheck disable=SC2086
+  $edit out/dump/$file >bad/dump/$file
+  expect_status 21 "$TRELVIK" -u 1 bad.ini
+  refused "bad/dump/$file" "${view[@]}" nodes --dump bad/dump/ config.ini
+  refused "$message" "${view[@]}" edges --dump bad/dump/ config.ini
+done
+rm -rf bad/dump; cp -r out/dump bad/dump
+expect_status 0 "$TRELVIK" -u 1 bad.ini
 sed 's/^\tTOTAL\t\([0-9]*\)/\tTOTAL\t9\1/' out/hce_counts.txt >bad/hce.txt
 refused "bad/hce.txt: line 6: TOTAL of column 1" "${view[@]}" plot heatmap --hce bad/hce.txt config.ini
 refused "missing.ini: Cannot open configuration file missing.ini" "${view[@]}" summary missing.ini
@@ -151,4 +205,8 @@ expect_status 1 "${view[@]}" edges --pair hsa,xyz config.ini
 expect_text "$WORK/console.txt" "no species 'xyz' in this run (it has hsa, mmu, dre)"
 expect_status 1 "${view[@]}" edges --region chr1:9-5 config.ini
 expect_status 1 "${view[@]}" plot pie config.ini
+expect_status 1 "${view[@]}" plot dotplot --x-region chrZ:1-10 config.ini
+expect_text "$WORK/console.txt" "--x-region: no sequence 'chrZ' in hsa"
+expect_status 1 "${view[@]}" plot dotplot --resolution 0 config.ini
+expect_status 1 "${view[@]}" plot heatmap --file-order config.ini
 echo "view outputs: all checks passed"

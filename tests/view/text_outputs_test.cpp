@@ -10,9 +10,9 @@
 namespace trelvik::view {
 namespace {
 
-std::string bedpe(const RecordFilter& filter) {
+std::string bedpe(const RecordFilter& filter, BedpeRanges ranges = BedpeRanges::elements) {
     std::ostringstream out;
-    writeBedpe(testing::smallGraph(), filter, out);
+    writeBedpe(testing::smallGraph(), filter, ranges, out);
     return out.str();
 }
 
@@ -31,6 +31,17 @@ const std::string kFromMmu =
 
 TEST(Bedpe, WritesHalfOpenElementRangesOfBothEndsWithStrands) {
     EXPECT_EQ(bedpe({}), kFromHsa0 + kFromHsa1 + kFromMmu);
+}
+
+TEST(Bedpe, WritesTheHitsRegionsSortedByTheFirstOne) {
+    const std::string expected =
+        "chr1\t98\t138\tscaf1\t195\t235\thsa:0->mmu:0\t40\t-\t+\n"
+        "chr1\t288\t308\tscaf1\t185\t205\thsa:1->mmu:0\t20\t+\t+\n"
+        "scaf1\t185\t205\tchr1\t288\t308\tmmu:0->hsa:1\t20\t+\t+\n"
+        "scaf1\t195\t235\tchr1\t98\t138\tmmu:0->hsa:0\t30\t+\t-\n";
+    EXPECT_EQ(bedpe({}, BedpeRanges::hits), expected);
+    // A region keeps the lines whose own hit region overlaps it.
+    EXPECT_EQ(bedpe(region("scaf1:206-210"), BedpeRanges::hits), expected.substr(expected.rfind("scaf1\t195")));
 }
 
 TEST(Bedpe, KeepsEdgesByPairSpeciesToplevelAndOverlappingRegion) {
