@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "input/hit_line.h"
 #include "input/hit_staging.h"
 #include "io/line_blocks.h"
@@ -171,8 +173,17 @@ private:
             if (!entry.empty() && entry.back() == '\r') entry.remove_suffix(1);
             if (entry.find_first_not_of(" \t") == std::string_view::npos) continue;
             std::string path(entry);
-            if (!blocks_.open(path))
-                return fail("Cannot open " + path + " in line " + std::to_string(list_.lineNumber()));
+            const long line = list_.lineNumber();
+            // A file read twice would count its hits twice; the same file
+            // may be spelled otherwise, so it is known by its inode.
+            struct stat info {};
+            if (::stat(path.c_str(), &info) == 0) {
+                const auto [first, fresh] = listed_.try_emplace({info.st_dev, info.st_ino}, line);
+                if (!fresh)
+                    return fail("Hits file " + path + " listed twice in hits list " + listPath_ + ", lines " +
+                                std::to_string(first->second) + " and " + std::to_string(line));
+            }
+            if (!blocks_.open(path)) return fail("Cannot open " + path + " in line " + std::to_string(line));
             files_.push_back(path);
             fileOpen_ = true;
             return true;
@@ -195,6 +206,7 @@ private:
     LineBlocks blocks_;
     bool fileOpen_ = false;
     std::vector<std::string> files_;
+    std::map<std::pair<dev_t, ino_t>, long> listed_;  // the list line of each file
     ListEnd end_ = ListEnd::none;
     std::string failure_;
 };

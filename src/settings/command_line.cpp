@@ -108,8 +108,7 @@ bool applyOption(char letter, std::string_view value, Settings& settings, GivenO
         break;
     case 'p':
         given.portion = true;
-        parseStreamInteger(value, settings.portion);
-        break;
+        return readOptionNumber(value, kPortionRange, "-p (--portion)", settings.portion);
     case 'r':
         given.maxratio = true;
         return readOptionNumber(value, kMaxratioRange, "-r (--maxratio)", settings.maxratio);
@@ -126,8 +125,7 @@ bool applyOption(char letter, std::string_view value, Settings& settings, GivenO
         break;
     case 'u':
         given.usedump = true;
-        parseStreamInteger(value, settings.usedump);
-        break;
+        return readOptionNumber(value, kUsedumpRange, "-u (--usedump)", settings.usedump);
     default:
         break;
     }

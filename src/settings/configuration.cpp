@@ -18,6 +18,9 @@ namespace {
 
 enum class Section { none, common, trelvik, species };
 
+// The characters of an organism ID that the hub file keeps.
+constexpr size_t kHubIdLength = 35;
+
 using KeyTarget = std::variant<std::string*, int32_t*, float*, bool*, std::vector<DebugProbe>*, unsigned*>;
 
 struct KeyRule {
@@ -158,6 +161,13 @@ bool ConfigurationReader::readKeyLine(std::string_view line, size_t position, in
         return false;
     }
     if (!checkKeyValue(key, value, lineNumber)) return false;
+    // A Boolean read as false for want of a better reading would switch a
+    // run's behaviour without a word.
+    if (std::holds_alternative<bool*>(rule->target) && !readBoolean(value)) {
+        std::cout << "Invalid Boolean value in config line " << lineNumber << " of config file "
+                  << settings_.configFile << ": " << value << " (yes, no, true, false, 1 or 0 is needed)\n";
+        return false;
+    }
     applyKey(*rule, value, lineNumber);
     return true;
 }
@@ -283,7 +293,8 @@ bool ConfigurationReader::checkFinalValues() const {
 }
 
 // Each species' star file is named by its organism ID: two equal IDs would
-// write one file, and a "/" would lead outside the star folder.
+// write one file, and a "/" would lead outside the star folder. The hub file
+// keeps the first kHubIdLength characters, which must tell species apart.
 bool ConfigurationReader::checkOrganismIds() const {
     const std::vector<SpeciesEntry>& species = settings_.species;
     for (size_t i = 0; i < species.size(); ++i) {
@@ -293,10 +304,19 @@ bool ConfigurationReader::checkOrganismIds() const {
             return false;
         }
         for (size_t j = 0; j < i; ++j) {
-            if (species[j].organismId == species[i].organismId) {
-                std::cout << "Organism ID " << species[i].organismId << " in config file " << settings_.configFile
-                          << " at lines " << speciesLines_[j] << " and " << speciesLines_[i]
+            const std::string& earlier = species[j].organismId;
+            const std::string& later = species[i].organismId;
+            if (earlier == later) {
+                std::cout << "Organism ID " << later << " in config file " << settings_.configFile << " at lines "
+                          << speciesLines_[j] << " and " << speciesLines_[i]
                           << " (each species needs a star file of its own)\n";
+                return false;
+            }
+            if (earlier.compare(0, kHubIdLength, later, 0, kHubIdLength) == 0) {
+                std::cout << "Organism IDs " << earlier << " and " << later << " in config file "
+                          << settings_.configFile << " at lines " << speciesLines_[j] << " and " << speciesLines_[i]
+                          << " are the same in their first " << kHubIdLength << " characters (the hub file keeps "
+                          << kHubIdLength << ")\n";
                 return false;
             }
         }
@@ -315,6 +335,7 @@ bool ConfigurationReader::checkCommandLineValues() const {
         {given_.minlen, kMinlenRange, settings_.minlen},
         {given_.common, kCommonRange, settings_.common},
         {given_.usedump, kUsedumpRange, settings_.usedump},
+        {given_.portion, kPortionRange, settings_.portion},
     };
     for (const Given& v : values) {
         // A negative usedump keeps its own message, once the dump is known.

@@ -23,6 +23,8 @@ inline constexpr NumberRange kCommonRange{"common", true, 0, 32767};
 inline constexpr NumberRange kMaxratioRange{"maxratio", false, 0, 0};
 // Dump sections are numbered in file names by the process rank.
 inline constexpr NumberRange kUsedumpRange{"usedump", true, 0, 65535};
+// Records per exchange message: at least one.
+inline constexpr NumberRange kPortionRange{"portion", true, 1, INT32_MAX};
 // -1 would be the mark of an unread number.
 inline constexpr NumberRange kSpeciesNumberRange{"species no.", true, 0, INT32_MAX};
 

@@ -5,7 +5,7 @@
 
 namespace trelvik {
 
-bool booleanValue(std::string_view value, int lineNumber) {
+std::optional<bool> readBoolean(std::string_view value) {
     constexpr std::string_view kTrueLetters = "yYtT+1";
     constexpr std::string_view kFalseLetters = "nNfF-0";
     // Any part of these words counts, so abbreviations like "ye" or "fals"
@@ -19,6 +19,11 @@ bool booleanValue(std::string_view value, int lineNumber) {
         if (kTrueWords.find(value) != std::string_view::npos) return true;
         if (kFalseWords.find(value) != std::string_view::npos) return false;
     }
+    return std::nullopt;
+}
+
+bool booleanValue(std::string_view value, int lineNumber) {
+    if (const std::optional<bool> read = readBoolean(value)) return *read;
     if (lineNumber <= 0) {
         std::cout << "Invalid Boolean value in command line\n";
     } else {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string_view>
 
 #include "settings/settings.h"
@@ -13,6 +14,9 @@ namespace trelvik {
 // the next quote, anything else to the next white space. An unclosed quote is
 // reported with lineNumber and gives the empty value.
 std::string_view configValue(std::string_view line, size_t position, int lineNumber);
+
+// The Boolean rule: nothing for a value it does not know.
+std::optional<bool> readBoolean(std::string_view value);
 
 // The Boolean rule applied to a value already taken out; lineNumber <= 0
 // means the command line (only the message differs).

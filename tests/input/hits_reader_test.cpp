@@ -275,6 +275,14 @@ TEST_F(HitsReader, OpenFailuresStopTheStageAndKeepWhatWasRead) {
          progress(good, 1, 1, 2, 2, 200) + progress(unreadable, 0, 0, 0, 0, 0) + "Cannot read input file " +
              unreadable + ", line=1\n",
          2},
+        {"hits file listed twice", true, good + "\n\n" + good + "\n", false,
+         progress(good, 1, 1, 2, 2, 200) + "Hits file " + good + " listed twice in hits list " +
+             dir.file("case6.lst") + ", lines 1 and 3\n",
+         1},
+        {"the same hits file spelled otherwise", true, good + "\n" + dir.file("./good.txt") + "\n", false,
+         progress(good, 1, 1, 2, 2, 200) + "Hits file " + dir.file("./good.txt") + " listed twice in hits list " +
+             dir.file("case7.lst") + ", lines 1 and 2\n",
+         1},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];

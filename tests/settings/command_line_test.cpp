@@ -148,11 +148,19 @@ TEST(CommandLine, OptionTable) {
         {"unreadable ratio refused", {"--ratio=abc"}, false,
          "Invalid value of option -r (--maxratio): abc (a number is needed)\n", nullptr},
         {"integer prefix is read", {"-l", "40x"}, true, "", [] { EXPECT_EQ(settings.minlen, 40); }},
-        {"unreadable portion keeps value", {"-p", ""}, true, "",
+        {"missing portion refused", {"-p", ""}, false,
+         "Invalid value of option -p (--portion): (a whole number from 1 to 2147483647 is needed)\n",
          [&] {
              EXPECT_EQ(settings.portion, 1000);
              EXPECT_TRUE(given.portion);
          }},
+        {"unreadable portion refused", {"--portion=x"}, false,
+         "Invalid value of option -p (--portion): x (a whole number from 1 to 2147483647 is needed)\n", nullptr},
+        {"unreadable usedump refused", {"-u", "x"}, false,
+         "Invalid value of option -u (--usedump): x (a whole number from 0 to 65535 is needed)\n", nullptr},
+        {"usedump past 32 bits refused", {"-u", "99999999999"}, false,
+         "Invalid value of option -u (--usedump): 99999999999 (a whole number from 0 to 65535 is needed)\n",
+         nullptr},
         {"unreadable minlen refused", {"--length=x40"}, false,
          "Invalid value of option -l (--minlen): x40 (a whole number from 0 to 32767 is needed)\n", nullptr},
         {"common past 32 bits refused", {"-s", "99999999999"}, false,

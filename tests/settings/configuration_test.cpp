@@ -208,8 +208,8 @@ TEST(Configuration, ValueRules) {
          }},
         {"later line overrides", nullptr, "[common]\nminlen = 1\n[trelvik]\nminlen = 2\n", true, "",
          [] { EXPECT_EQ(settings.minlen, 2); }},
-        {"Booleans", nullptr, "[trelvik]\nstatonly =\nsplitlog = 0\nstrand = maybe\nhits = y\nstatonly = \"no\n", true,
-         "Invalid Boolean value in config line 4\nInvalid double quoted string in contig line 6\n",
+        {"Booleans", nullptr, "[trelvik]\nstatonly =\nsplitlog = 0\nstrand = no\nhits = y\nstatonly = \"no\n", true,
+         "Invalid double quoted string in contig line 6\n",
          [] {
              EXPECT_TRUE(settings.statonly);
              EXPECT_FALSE(settings.splitlog);
@@ -390,6 +390,20 @@ TEST(Configuration, RefusesValuesTheRunCannotUse) {
          "Invalid usedump on the command line: 70000 (a whole number from 0 to 65535 is needed)\n"},
         {"one organism ID twice", nullptr, species + "\n2\thsa\tM\tMM\tm.fa\n",
          "Organism ID hsa in config file {} at lines 2 and 4 (each species needs a star file of its own)\n"},
+        {"unreadable Boolean", nullptr, "[trelvik]\nstatonly = no\ndistinct = yse\n",
+         "Invalid Boolean value in config line 3 of config file {}: yse (yes, no, true, false, 1 or 0 is needed)\n"},
+        {"unreadable Boolean in a quoted value", nullptr, "[common]\nsplitlog = \"ye s\"\n",
+         "Invalid Boolean value in config line 2 of config file {}: ye s (yes, no, true, false, 1 or 0 is needed)\n"},
+        {"portion 0 from the command line", [] { settings.portion = 0, given.portion = true; }, "",
+         "Invalid portion on the command line: 0 (a whole number from 1 to 2147483647 is needed)\n"},
+        {"organism IDs the hub cannot tell apart", nullptr,
+         "[species]\n1\t" + std::string(35, 'a') + "x\tH\tHS\th.fa\n2\t" + std::string(35, 'a') + "y\tM\tMM\tm.fa\n",
+         "Organism IDs " + std::string(35, 'a') + "x and " + std::string(35, 'a') +
+             "y in config file {} at lines 2 and 3 are the same in their first 35 characters (the hub file keeps "
+             "35)\n"},
+        {"organism IDs apart within 35 characters", nullptr,
+         "[species]\n1\t" + std::string(34, 'a') + "x\tH\tHS\th.fa\n2\t" + std::string(34, 'a') + "y\tM\tMM\tm.fa\n",
+         ""},
         {"organism ID leading elsewhere", nullptr, species + "2\t../../escaped/mmu\tM\tMM\tm.fa\n",
          "Organism ID ../../escaped/mmu in config file {} at line 3 holds \"/\" (it names a star file)\n"},
         {"statistics only write no star files", [] { settings.statonly = true, given.statonly = true; },
@@ -430,7 +444,8 @@ TEST(Configuration, RefusesUnusablePortionAndUsedump) {
              settings.portion = 0;
              given.portion = true;
          },
-         "[trelvik]\nportion = 10\n", false, "Invalid portion in configuration: 0 (must be at least 1)\n", nullptr},
+         "[trelvik]\nportion = 10\n", false,
+         "Invalid portion on the command line: 0 (a whole number from 1 to 2147483647 is needed)\n", nullptr},
         {"unreadable usedump with dump", nullptr, "[trelvik]\ndump = d/\nusedump = none\n", false,
          "Invalid usedump in configuration: -1 (must be 0 or more)\n", nullptr},
         {"negative usedump from the command line",
