@@ -17,6 +17,7 @@ bool readFastaRecords(LineReader& reader, const std::string& path, std::string_v
     std::string currentHeading(heading);
     long headingLine = 1;
     int32_t recordCounter = 1;
+    bool warned = false;
     for (;;) {
         Toplevel toplevel;
         toplevel.number = recordCounter;
@@ -40,15 +41,26 @@ bool readFastaRecords(LineReader& reader, const std::string& path, std::string_v
                 nextRecord = true;
                 break;
             }
-            // Letter lines may be of any length; only a final carriage return
-            // is not a letter.
+            // Letter lines may be of any length; a final carriage return,
+            // blanks and tabs are no letters.
             if (line.back() == '\r') line.remove_suffix(1);
-            length += static_cast<int64_t>(line.size());
+            const LetterLineFacts facts = letterLineFacts(line);
+            length += static_cast<int64_t>(line.size() - facts.blanks);
             if (length > maxLength) {
                 reportToplevelTooLong(path, reader.lineNumber(), maxLength);
                 return false;
             }
-            if (letters == SequenceLetters::keep) appendUpperCase(toplevel.sequence, line);
+            // Once per file: a file with one such line usually has many.
+            if (facts.other && !warned) {
+                reportOddLetters(path, reader.lineNumber());
+                warned = true;
+            }
+            if (letters == SequenceLetters::keep) {
+                if (facts.blanks == 0)
+                    appendUpperCase(toplevel.sequence, line);
+                else
+                    appendUpperCaseLetters(toplevel.sequence, line);
+            }
         }
         if (!nextRecord && reader.failed()) {
             reportReadError(path, reader.lineNumber() + 1);

@@ -26,12 +26,38 @@ bool readFastaRecords(LineReader& reader, const std::string& path, std::string_v
 bool readGenBankRecord(LineReader& reader, const std::string& path, std::string_view locus, Species& species,
                        SequenceLetters letters, OwnerCounter& owners, int64_t maxLength = kMaxToplevelLength);
 
+// What a FASTA letter line holds besides letters: blanks and tabs, which
+// are layout and no letters, and whether any other character than a letter,
+// '*' or '-' is there. Written without branches, so that it vectorizes.
+struct LetterLineFacts {
+    size_t blanks = 0;
+    bool other = false;
+};
+inline LetterLineFacts letterLineFacts(std::string_view piece) {
+    size_t blanks = 0;
+    unsigned other = 0;
+    for (const char ch : piece) {
+        const auto c = static_cast<unsigned char>(ch);
+        const bool blank = c == ' ' || c == '\t';
+        const bool letter = static_cast<unsigned char>((c | 0x20) - 'a') < 26;
+        blanks += blank ? 1 : 0;
+        other |= (blank || letter || c == '*' || c == '-') ? 0u : 1u;
+    }
+    return {blanks, other != 0};
+}
+
 // Appends `piece` to `sequence` with a to z made upper case.
 inline void appendUpperCase(std::string& sequence, std::string_view piece) {
     size_t at = sequence.size();
     sequence.resize(at + piece.size());
     char* out = sequence.data() + at;
     for (char c : piece) *out++ = (c >= 'a' && c <= 'z') ? static_cast<char>(c - ('a' - 'A')) : c;
+}
+
+// Appends `piece` less its blanks and tabs, upper case.
+inline void appendUpperCaseLetters(std::string& sequence, std::string_view piece) {
+    for (const char c : piece)
+        if (c != ' ' && c != '\t') sequence.push_back((c >= 'a' && c <= 'z') ? static_cast<char>(c - ('a' - 'A')) : c);
 }
 
 // Messages shared by both formats.
@@ -41,5 +67,8 @@ void reportReadError(const std::string& path, long lineNumber);
 // cannot be read back.
 void reportNoIdentifier(const std::string& path, long lineNumber, std::string_view heading);
 void reportToplevelTooLong(const std::string& path, long lineNumber, int64_t maxLength);
+// A warning: a FASTA letter line holds a character that is no letter, '*',
+// '-', blank or tab (a digit, a stray carriage return).
+void reportOddLetters(const std::string& path, long lineNumber);
 
 }  // namespace trelvik

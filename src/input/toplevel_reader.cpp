@@ -24,6 +24,11 @@ void reportToplevelTooLong(const std::string& path, long lineNumber, int64_t max
     reportLine("Toplevel longer than ", maxLength, " letters in input file ", path, ", line=", lineNumber);
 }
 
+void reportOddLetters(const std::string& path, long lineNumber) {
+    reportLine("Warning: characters other than letters, '*' and '-' in input file ", path, ", line=", lineNumber,
+               " (they count as letters; later lines of the file are not named)");
+}
+
 namespace {
 
 bool readSpecies(Species& species, size_t index, SequenceLetters letters, OwnerCounter& owners) {

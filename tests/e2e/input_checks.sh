@@ -62,14 +62,20 @@ dir=$(fresh_copy tiny)
 
 # A hits list with CR line ends, blank lines and no final line end gives the
 # outputs of the plain list.
+# Sequence files whose letter lines end in blanks and tabs (or hold them)
+# give the clean files' lengths, and so the same outputs.
 plain=$(fresh_copy tiny)
 crlf=$(fresh_copy tiny)
 printf '\r\nhits/a.hits\r\n\r\n   \r\n' >"$crlf/hits/list.txt"
-for dir in "$plain" "$crlf"; do
+blanks=$(fresh_copy tiny)
+sed -i '/^>/!s/$/ \t /; /^>/!s/^\(.....\)/\1\t/' "$blanks/seq/one.fa" "$blanks/seq/two.fa"
+for dir in "$plain" "$crlf" "$blanks"; do
   mkdir -p "$dir/out"
   (cd "$dir" && expect_status 0 "$TRELVIK" config.ini)
 done
-for file in one.stf second_species.stf tiny.hub dump/0.0.txt dump/1.0.txt; do
+grep -q 'Warning: characters' "$blanks/trvk_log.txt" && fail "blanks in letter lines were warned of"
+for file in one.stf second_species.stf tiny.hub dump/0.0.txt dump/1.0.txt dump/t0.0.txt dump/t1.0.txt; do
   cmp -s "$plain/out/$file" "$crlf/out/$file" || fail "$file differs with a CR/LF hits list"
+  cmp -s "$plain/out/$file" "$blanks/out/$file" || fail "$file differs with blanks in the letter lines"
 done
 echo "input checks passed"

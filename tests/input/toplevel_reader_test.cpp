@@ -44,7 +44,7 @@ TEST_F(ToplevelReader, FastaRecordsGetNumbersIdsLengthsAndUpperCaseLetters) {
     const Expected expected[] = {
         {1, "NC_000913", 12, "ACGTACGTGGCC"},
         {2, "chr2", 8, "NNNNNNNN"},
-        {3, "scaffold_7", 6, "AC GT1"},  // every character of a letter line counts
+        {3, "scaffold_7", 4, "ACGT"},  // blanks and tabs are no letters
     };
     for (size_t i = 0; i < 3; ++i) {
         const Toplevel& t = s.toplevels[i];
@@ -102,6 +102,43 @@ TEST_F(ToplevelReader, CrLfAndMissingLastLineEndReadLikeLf) {
         ASSERT_EQ(toplevel(sp, 2).sequence.size(), 10002u);
         EXPECT_EQ(toplevel(sp, 2).sequence[4095], '>');
         EXPECT_EQ(toplevel(sp, 2).sequence.substr(9998), "AAGG");
+    }
+}
+
+// Blanks and tabs anywhere in a letter line are layout: a file with them
+// gives the clean file's lengths and letters. Any other character that is
+// no letter, '*' or '-' counts, and the first line holding one is named.
+TEST_F(ToplevelReader, BlanksAreNoLettersAndOddCharactersAreNamedOncePerFile) {
+    TempDir dir;
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int32_t length;
+        const char* sequence;
+        long warnedLine;  // 0: no warning
+    };
+    const Case cases[] = {
+        {"clean.fa", ">a\nACGTAC\nGT\n", 8, "ACGTACGT", 0},
+        {"trailing.fa", ">a\nACGTAC  \nGT\t\n", 8, "ACGTACGT", 0},
+        {"inside.fa", ">a\nAC GT\tAC\r\n \t \nGT\n", 8, "ACGTACGT", 0},
+        {"stops and gaps.fa", ">a\nAC-GT*\n", 6, "AC-GT*", 0},
+        {"digits.fa", ">a\nACGT\n10 ACGT\n>b\n2acgt\n", 10, "ACGT10ACGT", 3},
+        {"inner CR.fa", ">a\nAC\rGT\n", 5, "AC\rGT", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        graph = Graph{};
+        const std::string path = dir.write(c.name, c.bytes);
+        addSpecies(path);
+        CoutCapture out;
+        ASSERT_TRUE(readToplevels(graph, processCount, SequenceLetters::keep));
+        EXPECT_EQ(toplevel(0, 0).length, c.length);
+        EXPECT_EQ(toplevel(0, 0).sequence, c.sequence);
+        EXPECT_EQ(out.text(), c.warnedLine == 0 ? std::string()
+                                                : "Warning: characters other than letters, '*' and '-' in input file " +
+                                                      path + ", line=" + std::to_string(c.warnedLine) +
+                                                      " (they count as letters; later lines of the file are not "
+                                                      "named)\n");
     }
 }
 
