@@ -20,7 +20,7 @@ namespace trelvik {
 namespace {
 
 bool writeSpeciesFile(const std::vector<Species>& table, const std::string& name, BufferedFile& out) {
-    if (!out.open(partialName(name))) {
+    if (!out.create(partialName(name))) {
         reportLine("Cannot dump to ", name);
         return false;
     }
@@ -50,7 +50,7 @@ bool writeSpeciesFile(const std::vector<Species>& table, const std::string& name
 // was added read as they always did.
 bool writeSectionCount(const std::string& name, int32_t sections) {
     BufferedFile out;
-    if (out.open(partialName(name))) {
+    if (out.create(partialName(name))) {
         out.number(sections);
         out.put('\n');
         if (out.close()) return true;
@@ -186,11 +186,11 @@ bool writeDump(Graph& graph, const ProcessGroup& group, const DumpFiles& files, 
         const std::string toplevelName = files.toplevels(static_cast<int64_t>(s), section);
         BufferedFile nodeFile;
         BufferedFile toplevelFile;
-        if (!nodeFile.open(partialName(nodeName))) {
+        if (!nodeFile.create(partialName(nodeName))) {
             reportLine("Cannot dump to ", nodeName);
             return;
         }
-        if (!toplevelFile.open(partialName(toplevelName))) {
+        if (!toplevelFile.create(partialName(toplevelName))) {
             reportLine("Cannot dump to ", toplevelName);
             nodeFile.close();
             return;

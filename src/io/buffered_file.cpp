@@ -3,20 +3,30 @@
 #include <cerrno>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "io/partial_files.h"
 
 namespace trelvik {
 
-bool BufferedFile::open(const std::string& path) {
+bool BufferedFile::open(const std::string& path) { return openWith(path, O_TRUNC); }
+
+bool BufferedFile::create(const std::string& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) == 0 && (S_ISREG(info.st_mode) || S_ISLNK(info.st_mode)))
+        ::unlink(path.c_str());
+    return openWith(path, O_EXCL | O_NOFOLLOW);
+}
+
+bool BufferedFile::openWith(const std::string& path, int flags) {
     close();
     error_ = false;
     used_ = 0;
     written_ = sent_ = dropped_ = 0;
     {
         const CreationGuard guard;
-        fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, 0666);
     }
     if (fd_ < 0) return false;
     if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);

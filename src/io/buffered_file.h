@@ -25,6 +25,11 @@ public:
 
     // Creates or truncates `path` for binary writing; false when it cannot.
     bool open(const std::string& path);
+    // Creates a new file at `path` for binary writing, never through a link:
+    // a file or link standing there is removed first (nothing else is), and
+    // the new one is made exclusively. For partial files, whose names any
+    // user of the folder could have planted. False when it cannot.
+    bool create(const std::string& path);
     bool isOpen() const { return fd_ >= 0; }
     // Flushes and closes; false when any write or the close failed.
     bool close();
@@ -68,6 +73,7 @@ public:
     static constexpr size_t kWriteBehind = size_t{8} << 20;
 
 private:
+    bool openWith(const std::string& path, int flags);
     void flush();
     void writeThrough(const void* data, size_t size);
     void writeBehind();

@@ -36,7 +36,7 @@ bool startHubFile(BufferedFile& out, const std::vector<Species>& table, const st
     const std::string& path = writeTo.empty() ? name : writeTo;
     ensureParentDirectory(path);
     // A folder under the final name would refuse the file only once it is complete.
-    if (isFolder(name) || !out.open(path)) {
+    if (isFolder(name) || !out.create(path)) {
         reportLine("Can't create hub file ", name);
         return false;
     }

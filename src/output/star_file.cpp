@@ -99,7 +99,7 @@ bool startStarFile(BufferedFile& out, std::vector<unsigned char>& header, int32_
     const std::string& path = writeTo.empty() ? name : writeTo;
     ensureParentDirectory(path);
     // A folder under the final name would refuse the file only once it is complete.
-    if (isFolder(name) || !out.open(path)) {
+    if (isFolder(name) || !out.create(path)) {
         reportLine("Can't create star file ", name);
         return false;
     }

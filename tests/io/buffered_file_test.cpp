@@ -47,6 +47,39 @@ TEST(BufferedFile, WritesEveryByteWhateverTheWriteBehind) {
     }
 }
 
+// A partial file is made anew: a link planted under its name is replaced,
+// never written through, an old file is replaced, and a folder refuses it.
+TEST(BufferedFile, CreateNeverWritesThroughALink) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(::testing::TempDir()) / "trelvik_create";
+    fs::remove_all(dir);
+    fs::create_directories(dir / "folder.partial");
+    const std::string victim = (dir / "victim").string();
+    std::ofstream(victim) << "keep me";
+    fs::create_symlink("victim", dir / "link.partial");
+    fs::create_symlink("nowhere", dir / "dangling.partial");
+    std::ofstream(dir / "old.partial") << "an older, longer content";
+    struct Case {
+        const char* name;
+        bool created;
+    };
+    for (const Case& c : {Case{"link.partial", true}, Case{"dangling.partial", true}, Case{"old.partial", true},
+                          Case{"fresh.partial", true}, Case{"folder.partial", false}}) {
+        SCOPED_TRACE(c.name);
+        const std::string path = (dir / c.name).string();
+        BufferedFile out;
+        ASSERT_EQ(out.create(path), c.created);
+        if (!c.created) continue;
+        out.put("new");
+        EXPECT_TRUE(out.close());
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path)));
+        EXPECT_EQ(readAll(path), "new");
+    }
+    EXPECT_EQ(readAll(victim), "keep me");
+    EXPECT_FALSE(fs::exists(dir / "nowhere"));
+    fs::remove_all(dir);
+}
+
 TEST(BufferedFile, AFailedWriteMakesTheCloseFail) {
     if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     BufferedFile out(4096);
