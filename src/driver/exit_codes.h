@@ -13,8 +13,10 @@ enum class ExitCode : int {
     starFile = 6,         // a star file failed to be written
     hubFile = 7,          // the hub file failed to be written
     dumpWrite = 8,        // the dump failed to be written
+    hceCounts = 9,        // the HCE counts file failed to be written
     invalidQueue = 10,    // a queue message of invalid size was received
     missingEdge = 12,     // an edge has no matching reciprocal record
+    outputsLocked = 13,   // another run holds the outputs, or they cannot be locked
     noDumpDirectory = 19, // no dump directory for a run that needs one
     dumpSpecies = 20,     // the dump's species list does not match the configuration
     rebuild = 21,         // a species cannot be rebuilt from the dump

@@ -85,6 +85,14 @@ void writeText(const char* text) {
     [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, text, length);
 }
 
+std::atomic<int> runLockFile{-1};
+
+void emptyRunLockFile() {
+    const int fd = runLockFile.load();
+    if (fd < 0) return;
+    [[maybe_unused]] const int emptied = ::ftruncate(fd, 0);
+}
+
 void removeTemporaryFiles() {
     const TemporaryFiles* files = temporaryFiles.load();
     if (files == nullptr) return;
@@ -98,6 +106,7 @@ extern "C" void onInterrupt(int signal) {
     // Another thread may be creating a partial file right now.
     stopFileCreation();
     removeTemporaryFiles();
+    emptyRunLockFile();
     std::signal(signal, SIG_DFL);
     std::raise(signal);
 }
@@ -155,7 +164,6 @@ void closeLogs() {
 ProcessGroup runAlone(const Settings& settings) {
     ProcessGroup alone;
     alone.threads = processThreads(false, settings.threads);
-    redirect(settings, alone, false);
     return alone;
 }
 
@@ -165,6 +173,7 @@ ProcessGroup runAlone(const Settings& settings) {
 int closeFailedRun(ExitCode code, bool failedHere) {
     const bool logged = savedOut != nullptr;
     removeTemporaryFiles();
+    emptyRunLockFile();
     closeLogs();
     const int status = static_cast<int>(code);
     if (failedHere) {
@@ -228,15 +237,26 @@ std::string splitLogName(const std::string& base, int32_t rank, int32_t processC
     return base + number + ext;
 }
 
-ProcessGroup startProcesses(int& argc, char**& argv, const Settings& settings) {
+ProcessGroup joinProcesses(int& argc, char**& argv, const Settings& settings) {
     if (!settings.mpi) return runAlone(settings);
     ProcessGroup group;
     if (!comm::start(argc, argv, group.count, group.rank)) return runAlone(settings);
     group.mpi = true;
     group.threads = processThreads(true, settings.threads);
-    redirect(settings, group, settings.splitlog);
     return group;
 }
+
+void openLogs(const Settings& settings, const ProcessGroup& group) {
+    redirect(settings, group, group.mpi && settings.splitlog);
+}
+
+ProcessGroup startProcesses(int& argc, char**& argv, const Settings& settings) {
+    const ProcessGroup group = joinProcesses(argc, argv, settings);
+    openLogs(settings, group);
+    return group;
+}
+
+void setRunLockFile(int descriptor) { runLockFile.store(descriptor); }
 
 void finishRun(ProcessGroup& group) {
     if (group.mpi) {

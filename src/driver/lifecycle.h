@@ -16,6 +16,15 @@ namespace trelvik {
 // name. Never fails.
 ProcessGroup startProcesses(int& argc, char**& argv, const Settings& settings);
 
+// The two halves of startProcesses, for a run that must know it may write
+// before it opens its logs.
+ProcessGroup joinProcesses(int& argc, char**& argv, const Settings& settings);
+void openLogs(const Settings& settings, const ProcessGroup& group);
+
+// The open lock file of the run (-1: none), emptied of the holder's number
+// at any end of the run, an interrupt included.
+void setRunLockFile(int descriptor);
+
 // Normal end: finalizes MPI, closes the logs, restores the console streams.
 // Safe to call more than once.
 void finishRun(ProcessGroup& group);

@@ -25,6 +25,7 @@
 #include "input/toplevel_reader.h"
 #include "io/parent_directory.h"
 #include "io/partial_files.h"
+#include "io/run_lock.h"
 #include "output/hub_file.h"
 #include "output/star_file.h"
 #include "output/target_index.h"
@@ -328,6 +329,42 @@ void Run::finish() {
     if (root) std::cout << "Completed OK: time = " << clock_.minutesAt(finished) << " m." << std::endl;
 }
 
+// The lock of a run's outputs: beside the dump, or beside the HCE counts
+// of a run that writes no dump; none for a run that writes neither.
+std::string runLockPath(const Settings& settings) {
+    if (!settings.dump.empty()) return settings.dump + ".lock";
+    if (!settings.hcecount.empty()) return settings.hcecount + ".lock";
+    return {};
+}
+
+// Process 0 takes the lock for the group; every process ends when it cannot.
+void takeOutputs(const Settings& settings, ProcessGroup& group, RunLock& lock) {
+    const std::string path = runLockPath(settings);
+    bool refused = false;
+    if (group.root() && !path.empty()) {
+        ensureParentDirectory(path);
+        switch (lock.take(path)) {
+        case RunLock::Outcome::taken:
+            setRunLockFile(lock.descriptor());
+            break;
+        case RunLock::Outcome::held:
+            std::cout << "Outputs in use by another run: ";
+            if (lock.holder() > 0)
+                std::cout << "process " << lock.holder();
+            else
+                std::cout << "a process";
+            std::cout << " holds the lock " << path << "; this run wrote nothing.\n";
+            refused = true;
+            break;
+        case RunLock::Outcome::failed:
+            std::cout << "Cannot lock the outputs with " << path << ": " << lock.error() << '\n';
+            refused = true;
+            break;
+        }
+    }
+    endIfAnyFailed(refused, ExitCode::outputsLocked, group);
+}
+
 }  // namespace
 
 int runDriver(int argc, char** argv) {
@@ -344,7 +381,11 @@ int runDriver(int argc, char** argv) {
         return static_cast<int>(ExitCode::ok);
     }
     if (!readConfiguration(settings, given)) abortRun(ExitCode::configuration, group);
-    group = startProcesses(argc, argv, settings);
+    group = joinProcesses(argc, argv, settings);
+    // Taken before the logs are opened: a run refused here writes nothing.
+    RunLock lock;
+    takeOutputs(settings, group, lock);
+    openLogs(settings, group);
 
     Run run(settings, group);
     run.printBanner(argc, argv);
