@@ -8,6 +8,7 @@
 #include <cstring>
 #include <tuple>
 
+#include "parallel/ordered_tasks.h"
 #include "view/svg_canvas.h"
 #include "view/text_outputs.h"
 #include "view/view_graph.h"
@@ -123,7 +124,7 @@ double SharedLetters::share(size_t i, size_t j) const {
     return std::min(1.0, static_cast<double>(letters) / static_cast<double>(smaller));
 }
 
-SharedLetters sharedLetters(const ViewGraph& graph) {
+SharedLetters sharedLetters(const ViewGraph& graph, unsigned threads) {
     const size_t count = graph.species.size();
     SharedLetters result;
     result.covered.assign(count, std::vector<int64_t>(count, 0));
@@ -142,10 +143,10 @@ SharedLetters sharedLetters(const ViewGraph& graph) {
             return std::tie(toSpecies, toplevel, start) < std::tie(other.toSpecies, other.toplevel, other.start);
         }
     };
-    std::vector<Region> regions;
-    for (size_t s = 0; s < count; ++s) {
+    // Species side by side, each filling its own row.
+    trelvik::runTasks(count, trelvik::taskThreads(count, threads), [&](size_t s) {
+        std::vector<Region> regions;
         const ViewSpecies& species = graph.species[s];
-        regions.clear();
         for (size_t i = 0; i + 1 < species.edgeStart.size() && i < species.nodes.size(); ++i) {
             const int32_t toplevel = species.nodes[i].toplevel;
             for (int64_t e = species.edgeStart[i]; e < species.edgeStart[i + 1]; ++e) {
@@ -173,13 +174,13 @@ SharedLetters sharedLetters(const ViewGraph& graph) {
             result.covered[s][static_cast<size_t>(first.toSpecies)] += letters;
             r = next;
         }
-    }
+    });
     return result;
 }
 
-string heatmapSvg(const ViewGraph& graph, const CountMatrix* hits) {
+string heatmapSvg(const ViewGraph& graph, const CountMatrix* hits, unsigned threads) {
     const size_t count = graph.species.size();
-    const SharedLetters shared = sharedLetters(graph);
+    const SharedLetters shared = sharedLetters(graph, threads);
     const CountMatrix edges = edgeCountsByPair(graph);
     const size_t group = std::max<size_t>(1, (count + kHeatmapMaxCells - 1) / kHeatmapMaxCells);
     const size_t cells = (count + group - 1) / group;

@@ -24,14 +24,16 @@ struct SharedLetters {
     // diagonal, the share of the genome its hits with itself cover.
     double share(size_t i, size_t j) const;
 };
-SharedLetters sharedLetters(const ViewGraph& graph);
+
+// Species are measured on up to `threads` threads.
+SharedLetters sharedLetters(const ViewGraph& graph, unsigned threads = 1);
 
 // One cell per species pair, shaded by the share of aligned letters on a
 // linear scale from 0 to 100 %, the share written in the cell with the edge
 // count and, when `hits` is given (the HCE counts), the hit count. More than
 // kHeatmapMaxCells species per axis are gathered into groups.
 inline constexpr size_t kHeatmapMaxCells = 150;
-std::string heatmapSvg(const ViewGraph& graph, const CountMatrix* hits);
+std::string heatmapSvg(const ViewGraph& graph, const CountMatrix* hits, unsigned threads = 1);
 
 // A stretch of one sequence: toplevel index and 0-based half-open window.
 struct PlotRegion {

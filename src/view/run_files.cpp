@@ -298,16 +298,18 @@ ViewGraph readDumpGraph(const RunConfig& config, int32_t sections, bool edges, u
     return graph;
 }
 
-void attachSequenceNames(ViewGraph& graph, const RunConfig& config) {
-    for (size_t s = 0; s < graph.species.size() && s < config.species.size(); ++s) {
+void attachSequenceNames(ViewGraph& graph, const RunConfig& config, unsigned threads) {
+    const size_t count = std::min(graph.species.size(), config.species.size());
+    std::vector<std::string> warnings(count);
+    runTasks(count, taskThreads(count, threads), [&](size_t s) {
         ViewSpecies& species = graph.species[s];
         const std::string& path = config.species[s].sequenceFile;
         std::vector<SequenceName> names;
         std::string error;
         if (!readSequenceNames(path, names, error)) {
-            std::cerr << "trelvik-view: warning: " << error << "; the sequences of " << species.organismId
-                      << " are named by the dump's identifiers\n";
-            continue;
+            warnings[s] = "trelvik-view: warning: " + error + "; the sequences of " + species.organismId +
+                          " are named by the dump's identifiers\n";
+            return;
         }
         if (names.size() != species.toplevels.size()) {
             throw InputError(path, "holds " + text(static_cast<int64_t>(names.size())) + " sequences, the dump " +
@@ -324,7 +326,8 @@ void attachSequenceNames(ViewGraph& graph, const RunConfig& config) {
             }
             toplevel.name = names[t].name;
         }
-    }
+    });
+    for (const std::string& warning : warnings) std::cerr << warning;
 }
 
 }  // namespace trelvik::view

@@ -43,7 +43,7 @@ ViewGraph readDumpGraph(const RunConfig& config, int32_t sections, bool edges, u
 // Names every toplevel as its species' sequence file spells it. A sequence
 // file that cannot be read leaves the dump's identifiers, with a warning on
 // standard error; one whose records are not the dump's toplevels is an
-// InputError.
-void attachSequenceNames(ViewGraph& graph, const RunConfig& config);
+// InputError. Species are read on up to `threads` threads.
+void attachSequenceNames(ViewGraph& graph, const RunConfig& config, unsigned threads = 1);
 
 }  // namespace trelvik::view

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <bit>
 #include <charconv>
+#include <cstring>
 #include <cstdio>
 #include <ostream>
+#include <system_error>
+#include <thread>
 
 #include "parallel/ordered_tasks.h"
 #include "view/svg_canvas.h"
@@ -15,44 +18,64 @@ namespace trelvik::view {
 namespace {
 
 // Output lines are gathered in a buffer and written in large pieces, or
-// (without a stream) kept for the caller.
+// (without a stream) kept for the caller. Pieces go straight into the
+// buffer, which grows by doubling.
 class LineBuffer {
 public:
-    explicit LineBuffer(std::ostream& out) : out_(&out) { buffer_.reserve(kFlushAt + 4096); }
+    explicit LineBuffer(std::ostream& out) : out_(&out) {}
     LineBuffer() = default;
     ~LineBuffer() { flush(); }
     LineBuffer(const LineBuffer&) = delete;
     LineBuffer& operator=(const LineBuffer&) = delete;
 
+    // Room for `bytes` more bytes.
+    LineBuffer& room(size_t bytes) {
+        if (buffer_.size() - used_ < bytes) buffer_.resize(std::max(2 * buffer_.size(), used_ + bytes + kFlushAt));
+        return *this;
+    }
     LineBuffer& text(std::string_view value) {
-        buffer_.append(value);
+        room(value.size() + 1);
+        std::memcpy(buffer_.data() + used_, value.data(), value.size());
+        used_ += value.size();
         return *this;
     }
     LineBuffer& number(int64_t value) {
-        char digits[24];
-        auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
-        buffer_.append(digits, end);
+        room(kNumberBytes);
+        char* at = buffer_.data() + used_;
+        used_ += static_cast<size_t>(std::to_chars(at, at + kNumberBytes, value).ptr - at);
         return *this;
     }
     LineBuffer& tab() {
-        buffer_.push_back('\t');
+        room(1);
+        buffer_[used_++] = '\t';
         return *this;
     }
     void endLine() {
-        buffer_.push_back('\n');
-        if (out_ != nullptr && buffer_.size() >= kFlushAt) flush();
+        room(1);
+        buffer_[used_++] = '\n';
+        if (out_ != nullptr && used_ >= kFlushAt) flush();
     }
     void flush() {
         if (out_ == nullptr) return;
-        out_->write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
-        buffer_.clear();
+        out_->write(buffer_.data(), static_cast<std::streamsize>(used_));
+        used_ = 0;
     }
-    std::string& kept() { return buffer_; }
+    // The lines gathered without a stream; swapping a string in and out
+    // keeps its memory for the next use.
+    void swapKept(std::string& other) {
+        buffer_.resize(used_);
+        buffer_.swap(other);
+        used_ = 0;
+        buffer_.resize(buffer_.capacity());
+    }
+
+    static constexpr size_t kNumberBytes = 24;
 
 private:
     static constexpr size_t kFlushAt = size_t{1} << 16;
     std::ostream* out_ = nullptr;
     std::string buffer_;
+    size_t used_ = 0;
 };
 
 const char* strandMark(int orientation) {
@@ -190,6 +213,46 @@ struct BedpeLine {
 void formatBedpe(const ViewGraph& graph, const ViewSpecies& species, const ViewToplevel& toplevel, bool elements,
                  const BedpeLine* first, const BedpeLine* last, LineBuffer& lines);
 
+// Rounds of formatted parts written on a thread of their own while the
+// next round is formatted; two sets of buffers take turns.
+class WriteBehindRounds {
+public:
+    explicit WriteBehindRounds(std::ostream& out) : out_(out) {}
+    ~WriteBehindRounds() { wait(); }
+    WriteBehindRounds(const WriteBehindRounds&) = delete;
+    WriteBehindRounds& operator=(const WriteBehindRounds&) = delete;
+
+    // Room for the next round's parts, no longer being written.
+    std::vector<std::string>& next(size_t parts) {
+        std::vector<std::string>& texts = buffers_[turn_];
+        if (texts.size() < parts) texts.resize(parts);
+        return texts;
+    }
+    // Writes the first `parts` of the round just filled, after the round before.
+    void write(size_t parts) {
+        wait();
+        std::vector<std::string>& texts = buffers_[turn_];
+        turn_ ^= 1;
+        auto writeRound = [this, &texts, parts] {
+            for (size_t p = 0; p < parts; ++p) out_.write(texts[p].data(), static_cast<std::streamsize>(texts[p].size()));
+        };
+        try {
+            writer_ = std::thread(writeRound);
+        } catch (const std::system_error&) {
+            writeRound();  // no thread to be had: written here
+        }
+    }
+    void wait() {
+        if (writer_.joinable()) writer_.join();
+    }
+
+private:
+    std::ostream& out_;
+    std::vector<std::string> buffers_[2];
+    size_t turn_ = 0;
+    std::thread writer_;
+};
+
 // Parts sorted on their own threads, then merged: the keys are unique, so
 // the order is the one a single sort gives.
 void sortSideBySide(std::vector<BedpeLine>& lines, unsigned threads) {
@@ -214,6 +277,7 @@ int64_t writeBedpe(const ViewGraph& graph, const RecordFilter& filter, BedpeRang
                    unsigned threads) {
     int64_t written = 0;
     std::vector<BedpeLine> order;
+    WriteBehindRounds rounds(out);
     const bool elements = ranges == BedpeRanges::elements;
     for (size_t s = 0; s < graph.species.size(); ++s) {
         if (filter.fromSpecies >= 0 && static_cast<size_t>(filter.fromSpecies) != s) continue;
@@ -235,22 +299,22 @@ int64_t writeBedpe(const ViewGraph& graph, const RecordFilter& filter, BedpeRang
                 }
             }
             sortSideBySide(order, threads);
-            // Formatted in parts side by side, written in order.
+            // Formatted in parts side by side, written in order a round behind.
             constexpr size_t kPart = size_t{1} << 16;
             const size_t parts = (order.size() + kPart - 1) / kPart;
-            std::vector<std::string> texts(std::min<size_t>(parts, std::max(threads, 1u)));
-            for (size_t first = 0; first < parts; first += texts.size()) {
-                const size_t round = std::min(texts.size(), parts - first);
+            const size_t perRound = std::max<size_t>(threads, 1);
+            for (size_t first = 0; first < parts; first += perRound) {
+                const size_t round = std::min(perRound, parts - first);
+                std::vector<std::string>& texts = rounds.next(round);
                 runTasks(round, taskThreads(round, threads), [&](size_t p) {
                     LineBuffer lines;
-                    lines.kept().swap(texts[p]);
-                    lines.kept().clear();
+                    lines.swapKept(texts[p]);
                     const size_t begin = (first + p) * kPart;
                     formatBedpe(graph, species, toplevel, elements, order.data() + begin,
                                 order.data() + std::min(order.size(), begin + kPart), lines);
-                    lines.kept().swap(texts[p]);
+                    lines.swapKept(texts[p]);
                 });
-                for (size_t p = 0; p < round; ++p) out.write(texts[p].data(), static_cast<std::streamsize>(texts[p].size()));
+                rounds.write(round);
             }
             written += static_cast<int64_t>(order.size());
         }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "io/buffered_file.h"
 #include "parallel/heap_tuning.h"
 #include "parallel/ordered_tasks.h"
 #include "trelvik/version.h"
@@ -367,16 +368,18 @@ Run load(const Options& options, const Reads& reads) {
                          "no dump setting: trelvik-view reads the dump of the run (--dump names it)");
     }
     run.graph = readDumpGraph(config, options.sections, reads.edges, threadsOf(options));
-    if (reads.names) attachSequenceNames(run.graph, config);
+    if (reads.names) attachSequenceNames(run.graph, config, threadsOf(options));
     if (reads.hub) {
         if (config.hub.empty()) throw InputError(config.configFile, "no hubname setting (--hub names the hub file)");
         attachHub(run.graph, readHubFile(config.hub), config.hub);
     }
     if (reads.edges) {
-        for (size_t s = 0; s < run.graph.species.size(); ++s) {
+        // Each species' star file against its own edges: side by side.
+        const size_t count = run.graph.species.size();
+        trelvik::runTasks(count, trelvik::taskThreads(count, threadsOf(options)), [&](size_t s) {
             const std::string name = starFileName(config.starTemplate, run.graph.species[s].organismId);
             attachStar(run.graph, s, readStarFile(name), name);
-        }
+        });
     }
     if (reads.hce && !config.hce.empty()) {
         run.hce = readHceTables(config.hce);
@@ -438,19 +441,18 @@ RecordFilter filterOptions(const Options& options, const ViewGraph& graph) {
 // Standard output, or the named file.
 class Output {
 public:
-    explicit Output(const std::string& path) : path_(path) {
+    explicit Output(const std::string& path) : path_(path), buffer_(file_), stream_(&buffer_) {
         if (path.empty()) return;
-        file_ = std::make_unique<std::ofstream>(path, std::ios::binary | std::ios::trunc);
-        if (!*file_) {
+        if (!file_.open(path)) {
             std::cerr << path << ": cannot be written: " << std::strerror(errno) << '\n';
             std::exit(kBadOutput);
         }
     }
-    std::ostream& stream() { return file_ ? *file_ : std::cout; }
+    std::ostream& stream() { return path_.empty() ? std::cout : stream_; }
     int close() {
         stream().flush();
-        if (file_) file_->close();
-        if (file_ ? file_->fail() : std::cout.fail()) {
+        const bool failed = path_.empty() ? std::cout.fail() : !file_.close() || stream_.fail();
+        if (failed) {
             std::cerr << (path_.empty() ? "standard output" : path_) << ": write error\n";
             return kBadOutput;
         }
@@ -458,8 +460,30 @@ public:
     }
 
 private:
+    // A large output leaves the page cache behind its writing, as the
+    // run's own outputs do.
+    class FileBuffer : public std::streambuf {
+    public:
+        explicit FileBuffer(trelvik::BufferedFile& file) : file_(file) {}
+
+    protected:
+        int_type overflow(int_type c) override {
+            if (!traits_type::eq_int_type(c, traits_type::eof())) file_.put(traits_type::to_char_type(c));
+            return file_.good() ? traits_type::not_eof(c) : traits_type::eof();
+        }
+        std::streamsize xsputn(const char* data, std::streamsize size) override {
+            file_.write(data, static_cast<size_t>(size));
+            return file_.good() ? size : 0;
+        }
+
+    private:
+        trelvik::BufferedFile& file_;
+    };
+
     std::string path_;
-    std::unique_ptr<std::ofstream> file_;
+    trelvik::BufferedFile file_;
+    FileBuffer buffer_;
+    std::ostream stream_;
 };
 
 int runCommand(const Options& options) {
@@ -476,7 +500,7 @@ int runCommand(const Options& options) {
     std::string text;
     if (command == "plot") {
         if (options.kind == "heatmap") {
-            text = heatmapSvg(graph, run.hce ? &run.hce->hits : nullptr);
+            text = heatmapSvg(graph, run.hce ? &run.hce->hits : nullptr, threadsOf(options));
         } else if (options.kind == "dotplot") {
             if (graph.species.empty()) refuse("the run has no species to plot");
             DotPlotOptions plot;

@@ -205,6 +205,8 @@ expect_status 1 "${view[@]}" edges --pair hsa,xyz config.ini
 expect_text "$WORK/console.txt" "no species 'xyz' in this run (it has hsa, mmu, dre)"
 expect_status 1 "${view[@]}" edges --region chr1:9-5 config.ini
 expect_status 1 "${view[@]}" plot pie config.ini
+expect_status 3 "${view[@]}" edges -o /dev/full config.ini
+expect_text "$WORK/console.txt" "/dev/full: write error"
 expect_status 1 "${view[@]}" plot dotplot --x-region chrZ:1-10 config.ini
 expect_text "$WORK/console.txt" "--x-region: no sequence 'chrZ' in hsa"
 expect_status 1 "${view[@]}" plot dotplot --resolution 0 config.ini

@@ -44,6 +44,47 @@ TEST(Bedpe, WritesTheHitsRegionsSortedByTheFirstOne) {
     EXPECT_EQ(bedpe(region("scaf1:206-210"), BedpeRanges::hits), expected.substr(expected.rfind("scaf1\t195")));
 }
 
+// Lines of a sequence with more edges than one part of the threaded sort and
+// formatting come out sorted and the same whatever the thread count.
+TEST(Bedpe, ManyLinesComeOutSortedAndTheSameOnAnyNumberOfThreads) {
+    ViewGraph graph;
+    ViewSpecies one;
+    one.organismId = "one";
+    one.toplevels = {{1, "chr", 1000000, 1000, 0, {}}};
+    uint32_t random = 12345;
+    auto next = [&random] { return (random = random * 1103515245u + 12345u) >> 8; };
+    one.edgeStart.push_back(0);
+    for (int32_t i = 0; i < 1000; ++i) {
+        one.nodes.push_back({0, i * 1000 + 500, i * 1000, i * 1000 + 900, i * 1000 + 100, i * 1000 + 800, 200, 1});
+        for (int k = 0; k < 200; ++k) {
+            const auto start = static_cast<int32_t>(next() % 999000);
+            // A few regions start alike, so that ties keep the edge order.
+            one.edges.push_back({0, static_cast<int32_t>(next() % 1000), 60, k % 50 == 0 ? 5000 : start,
+                                 static_cast<int32_t>(next() % 999000), 60, 60});
+        }
+        one.edgeStart.push_back(static_cast<int64_t>(one.edges.size()));
+    }
+    graph.species = {one};
+    std::string first;
+    for (unsigned threads : {1u, 2u, 3u, 8u}) {
+        std::ostringstream out;
+        EXPECT_EQ(writeBedpe(graph, {}, BedpeRanges::hits, out, threads), 200000);
+        if (threads == 1) {
+            first = out.str();
+            std::istringstream lines(first);
+            std::string line;
+            long previous = -1;
+            while (std::getline(lines, line)) {
+                const long start = std::stol(line.substr(line.find('\t') + 1));
+                ASSERT_LE(previous, start) << line;
+                previous = start;
+            }
+        } else {
+            EXPECT_TRUE(out.str() == first) << threads << " threads";
+        }
+    }
+}
+
 TEST(Bedpe, KeepsEdgesByPairSpeciesToplevelAndOverlappingRegion) {
     RecordFilter pair;
     pair.fromSpecies = 1;
