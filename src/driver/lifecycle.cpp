@@ -99,7 +99,12 @@ void removeTemporaryFiles() {
     for (const char* path : files->cPaths) ::unlink(path);
 }
 
-extern "C" void onInterrupt(int signal) {
+// While the outputs take their names, a signal waits for the last rename:
+// removing partial files then would leave a mix of old and new outputs.
+std::atomic<bool> committing{false};
+std::atomic<int> signalDuringCommit{0};
+
+void endByInterrupt(int signal) {
     writeText(signal == SIGINT ? "\nInterrupted (SIGINT) while: " : "\nTerminated (SIGTERM) while: ");
     writeText(stageText);
     writeText("\n");
@@ -109,6 +114,14 @@ extern "C" void onInterrupt(int signal) {
     emptyRunLockFile();
     std::signal(signal, SIG_DFL);
     std::raise(signal);
+}
+
+extern "C" void onInterrupt(int signal) {
+    if (committing.load()) {
+        signalDuringCommit.store(signal);
+        return;
+    }
+    endByInterrupt(signal);
 }
 
 // Points `stream` into `file` opened at `name`, through `through` when given.
@@ -216,6 +229,13 @@ void setTemporaryFiles(std::vector<std::string> paths) {
     files.paths = std::move(paths);
     for (const std::string& path : files.paths) files.cPaths.push_back(path.c_str());
     temporaryFiles.store(&files);
+}
+
+void beginCommit() { committing.store(true); }
+
+void endCommit() {
+    committing.store(false);
+    if (const int signal = signalDuringCommit.exchange(0); signal != 0) endByInterrupt(signal);
 }
 
 void enterStage(std::string_view text) {

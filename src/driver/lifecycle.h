@@ -43,6 +43,11 @@ void endIfAnyFailed(bool failedHere, ExitCode code, ProcessGroup& group);
 // fails or is interrupted; replaces the list given before.
 void setTemporaryFiles(std::vector<std::string> paths);
 
+// Between the two, SIGINT and SIGTERM wait: the outputs are taking their
+// names. A signal that came meanwhile ends the run at endCommit.
+void beginCommit();
+void endCommit();
+
 // The stage the run is in, named when it is interrupted.
 void enterStage(std::string_view text);
 

@@ -24,6 +24,7 @@
 #include "input/hits_reader.h"
 #include "input/toplevel_reader.h"
 #include "io/parent_directory.h"
+#include "io/output_commit.h"
 #include "io/partial_files.h"
 #include "io/run_lock.h"
 #include "output/hub_file.h"
@@ -51,6 +52,7 @@ public:
           group_(group),
           clock_(group.mpi),
           dump_{settings.dump},
+          newDump_{settings.dump, ".partial"},
           trace_(settings.debugProbes, settings.common, group.rank),
           lastReading_(clock_.start()) {
         for (const SpeciesEntry& entry : settings.species) {
@@ -96,12 +98,31 @@ private:
     void printReadTotals(const ReadTotals& totals);
     void writeDump();
     void writeStarFiles(int32_t dumpSections);
+    // Files this process writes, under their partial names until the commit.
+    void holdPartials(const std::vector<std::string>& finals);
+    // Every output of the run, on process 0, with the code of its kind.
+    struct Output {
+        std::string path;
+        ExitCode code;
+    };
+    std::vector<Output> runOutputs() const;
+    // The partial files are process 0's to name, or to remove on a failure.
+    void handOver();
+    // All outputs of the run take their names together, on process 0, once
+    // every process has written its own.
+    void commit();
 
     const Settings& settings_;
     ProcessGroup& group_;
     const RunClock clock_;
     const DumpFiles dump_;
+    // The dump this run writes, read back before it takes its names.
+    const DumpFiles newDump_;
     Graph graph_;
+    std::optional<HceCounts> counts_;
+    std::vector<std::string> partials_;
+    bool dumped_ = false;
+    bool outputsWritten_ = false;
     DebugTrace trace_;
     // The clock reading of the last progress line.
     double lastReading_;
@@ -155,12 +176,14 @@ std::optional<int32_t> Run::buildGraph() {
     std::cout << '\n';
 
     if (!settings_.debugProbes.empty() && !settings_.dump.empty()) openDebugTrace();
-    std::optional<HceCounts> counts;
     if (!settings_.hcecount.empty()) {
         // Process 0 alone opens the counts file.
         if (group_.root()) ensureParentDirectory(settings_.hcecount);
-        counts.emplace(settings_.hcecount, graph_, group_);
+        counts_.emplace(settings_.hcecount, graph_, group_);
+        endIfAnyFailed(!counts_->opened(), ExitCode::hceCounts);
+        if (group_.root() && counts_->partial()) holdPartials({settings_.hcecount});
     }
+    HceCounts* const counts = counts_ ? &*counts_ : nullptr;
     // A hits file that cannot be read leaves the graph incomplete on this
     // process; the whole run ends rather than carrying on with a part.
     ReadTotals totals;
@@ -173,9 +196,12 @@ std::optional<int32_t> Run::buildGraph() {
     const GraphFigures initial = measureGraph(graph_, group_);
     printFigures(initial.text);
     if (settings_.statonly) {
+        // The counts, block 1 alone, are all a statonly run writes.
+        endIfAnyFailed(counts != nullptr && !counts->close(), ExitCode::hceCounts);
+        handOver();
+        commit();
         stageLine(" m: Finished OK.");
         finishRun(group_);
-        if (counts) counts->close();
         return std::nullopt;
     }
     {
@@ -203,7 +229,10 @@ std::optional<int32_t> Run::buildGraph() {
         printFigures(aggregated);
         if (!settings_.dump.empty()) writeDump();
         if (group_.mpi) comm::barrier();
-        if (counts) counts->writeEdgeCountBlock(graph_, group_);
+        if (counts) {
+            counts->writeEdgeCountBlock(graph_, group_);
+            endIfAnyFailed(!counts->close(), ExitCode::hceCounts);
+        }
         // The graph just dumped holds what the star files would read back.
         if (!settings_.dump.empty()) {
             if (group_.several()) gatherStarEdges(graph_, group_);
@@ -213,39 +242,120 @@ std::optional<int32_t> Run::buildGraph() {
     return group_.count;
 }
 
-// The dump goes to partial files that take their names once every process
-// has written its part, so a failed run leaves the previous dump as it was.
+// The dump goes to partial files that take their names with the run's other
+// outputs, so a failed run leaves the previous dump as it was.
 void Run::writeDump() {
-    const std::vector<std::string> files = dumpFilesOf(graph_, group_, dump_);
-    setTemporaryFiles(partialNames(files));
+    holdPartials(dumpFilesOf(graph_, group_, dump_));
     endIfAnyFailed(!trelvik::writeDump(graph_, group_, dump_, settings_.distinct), ExitCode::dumpWrite);
-    bool named = true;
-    for (const std::string& file : files) {
-        if (takeFinalName(file)) continue;
-        std::cout << "Cannot dump to " << file << '\n';
-        named = false;
+    dumped_ = true;
+}
+
+void Run::holdPartials(const std::vector<std::string>& finals) {
+    for (const std::string& path : finals) partials_.push_back(partialName(path));
+    setTemporaryFiles(partials_);
+}
+
+std::vector<Run::Output> Run::runOutputs() const {
+    std::vector<Output> outputs;
+    if (dumped_) {
+        for (int32_t rank = 0; rank < group_.count; ++rank) {
+            ProcessGroup writer = group_;
+            writer.rank = rank;
+            for (std::string& path : dumpFilesOf(graph_, writer, dump_)) outputs.push_back({std::move(path), ExitCode::dumpWrite});
+        }
     }
-    endIfAnyFailed(!named, ExitCode::dumpWrite);
+    if (outputsWritten_) {
+        for (const Species& species : graph_.species)
+            outputs.push_back({starFilePath(settings_.starname, species.organismId), ExitCode::starFile});
+        outputs.push_back({settings_.hubname, ExitCode::hubFile});
+    }
+    if (counts_ && counts_->partial()) outputs.push_back({settings_.hcecount, ExitCode::hceCounts});
+    return outputs;
+}
+
+void Run::handOver() {
+    std::vector<std::string> all;
+    if (group_.root())
+        for (const Output& output : runOutputs()) all.push_back(partialName(output.path));
+    setTemporaryFiles(std::move(all));
+}
+
+void reportUnnamed(const std::string& path, ExitCode code) {
+    switch (code) {
+    case ExitCode::starFile:
+        std::cout << "Can't create star file " << path << '\n';
+        break;
+    case ExitCode::hubFile:
+        std::cout << "Can't create hub file " << path << '\n';
+        break;
+    case ExitCode::hceCounts:
+        std::cout << "Cannot write HCE counts to " << path << '\n';
+        break;
+    default:
+        std::cout << "Cannot dump to " << path << '\n';
+        break;
+    }
+}
+
+void Run::commit() {
+    int32_t code = 0;
+    if (group_.root()) {
+        const std::vector<Output> outputs = runOutputs();
+        // Refused before the first rename: a commit stopped half way would
+        // leave a mix until the next run.
+        for (const Output& output : outputs) {
+            if (!blocksRename(output.path)) continue;
+            reportUnnamed(output.path, output.code);
+            code = static_cast<int32_t>(output.code);
+            break;
+        }
+        if (code == 0 && !outputs.empty()) {
+            std::vector<std::string> finals;
+            for (const Output& output : outputs) finals.push_back(output.path);
+            // One file takes its name by one rename, which needs no journal.
+            const std::string journal = finals.size() > 1 ? dump_.commitJournal() : std::string();
+            size_t failed = 0;
+            std::string error;
+            beginCommit();
+            const bool committed = commitOutputs(journal, finals, failed, error);
+            // Once the journal stands, the partial files are the next run's to name.
+            if (committed || failed < finals.size()) setTemporaryFiles({});
+            endCommit();
+            if (!committed && failed < finals.size()) {
+                reportUnnamed(finals[failed], outputs[failed].code);
+                std::cout << "The outputs stopped taking their names at " << error
+                          << "; the next run on them finishes from " << journal << '\n';
+                code = static_cast<int32_t>(outputs[failed].code);
+            } else if (!committed) {
+                std::cout << "Cannot write the commit journal " << error << '\n';
+                code = static_cast<int32_t>(ExitCode::dumpWrite);
+            }
+        }
+    }
+    if (group_.several()) comm::broadcast(&code, 1, 0);
+    endIfAnyFailed(group_.root() && code != 0, static_cast<ExitCode>(code));
     setTemporaryFiles({});
 }
 
 void Run::writeOutputs(int32_t dumpSections) {
     if (group_.mpi) comm::barrier();
     stageLine(" m: Writing the graph to output files...\n");
+    // A run that has just dumped its graph reads its own dump, not yet named.
+    const DumpFiles& dump = dumped_ ? newDump_ : dump_;
     if (dumpSections != 0) {
-        const bool sameSpecies = !group_.root() || checkDumpSpecies(dump_, graph_.species);
+        const bool sameSpecies = !group_.root() || checkDumpSpecies(dump, graph_.species);
         if (!sameSpecies) std::cout << "Inconsistent species - cannot use the dump.\n";
         endIfAnyFailed(!sameSpecies, ExitCode::dumpSpecies);
         const size_t speciesCount = graph_.species.size();
         size_t failed = 0;
-        const bool sections = checkDumpSections(dump_, dumpSections);
+        const bool sections = checkDumpSections(dump, dumpSections);
         // A process that has just built and dumped the graph holds what the
         // rebuild would read back.
         const bool rebuilt =
             sections && (starEdgesHeld_ ||
             runOrderedTasks(
                 speciesCount, taskThreads(speciesCount, group_.threads), [](size_t) {},
-                [&](size_t i) { return rebuildSpecies(graph_.species[i], static_cast<int32_t>(i), dump_, dumpSections); },
+                [&](size_t i) { return rebuildSpecies(graph_.species[i], static_cast<int32_t>(i), dump, dumpSections); },
                 [&](size_t i, bool ok) {
                     failed = i;
                     return ok;
@@ -259,15 +369,18 @@ void Run::writeOutputs(int32_t dumpSections) {
 
 // This process's share of the star files, all resolving targets through one
 // index of the rebuilt nodes, then the hub file on process 0. Each goes to a
-// partial file, and all take their names only once every process has written
-// all of its files: a failed run leaves the previous outputs as they were.
+// partial file, and all take their names with the run's other outputs once
+// every process has written all of its files: a failed run leaves the
+// previous outputs as they were.
 void Run::writeStarFiles(int32_t dumpSections) {
+    const DumpFiles& dump = dumped_ ? newDump_ : dump_;
     std::vector<int32_t> mine;
     for (int32_t i = group_.rank; i < static_cast<int32_t>(graph_.species.size()); i += group_.count) mine.push_back(i);
     std::vector<std::string> names;
     for (int32_t s : mine) names.push_back(starFilePath(settings_.starname, graph_.species[s].organismId));
     if (group_.root()) names.push_back(settings_.hubname);
-    setTemporaryFiles(partialNames(names));
+    holdPartials(names);
+    outputsWritten_ = true;
 
     const TargetIndex targets(graph_.species);
     std::vector<int64_t> written(mine.size(), 0);
@@ -281,7 +394,7 @@ void Run::writeStarFiles(int32_t dumpSections) {
             written[k] = starEdgesHeld_
                              ? writeStarFileFromGraph(graph_.species[mine[k]], mine[k], targets, names[k],
                                                       partialName(names[k]))
-                             : writeStarFile(graph_.species[mine[k]], mine[k], dump_, dumpSections, targets, names[k],
+                             : writeStarFile(graph_.species[mine[k]], mine[k], dump, dumpSections, targets, names[k],
                                              partialName(names[k]));
             return written[k] != -1;
         },
@@ -299,25 +412,18 @@ void Run::writeStarFiles(int32_t dumpSections) {
             dumpSections != 0
                 ? writeHubFileFromGraph(graph_.species, settings_.hubname, settings_.distinct,
                                         partialName(settings_.hubname))
-                : writeHubFile(graph_.species, dump_, dumpSections, settings_.hubname, settings_.distinct,
+                : writeHubFile(graph_.species, dump, dumpSections, settings_.hubname, settings_.distinct,
                                partialName(settings_.hubname));
         if (!hubWritten) std::cout << '\n';
+        // The last agreement before the commit: from here on process 0
+        // names the partial files, or removes them all on a failure.
+        handOver();
         endIfAnyFailed(!hubWritten, ExitCode::hubFile);
     } else {
+        handOver();
         endIfAnyFailed(false, ExitCode::hubFile);
     }
-
-    bool starsNamed = true;
-    for (size_t k = 0; k < mine.size(); ++k) {
-        if (takeFinalName(names[k])) continue;
-        std::cout << "Can't create star file " << names[k] << '\n';
-        starsNamed = false;
-    }
-    endIfAnyFailed(!starsNamed, ExitCode::starFile);
-    const bool hubNamed = !group_.root() || takeFinalName(settings_.hubname);
-    if (!hubNamed) std::cout << "Can't create hub file " << settings_.hubname << '\n';
-    endIfAnyFailed(!hubNamed, ExitCode::hubFile);
-    setTemporaryFiles({});
+    commit();
     if (group_.root()) plainLine(std::cerr) << " m: Initial graph built." << std::endl;
 }
 
@@ -332,9 +438,31 @@ void Run::finish() {
 // The lock of a run's outputs: beside the dump, or beside the HCE counts
 // of a run that writes no dump; none for a run that writes neither.
 std::string runLockPath(const Settings& settings) {
-    if (!settings.dump.empty()) return settings.dump + ".lock";
+    if (!settings.dump.empty()) return DumpFiles{settings.dump}.lock();
     if (!settings.hcecount.empty()) return settings.hcecount + ".lock";
     return {};
+}
+
+// A run killed among the renames of its commit left their journal: its
+// outputs are named now, before anything reads or writes them. False after
+// a message when they cannot be.
+bool finishCommitLeftHalfDone(const Settings& settings) {
+    if (settings.dump.empty()) return true;
+    const std::string journal = DumpFiles{settings.dump}.commitJournal();
+    size_t named = 0;
+    std::string error;
+    switch (finishEarlierCommit(journal, named, error)) {
+    case EarlierCommit::none:
+        return true;
+    case EarlierCommit::finished:
+        std::cout << "Finished the commit of an earlier run, stopped among its renames: " << named
+                  << " files took their names (" << journal << ")\n";
+        return true;
+    case EarlierCommit::failed:
+        break;
+    }
+    std::cout << "Cannot finish the commit of an earlier run, stopped among its renames: " << error << '\n';
+    return false;
 }
 
 // Process 0 takes the lock for the group; every process ends when it cannot.
@@ -346,6 +474,7 @@ void takeOutputs(const Settings& settings, ProcessGroup& group, RunLock& lock) {
         switch (lock.take(path)) {
         case RunLock::Outcome::taken:
             setRunLockFile(lock.descriptor());
+            refused = !finishCommitLeftHalfDone(settings);
             break;
         case RunLock::Outcome::held:
             std::cout << "Outputs in use by another run: ";

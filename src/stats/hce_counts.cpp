@@ -3,39 +3,67 @@
 #include <algorithm>
 #include <iostream>
 
+#include <sys/stat.h>
+
+#include "io/partial_files.h"
 #include "parallel/comm.h"
 
 namespace trelvik {
 
-HceCounts::HceCounts(const std::string& path, const Graph& graph, const ProcessGroup& group) {
+namespace {
+
+// A character device (such as /dev/null or /dev/full) is written to as it
+// is: renaming a file over it would replace the device.
+bool deviceStandsAt(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISCHR(info.st_mode);
+}
+
+}  // namespace
+
+HceCounts::HceCounts(const std::string& path, const Graph& graph, const ProcessGroup& group) : path_(path) {
     const size_t n = graph.species.size();
     matrix_.assign(n + 1, std::vector<int64_t>(n, 0));
     if (!group.root()) return;
-    file_.open(path, std::ios::out | std::ios::trunc);
-    if (!file_.good()) std::cout << "Cannot write HCE counts to " << path << '\n';
+    partial_ = !deviceStandsAt(path);
+    // A folder under the name would refuse the file only once it is complete.
+    opened_ = partial_ ? !isFolder(path) && file_.create(partialName(path)) : file_.open(path);
+    if (!opened_) std::cout << "Cannot write HCE counts to " << path << '\n';
 }
 
 void HceCounts::writeBlock(const Graph& graph, bool second) {
     HceMatrix& m = matrix_;
     const auto& table = graph.species;
     const size_t n = table.size();
-    std::ostream& out = file_;
-    out << (second ? "\n\t" : "\t");
-    for (const Species& s : table) out << '\t' << s.number;
-    out << "\n\t";
-    for (const Species& s : table) out << '\t' << s.name;
-    out << '\n';
+    BufferedFile& out = file_;
+    out.put(second ? "\n\t" : "\t");
+    for (const Species& s : table) {
+        out.put('\t');
+        out.number(s.number);
+    }
+    out.put("\n\t");
+    for (const Species& s : table) {
+        out.put('\t');
+        out.put(s.name);
+    }
+    out.put('\n');
     for (size_t i = 0; i < n; ++i) {
-        out << table[i].number << '\t' << table[i].name;
+        out.number(table[i].number);
+        out.put('\t');
+        out.put(table[i].name);
         for (size_t j = 0; j < n; ++j) {
-            out << '\t' << m[i][j];
+            out.put('\t');
+            out.number(m[i][j]);
             m[n][j] += m[i][j];
         }
-        out << '\n';
+        out.put('\n');
     }
-    out << "\tTOTAL";
-    for (size_t j = 0; j < n; ++j) out << '\t' << m[n][j];
-    out << '\n';
+    out.put("\tTOTAL");
+    for (size_t j = 0; j < n; ++j) {
+        out.put('\t');
+        out.number(m[n][j]);
+    }
+    out.put('\n');
 }
 
 void HceCounts::writeHitCountBlock(const Graph& graph) {
@@ -57,16 +85,15 @@ void HceCounts::writeEdgeCountBlock(const Graph& graph, const ProcessGroup& grou
         const auto n = static_cast<int>(graph.species.size());
         for (int i = 0; i < n; ++i) comm::reduceSum(m[static_cast<size_t>(i)].data(), n);
     }
-    if (group.root()) {
-        writeBlock(graph, true);
-        close();
-    }
+    if (group.root()) writeBlock(graph, true);
     m.clear();
 }
 
-void HceCounts::close() {
-    if (file_.is_open()) file_.close();
-    file_.clear();
+bool HceCounts::close() {
+    if (!file_.isOpen()) return opened_;
+    if (file_.close()) return true;
+    std::cout << "Cannot write HCE counts to " << path_ << '\n';
+    return false;
 }
 
 }  // namespace trelvik

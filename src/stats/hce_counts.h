@@ -1,20 +1,27 @@
 #pragma once
 
-#include <fstream>
 #include <string>
 
 #include "graph/graph.h"
+#include "io/buffered_file.h"
 #include "parallel/process_group.h"
 
 namespace trelvik {
 
 // The species-pair counts of hits and of final edges, written by process 0
-// as two tables to one file.
+// as two tables to one file. The file is written under its partial name and
+// takes its name with the run's other outputs; where a device stands under
+// the name (nothing there to keep whole) it is written to directly.
 class HceCounts {
 public:
-    // Sizes the matrix for the graph's species; process 0 opens the file at
-    // `path` (a message when it cannot, and the run goes on).
+    // Sizes the matrix for the graph's species; process 0 opens the file for
+    // `path` ("Cannot write HCE counts to" when it cannot).
     HceCounts(const std::string& path, const Graph& graph, const ProcessGroup& group);
+
+    // False on process 0 when the file could not be opened.
+    bool opened() const { return opened_; }
+    // The counts go to the partial file of the path, which then takes its name.
+    bool partial() const { return partial_; }
 
     // What the hits reader counts into.
     HceMatrix& matrix() { return matrix_; }
@@ -23,17 +30,21 @@ public:
     void writeHitCountBlock(const Graph& graph);
 
     // Counts the final edges of the owned toplevels, sums them on process 0,
-    // which writes block 2; closes the file and empties the matrix.
+    // which writes block 2; empties the matrix.
     void writeEdgeCountBlock(const Graph& graph, const ProcessGroup& group);
 
-    // Closes the file with what was written so far.
-    void close();
+    // Closes the file with what was written; false after the message when
+    // any of it could not be written.
+    bool close();
 
 private:
     void writeBlock(const Graph& graph, bool second);
 
+    std::string path_;
     HceMatrix matrix_;
-    std::ofstream file_;
+    BufferedFile file_{0};
+    bool opened_ = true;
+    bool partial_ = false;
 };
 
 }  // namespace trelvik

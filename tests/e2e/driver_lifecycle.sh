@@ -35,12 +35,12 @@ grep -qF "Completed OK" "$log" "$WORK/console.txt" && fail "a statonly run print
 strip_minutes "$log" > "$WORK/serial.txt"
 
 # Log files that cannot be opened leave the output on the console; a counts
-# file that cannot be opened is reported and the run goes on. A file stands
-# where their folders would be made.
+# file that cannot be opened ends the run (code 9) before the hits are read.
+# A file stands where their folders would be made.
 dir=$(fresh_copy tiny)
 touch "$dir/blocker"
 printf '[trelvik]\nhcecount = blocker/hce.txt\n' >> "$dir/config.ini"
-(cd "$dir" && expect_status 0 "$TRELVIK" --statonly -o "blocker/log#.txt" config.ini)
+(cd "$dir" && expect_status 9 "$TRELVIK" --statonly -o "blocker/log#.txt" config.ini)
 expect_text "$WORK/console.txt" "A total of 2 organism IDs read:"
 expect_line "$WORK/console.txt" "Cannot open log file blocker/log.txt; output stays on the console."
 expect_line "$WORK/console.txt" "Cannot write HCE counts to blocker/hce.txt"

@@ -41,11 +41,12 @@ dir=$(setup rerun)
 sed -i '3s/\t200\t/\t190\t/' "$dir/hits/hsa_mmu.hits"
 rm -rf "$dir/out/stars/mmu.stf" && mkdir "$dir/out/stars/mmu.stf"
 (cd "$dir" && expect_status 6 "$TRELVIK" config.ini)
-# The dump of the new graph was complete, so it replaced the old one; the
-# star files and the hub of the old graph stay together (minus the folder).
-(cd "$dir/out" && find stars example.hub -type f | sort | xargs md5sum) > "$WORK/after.md5"
-grep -v ' dump/' "$WORK/before.md5" | grep -v 'mmu.stf' > "$WORK/before-outputs.md5"
-cmp -s "$WORK/before-outputs.md5" "$WORK/after.md5" || fail "a failed rerun changed the previous star or hub files"
+# The outputs of a run take their names together: the dump of the new
+# graph was complete, but it stays unnamed with the star files and the hub,
+# and the old ones stay together (minus the folder).
+(cd "$dir/out" && find dump stars example.hub -type f | sort | xargs md5sum) > "$WORK/after.md5"
+grep -v 'mmu.stf' "$WORK/before.md5" > "$WORK/before-outputs.md5"
+cmp -s "$WORK/before-outputs.md5" "$WORK/after.md5" || fail "a failed rerun changed the previous outputs"
 [ -n "$(find "$dir/out" -name '*.partial')" ] && fail "partial files left behind by the failed rerun"
 
 # A dump that cannot be written ends the run with code 8 before anything is

@@ -13,8 +13,8 @@ setup() {
   echo "$dir"
 }
 
-# Links planted under the partial names of a star file, a dump file and the
-# hub point at a file of the user's: it stays as it was, and
+# Links planted under the partial names of a star file, a dump file, the hub
+# and the HCE counts point at a file of the user's: it stays as it was, and
 # every output is a regular file of its own.
 dir=$(setup links)
 mkdir -p "$dir/out/stars" "$dir/out/dump"
@@ -22,6 +22,7 @@ echo "the user's file" > "$dir/out/victim"
 ln -s ../victim "$dir/out/stars/hsa.stf.partial"
 ln -s ../victim "$dir/out/dump/0.0.txt.partial"
 ln -s victim "$dir/out/example.hub.partial"
+ln -s victim "$dir/out/hce_counts.txt.partial"
 (cd "$dir" && expect_status 0 "$TRELVIK" config.ini)
 [ "$(cat "$dir/out/victim")" = "the user's file" ] || fail "a run wrote through a planted link"
 for file in stars/hsa.stf dump/0.0.txt example.hub hce_counts.txt; do
@@ -79,5 +80,72 @@ if have_mpi; then
     second_run_refused "$dir" "${MPIRUN[@]}" -np "$n" "$TRELVIK_MPI"
   done
 fi
+
+# results DIR: checksums of the outputs a run commits (dump, star files,
+# hub, HCE counts), without the lock file.
+results() { (cd "$1/out" && find dump stars example.hub hce_counts.txt -type f ! -name .lock | sort | xargs md5sum); }
+
+# A rerun on changed hits that fails at any stage leaves the previous
+# outputs byte for byte, and no partial file. Each case breaks one stage,
+# runs, wants its code and mends the stage again.
+dir=$(setup reruns)
+(cd "$dir" && expect_status 0 "$TRELVIK" config.ini)
+results "$dir" > "$WORK/before.md5"
+sed -i '3s/\t200\t/\t190\t/' "$dir/hits/hsa_mmu.hits"
+cp "$dir/config.ini" "$WORK/config.ini"
+cp "$dir/sequences/dre.fa" "$WORK/dre.fa"
+cp "$dir/hits/hits.lst" "$WORK/hits.lst"
+stages=(
+  "sequences|4|: >sequences/dre.fa|cp '$WORK/dre.fa' sequences/dre.fa"
+  "hits|3|echo hits/missing.hits >>hits/hits.lst|cp '$WORK/hits.lst' hits/hits.lst"
+  "dump|8|mkdir out/dump/1.0.txt.partial|rmdir out/dump/1.0.txt.partial"
+  "star|6|mkdir out/stars/mmu.stf.partial|rmdir out/stars/mmu.stf.partial"
+  "hub|7|mkdir out/example.hub.partial|rmdir out/example.hub.partial"
+  "HCE counts|9|mkdir out/hce_counts.txt.partial|rmdir out/hce_counts.txt.partial"
+  "HCE write error|9|sed -i 's#^hcecount .*#hcecount = /dev/full#' config.ini|cp '$WORK/config.ini' config.ini"
+)
+for entry in "${stages[@]}"; do
+  IFS='|' read -r stage code break mend <<<"$entry"
+  (cd "$dir" && eval "$break")
+  (cd "$dir" && expect_status "$code" "$TRELVIK" config.ini) || fail "a rerun failing at the $stage stage"
+  (cd "$dir" && eval "$mend")
+  results "$dir" > "$WORK/after.md5"
+  cmp -s "$WORK/before.md5" "$WORK/after.md5" || fail "a rerun failing at the $stage stage changed the outputs"
+  [ -z "$(find "$dir/out" -name '*.partial')" ] || fail "partial files left by a rerun failing at the $stage stage"
+done
+expect_line "$WORK/console.txt" "Cannot write HCE counts to /dev/full"
+[ -c /dev/full ] || fail "/dev/full is no longer a device"
+# Mended, the rerun replaces every output together.
+(cd "$dir" && expect_status 0 "$TRELVIK" config.ini)
+results "$dir" > "$WORK/after.md5"
+cmp -s "$WORK/before.md5" "$WORK/after.md5" && fail "the changed hits changed no output"
+
+# A run killed among the renames of its commit leaves a mix of old and new
+# outputs and the journal of the renames; the next run on the same outputs
+# finishes them first, whatever it does next (here only star and hub files
+# from the dump), and every output is then the new one. Such a moment is
+# made here by hand from the outputs of two complete runs.
+old=$(setup half-old)
+new=$(setup half-new)
+sed -i '3s/\t200\t/\t190\t/' "$new/hits/hsa_mmu.hits"
+(cd "$old" && expect_status 0 "$TRELVIK" config.ini)
+(cd "$new" && expect_status 0 "$TRELVIK" config.ini)
+journal="$old/out/dump/commit.txt"
+echo "# trelvik commit: each line names a file whose partial file takes its name" > "$journal"
+count=0
+while read -r file; do
+  cp "$new/out/$file" "$old/out/$file.partial"
+  echo "$old/out/$file" >> "$journal"
+  count=$((count + 1))
+  # The first half took their names before the kill.
+  [ $((count % 2)) -eq 1 ] && mv "$old/out/$file.partial" "$old/out/$file"
+done < <(cd "$new/out" && find dump stars example.hub hce_counts.txt -type f ! -name .lock | sort)
+results "$new" > "$WORK/new.md5"
+(cd "$old" && expect_status 0 "$TRELVIK" -u 1 config.ini)
+expect_text "$WORK/console.txt" "Finished the commit of an earlier run, stopped among its renames: $((count / 2)) files took their names (out/dump/commit.txt)"
+[ -e "$journal" ] && fail "the journal outlived the commit it records"
+results "$old" > "$WORK/rolled.md5"
+cmp -s "$WORK/new.md5" "$WORK/rolled.md5" || fail "a half-done commit was not finished with the new outputs"
+[ -z "$(find "$old/out" -name '*.partial')" ] || fail "partial files left after finishing a commit"
 
 echo "run ownership: ok"

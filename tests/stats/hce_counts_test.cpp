@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "io/partial_files.h"
 #include "stats/hce_counts.h"
 #include "support/test_support.h"
 
@@ -53,6 +54,10 @@ TEST(HceCounts, WritesBothBlocksWithTotalsOfTheirOwnCells) {
     graph.species[0].toplevels = {owned, foreign};
     counts.writeEdgeCountBlock(graph, group);
     EXPECT_TRUE(matrix.empty());
+    EXPECT_TRUE(counts.partial());
+    ASSERT_TRUE(counts.close());
+    EXPECT_FALSE(std::filesystem::exists(path));  // the run's commit names it
+    ASSERT_TRUE(takeFinalName(path));
 
     EXPECT_EQ(readAll(path),
               "\t\t4\t9\n"
@@ -73,9 +78,34 @@ TEST(HceCounts, NoSpeciesGivesSingleTabLines) {
     const Graph graph;
     HceCounts counts(path, graph, ProcessGroup{});
     counts.writeHitCountBlock(graph);
-    counts.close();
+    ASSERT_TRUE(counts.close());
+    ASSERT_TRUE(takeFinalName(path));
     EXPECT_EQ(readAll(path), "\t\n\t\n\tTOTAL\n");
     std::filesystem::remove(path);
+}
+
+// A device under the name is written to directly, and its write errors are
+// told; a folder under the name refuses the file before anything is counted.
+TEST(HceCounts, WriteErrorsAndUnusableNamesAreTold) {
+    const Graph graph;
+    if (std::filesystem::exists("/dev/full")) {
+        testing::CoutCapture out;
+        HceCounts counts("/dev/full", graph, ProcessGroup{});
+        EXPECT_TRUE(counts.opened());
+        EXPECT_FALSE(counts.partial());
+        counts.writeHitCountBlock(graph);
+        EXPECT_FALSE(counts.close());
+        EXPECT_EQ(out.text(), "Cannot write HCE counts to /dev/full\n");
+    }
+    const std::string folder = tempPath("folder");
+    std::filesystem::create_directories(folder);
+    testing::CoutCapture out;
+    HceCounts counts(folder, graph, ProcessGroup{});
+    EXPECT_FALSE(counts.opened());
+    EXPECT_FALSE(counts.close());
+    EXPECT_EQ(out.text(), "Cannot write HCE counts to " + folder + "\n");
+    EXPECT_FALSE(std::filesystem::exists(folder + ".partial"));
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace
