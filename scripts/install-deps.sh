@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Installs what the build, the tests and the demo need from Debian's packages
-# (minimap2 for trelvik-align, zlib for compressed inputs, bedtools to check
-# BEDPE output), once; given package names, installs those instead.
+# (minimap2 for trelvik-align, zlib for compressed inputs, xxhash for the
+# dump's checksums, bedtools to check BEDPE output), once; given package
+# names, installs those instead.
 set -euo pipefail
 packages=("$@")
 if [ ${#packages[@]} -eq 0 ]; then
   packages=(g++ cmake make libgtest-dev libopenmpi-dev openmpi-bin python3 time librsvg2-bin fonts-dejavu-core
-            minimap2 zlib1g-dev bedtools)
+            minimap2 zlib1g-dev libxxhash-dev pkg-config bedtools)
 fi
 need=()
 for pkg in "${packages[@]}"; do

@@ -14,6 +14,8 @@
 #include "driver/exit_codes.h"
 #include "driver/lifecycle.h"
 #include "dump/dump_files.h"
+#include "dump/dump_manifest.h"
+#include "dump/edge_pairs.h"
 #include "dump/dump_rebuild.h"
 #include "dump/dump_writer.h"
 #include "exchange/broadcast_nodes.h"
@@ -98,6 +100,8 @@ private:
     void printReadTotals(const ReadTotals& totals);
     void writeDump();
     void writeStarFiles(int32_t dumpSections);
+    void checkManifest(int32_t dumpSections);
+    void checkEdgePairs(EdgePairSums& pairs);
     // Files this process writes, under their partial names until the commit.
     void holdPartials(const std::vector<std::string>& finals);
     // Every output of the run, on process 0, with the code of its kind.
@@ -246,8 +250,38 @@ std::optional<int32_t> Run::buildGraph() {
 // outputs, so a failed run leaves the previous dump as it was.
 void Run::writeDump() {
     holdPartials(dumpFilesOf(graph_, group_, dump_));
-    endIfAnyFailed(!trelvik::writeDump(graph_, group_, dump_, settings_.distinct), ExitCode::dumpWrite);
+    std::vector<DumpFileFacts> facts;
+    endIfAnyFailed(!trelvik::writeDump(graph_, group_, dump_, settings_.distinct, &facts), ExitCode::dumpWrite);
     dumped_ = true;
+    // The manifest, last, lists every process's files: process 0 learns
+    // their sizes and checksums by a sum in which each process gives its own.
+    std::vector<DumpFileFacts> all;
+    if (group_.several()) {
+        std::vector<std::string> names;
+        size_t mine = 0;
+        for (int32_t rank = 0; rank < group_.count; ++rank) {
+            ProcessGroup writer = group_;
+            writer.rank = rank;
+            if (rank == group_.rank) mine = names.size();
+            for (std::string& name : dumpFilesOf(graph_, writer, dump_)) names.push_back(std::move(name));
+        }
+        std::vector<int64_t> values(2 * names.size(), 0);
+        for (size_t i = 0; i < facts.size(); ++i) {
+            values[2 * (mine + i)] = static_cast<int64_t>(facts[i].bytes);
+            values[2 * (mine + i) + 1] = static_cast<int64_t>(facts[i].checksum);
+        }
+        comm::reduceSum(values.data(), static_cast<int>(values.size()));
+        for (size_t i = 0; group_.root() && i < names.size(); ++i)
+            all.push_back({names[i], static_cast<uint64_t>(values[2 * i]), static_cast<uint64_t>(values[2 * i + 1])});
+    } else {
+        all = std::move(facts);
+    }
+    bool listed = true;
+    if (group_.root()) {
+        holdPartials({dump_.manifest()});
+        listed = writeDumpManifest(dump_, all);
+    }
+    endIfAnyFailed(!listed, ExitCode::dumpWrite);
 }
 
 void Run::holdPartials(const std::vector<std::string>& finals) {
@@ -263,6 +297,7 @@ std::vector<Run::Output> Run::runOutputs() const {
             writer.rank = rank;
             for (std::string& path : dumpFilesOf(graph_, writer, dump_)) outputs.push_back({std::move(path), ExitCode::dumpWrite});
         }
+        outputs.push_back({dump_.manifest(), ExitCode::dumpWrite});
     }
     if (outputsWritten_) {
         for (const Species& species : graph_.species)
@@ -342,6 +377,12 @@ void Run::writeOutputs(int32_t dumpSections) {
     stageLine(" m: Writing the graph to output files...\n");
     // A run that has just dumped its graph reads its own dump, not yet named.
     const DumpFiles& dump = dumped_ ? newDump_ : dump_;
+    if (dumpSections != 0 && !dumped_) {
+        // The section count first, whose message says more than a file of
+        // another count missing from the manifest.
+        endIfAnyFailed(!checkDumpSections(dump, dumpSections), ExitCode::rebuild);
+        checkManifest(dumpSections);
+    }
     if (dumpSections != 0) {
         const bool sameSpecies = !group_.root() || checkDumpSpecies(dump, graph_.species);
         if (!sameSpecies) std::cout << "Inconsistent species - cannot use the dump.\n";
@@ -384,6 +425,9 @@ void Run::writeStarFiles(int32_t dumpSections) {
 
     const TargetIndex targets(graph_.species);
     std::vector<int64_t> written(mine.size(), 0);
+    // Edges read from a dump must pair up with their reciprocals, which
+    // may have been read by another process.
+    EdgePairSums pairs(starEdgesHeld_ ? 0 : graph_.species.size());
     std::cout << std::left;
     const bool starsWritten = runOrderedTasks(
         mine.size(), taskThreads(mine.size(), group_.threads),
@@ -396,7 +440,9 @@ void Run::writeStarFiles(int32_t dumpSections) {
                                                       partialName(names[k]))
                              : writeStarFile(graph_.species[mine[k]], mine[k], dump, dumpSections, targets, names[k],
                                              partialName(names[k]));
-            return written[k] != -1;
+            if (written[k] == -1) return false;
+            if (!starEdgesHeld_) pairs.addSpecies(mine[k], graph_.species[mine[k]]);
+            return true;
         },
         [&](size_t k, bool ok) {
             if (ok) std::cout << static_cast<uint64_t>(written[k]) << " edges written" << std::endl;
@@ -404,6 +450,7 @@ void Run::writeStarFiles(int32_t dumpSections) {
         });
     if (!starsWritten) std::cout << '\n';
     endIfAnyFailed(!starsWritten, ExitCode::starFile);
+    if (!starEdgesHeld_) checkEdgePairs(pairs);
 
     if (group_.root()) {
         // Every node the dump describes is in memory by now, rebuilt from its
@@ -425,6 +472,41 @@ void Run::writeStarFiles(int32_t dumpSections) {
     }
     commit();
     if (group_.root()) plainLine(std::cerr) << " m: Initial graph built." << std::endl;
+}
+
+void Run::checkEdgePairs(EdgePairSums& pairs) {
+    std::vector<int64_t>& sums = pairs.sums();
+    if (group_.several()) comm::reduceSum(sums.data(), static_cast<int>(sums.size()));
+    bool paired = true;
+    for (int32_t s = group_.rank; s < static_cast<int32_t>(graph_.species.size()); s += group_.count) {
+        const EdgePairSums::NodePlace node = pairs.unmatchedNode(s);
+        if (node.toplevel < 0) continue;
+        std::cout << "Node ranges differ from its edges' regions in the dump: sp=" << s << " tl=" << node.toplevel
+                  << " anchor=" << node.anchor << '\n';
+        paired = false;
+        break;
+    }
+    if (group_.root()) {
+        for (const auto& [a, b] : pairs.unpaired()) {
+            std::cout << "Edges between species #" << a << " (" << graph_.species[a].organismId << ") and #" << b
+                      << " (" << graph_.species[b].organismId
+                      << ") in the dump do not pair up with their reciprocal edges (a target, a position or a "
+                         "length differs)\n";
+            paired = false;
+        }
+    }
+    endIfAnyFailed(!paired, ExitCode::rebuild);
+}
+
+// A dump this run did not write is checked against its manifest before it
+// is read: each process checks its share of the files.
+void Run::checkManifest(int32_t dumpSections) {
+    const ManifestCheck check = checkDumpManifest(dump_, graph_.species.size(), dumpSections, group_.rank,
+                                                  group_.count, group_.threads);
+    if (check == ManifestCheck::absent && group_.root())
+        std::cout << "Warning: the dump has no manifest (" << dump_.manifest()
+                  << "); its files are read without a check of their sizes and checksums\n";
+    endIfAnyFailed(check == ManifestCheck::refused, ExitCode::rebuild);
 }
 
 void Run::finish() {

@@ -7,6 +7,7 @@
 
 #include "dump/dump_lines.h"
 #include "dump/dump_reader.h"
+#include "dump/edge_pairs.h"
 #include "io/report_line.h"
 #include "dump/node_blocks.h"
 #include "dump/section_reader.h"
@@ -186,7 +187,9 @@ public:
 
     const Node* expected(int32_t) const { return nullptr; }
     bool accept(const NodeLine& line, int32_t c) {
-        if (line.position != c + 1 || line.species != at_.species || line.toplevel != at_.toplevel) return false;
+        if (line.position != c + 1 || line.species != at_.species || line.toplevel != at_.toplevel ||
+            !nodeRangesAgree(line))
+            return false;
         Node node;
         node.key = line.anchor;
         node.anchor = toplevel_.firstNode + c;

@@ -19,7 +19,9 @@ namespace trelvik {
 
 namespace {
 
-bool writeSpeciesFile(const std::vector<Species>& table, const std::string& name, BufferedFile& out) {
+bool writeSpeciesFile(const std::vector<Species>& table, const std::string& name, BufferedFile& out,
+                      DumpFileFacts& facts) {
+    out.sumUp();
     if (!out.create(partialName(name))) {
         reportLine("Cannot dump to ", name);
         return false;
@@ -43,17 +45,22 @@ bool writeSpeciesFile(const std::vector<Species>& table, const std::string& name
         reportLine("Cannot dump to ", name);
         return false;
     }
+    facts = {name, out.bytes(), out.checksum()};
     return true;
 }
 
 // A file of its own, so that the files and lines of dumps written before it
 // was added read as they always did.
-bool writeSectionCount(const std::string& name, int32_t sections) {
+bool writeSectionCount(const std::string& name, int32_t sections, DumpFileFacts& facts) {
     BufferedFile out;
+    out.sumUp();
     if (out.create(partialName(name))) {
         out.number(sections);
         out.put('\n');
-        if (out.close()) return true;
+        if (out.close()) {
+            facts = {name, out.bytes(), out.checksum()};
+            return true;
+        }
     }
     reportLine("Cannot dump to ", name);
     return false;
@@ -165,20 +172,25 @@ std::vector<std::string> dumpFilesOf(const Graph& graph, const ProcessGroup& gro
     return names;
 }
 
-bool writeDump(Graph& graph, const ProcessGroup& group, const DumpFiles& files, bool distinct) {
+bool writeDump(Graph& graph, const ProcessGroup& group, const DumpFiles& files, bool distinct,
+               std::vector<DumpFileFacts>* facts) {
     const int32_t rank = group.rank;
     ensureParentDirectory(files.species());
 
     const EdgeTexts texts(graph.species);
     bool complete = true;
+    // In the order of dumpFilesOf: species file and section count on process
+    // 0, then the toplevel and node file of each species.
+    const size_t first = rank == 0 ? 2 : 0;
+    std::vector<DumpFileFacts> written(first + 2 * graph.species.size());
     if (rank == 0) {
         BufferedFile speciesFile;
-        complete = writeSpeciesFile(graph.species, files.species(), speciesFile) &&
-                   writeSectionCount(files.sections(), std::max(group.count, 1));
+        complete = writeSpeciesFile(graph.species, files.species(), speciesFile, written[0]) &&
+                   writeSectionCount(files.sections(), std::max(group.count, 1), written[1]);
     }
 
     // Each species has files of its own, so they are written side by side.
-    std::vector<char> written(graph.species.size(), 0);
+    std::vector<char> speciesWritten(graph.species.size(), 0);
     auto writeSpecies = [&](size_t s) {
         Species& sp = graph.species[s];
         const int32_t section = sectionOf(sp, group);
@@ -186,6 +198,8 @@ bool writeDump(Graph& graph, const ProcessGroup& group, const DumpFiles& files, 
         const std::string toplevelName = files.toplevels(static_cast<int64_t>(s), section);
         BufferedFile nodeFile;
         BufferedFile toplevelFile;
+        nodeFile.sumUp();
+        toplevelFile.sumUp();
         if (!nodeFile.create(partialName(nodeName))) {
             reportLine("Cannot dump to ", nodeName);
             return;
@@ -209,11 +223,14 @@ bool writeDump(Graph& graph, const ProcessGroup& group, const DumpFiles& files, 
         if (!nodesClosed) reportLine("Cannot dump to ", nodeName);
         const bool toplevelsClosed = toplevelFile.close();
         if (!toplevelsClosed) reportLine("Cannot dump to ", toplevelName);
-        written[s] = nodesClosed && toplevelsClosed;
+        speciesWritten[s] = nodesClosed && toplevelsClosed;
+        written[first + 2 * s] = {toplevelName, toplevelFile.bytes(), toplevelFile.checksum()};
+        written[first + 2 * s + 1] = {nodeName, nodeFile.bytes(), nodeFile.checksum()};
     };
     const size_t count = graph.species.size();
     runTasks(count, taskThreads(count, group.threads), writeSpecies);
-    return complete && std::find(written.begin(), written.end(), 0) == written.end();
+    if (facts != nullptr) *facts = std::move(written);
+    return complete && std::find(speciesWritten.begin(), speciesWritten.end(), 0) == speciesWritten.end();
 }
 
 }  // namespace trelvik

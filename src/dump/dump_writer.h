@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "dump/dump_files.h"
+#include "dump/dump_manifest.h"
 #include "graph/graph.h"
 #include "parallel/process_group.h"
 
@@ -14,8 +15,10 @@ namespace trelvik {
 std::vector<std::string> dumpFilesOf(const Graph& graph, const ProcessGroup& group, const DumpFiles& files);
 
 // Writes those files, each under its partial name, putting every node's edges
-// into the edge order of the outputs. False when a file could not be written
+// into the edge order of the outputs; `facts` gets the size and checksum of
+// each, in the order of dumpFilesOf. False when a file could not be written
 // in full (each reported: "Cannot dump to").
-bool writeDump(Graph& graph, const ProcessGroup& group, const DumpFiles& files, bool distinct);
+bool writeDump(Graph& graph, const ProcessGroup& group, const DumpFiles& files, bool distinct,
+               std::vector<DumpFileFacts>* facts = nullptr);
 
 }  // namespace trelvik

@@ -30,11 +30,20 @@ bool BufferedFile::openWith(const std::string& path, int flags) {
     }
     if (fd_ < 0) return false;
     if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
+    if (sum_) sum_ = std::make_unique<Checksum>();
     return true;
 }
 
+void BufferedFile::sumUp() {
+    if (!sum_) sum_ = std::make_unique<Checksum>();
+}
+
+uint64_t BufferedFile::checksum() const { return sum_ ? sum_->value() : 0; }
+
 void BufferedFile::writeThrough(const void* data, size_t size) {
     if (fd_ < 0 || error_) return;
+    // Summed here, a megabyte at a time, while the bytes are still in cache.
+    if (sum_) sum_->add(data, size);
     const char* at = static_cast<const char*>(data);
     while (size > 0) {
         const ssize_t done = ::write(fd_, at, size);

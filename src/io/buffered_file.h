@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "io/checksum.h"
+
 namespace trelvik {
 
 class BufferedFile {
@@ -35,6 +37,11 @@ public:
     bool close();
     // False once a write failed.
     bool good() const { return !error_; }
+    // From the next open on, the bytes written are summed up as they go to
+    // the file (see io/checksum.h): bytes() and checksum() then tell them.
+    void sumUp();
+    uint64_t bytes() const { return written_; }
+    uint64_t checksum() const;
 
     void write(const void* data, size_t size) {
         if (size > kBufferSize - used_) {
@@ -86,6 +93,7 @@ private:
     uint64_t written_ = 0;  // bytes handed to the file
     uint64_t sent_ = 0;     // bytes whose write-out has been started
     uint64_t dropped_ = 0;  // bytes advised out of the cache
+    std::unique_ptr<Checksum> sum_;
 };
 
 }  // namespace trelvik

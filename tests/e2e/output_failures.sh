@@ -72,7 +72,9 @@ expect_line "$dir/out/trvk_log.txt" "Dump of 1 sections, not 2: out/dump/section
 # The largest section count the settings take (more is refused with them).
 (cd "$dir" && expect_status 21 "$TRELVIK" -u 65535 config.ini)
 [ -e "$dir/out/stars" ] && fail "star files written from a dump of another section count"
-# An edge line removed together with its node's count.
+# An edge line removed together with its node's count, in a dump without
+# its manifest (which would refuse any change first).
+rm "$dir/out/dump/manifest.txt"
 awk -F'\t' 'BEGIN{OFS="\t"} !done && NF==9 && $9>1 && $1 ~ /^[0-9]+$/ {$9=$9-1; print; getline; done=1; next} {print}' \
   "$dir/out/dump/0.0.txt" > "$dir/out/dump/0.0.txt.new" && mv "$dir/out/dump/0.0.txt.new" "$dir/out/dump/0.0.txt"
 (cd "$dir" && expect_status 21 "$TRELVIK" -u 1 config.ini)
@@ -97,6 +99,7 @@ dir=$(setup rebuild)
 (cd "$dir" && expect_status 0 "$TRELVIK" config.ini)
 rm -rf "$dir/out/stars" "$dir/out/example.hub"
 sed -i '4s/^1\t1\t/1\tx\t/' "$dir/out/dump/1.0.txt"
+rm "$dir/out/dump/manifest.txt"
 (cd "$dir" && expect_status 21 "$TRELVIK" -u 1 config.ini)
 log="$dir/out/trvk_log.txt"
 expect_text "$log" "Node line error: sp="
