@@ -75,7 +75,7 @@ outputs "$reference" > "$WORK/alone.md5"
 dir=$(setup together)
 second_run_refused "$dir" "$TRELVIK"
 if have_mpi; then
-  for n in 2 3; do
+  for n in 2 3 4; do
     dir=$(setup "together-np$n")
     second_run_refused "$dir" "${MPIRUN[@]}" -np "$n" "$TRELVIK_MPI"
   done
@@ -147,5 +147,56 @@ expect_text "$WORK/console.txt" "Finished the commit of an earlier run, stopped 
 results "$old" > "$WORK/rolled.md5"
 cmp -s "$WORK/new.md5" "$WORK/rolled.md5" || fail "a half-done commit was not finished with the new outputs"
 [ -z "$(find "$old/out" -name '*.partial')" ] || fail "partial files left after finishing a commit"
+
+# The same in MPI runs of 2, 3 and 4 processes, whose dumps have as many
+# sections: a rerun failing at a stage that a process other than 0 may meet
+# leaves the outputs as they were, and a half-done commit of such a run is
+# finished by the next one, itself an MPI run from the dump.
+if have_mpi; then
+  for n in 2 3 4; do
+    run=("${MPIRUN[@]}" -np "$n" "$TRELVIK_MPI")
+    dir=$(setup "mpi-reruns-np$n")
+    (cd "$dir" && expect_status 0 "${run[@]}" config.ini)
+    results "$dir" > "$WORK/before.md5"
+    sed -i '3s/\t200\t/\t190\t/' "$dir/hits/hsa_mmu.hits"
+    cp "$dir/config.ini" "$WORK/config.ini"
+    stages=(
+      "hits|3|echo hits/missing.hits >>hits/hits.lst|sed -i '\$d' hits/hits.lst"
+      "dump|8|mkdir out/dump/1.$((n - 1)).txt.partial|rmdir out/dump/1.$((n - 1)).txt.partial"
+      "star|6|mkdir out/stars/dre.stf.partial|rmdir out/stars/dre.stf.partial"
+      "hub|7|mkdir out/example.hub.partial|rmdir out/example.hub.partial"
+      "HCE write error|9|sed -i 's#^hcecount .*#hcecount = /dev/full#' config.ini|cp '$WORK/config.ini' config.ini"
+    )
+    for entry in "${stages[@]}"; do
+      IFS='|' read -r stage code break mend <<<"$entry"
+      (cd "$dir" && eval "$break")
+      (cd "$dir" && expect_status "$code" "${run[@]}" config.ini) || fail "np$n: a rerun failing at the $stage stage"
+      (cd "$dir" && eval "$mend")
+      results "$dir" > "$WORK/after.md5"
+      cmp -s "$WORK/before.md5" "$WORK/after.md5" || fail "np$n: a rerun failing at the $stage stage changed the outputs"
+      [ -z "$(find "$dir/out" -name '*.partial')" ] || fail "np$n: partial files left at the $stage stage"
+    done
+
+    old=$(setup "mpi-half-old-np$n")
+    new=$(setup "mpi-half-new-np$n")
+    sed -i '3s/\t200\t/\t190\t/' "$new/hits/hsa_mmu.hits"
+    (cd "$old" && expect_status 0 "${run[@]}" config.ini)
+    (cd "$new" && expect_status 0 "${run[@]}" config.ini)
+    journal="$old/out/dump/commit.txt"
+    echo "# trelvik commit: each line names a file whose partial file takes its name" > "$journal"
+    count=0
+    while read -r file; do
+      cp "$new/out/$file" "$old/out/$file.partial"
+      echo "$old/out/$file" >> "$journal"
+      count=$((count + 1))
+      [ $((count % 3)) -eq 0 ] && mv "$old/out/$file.partial" "$old/out/$file"
+    done < <(cd "$new/out" && find dump stars example.hub hce_counts.txt -type f ! -name .lock | sort)
+    (cd "$old" && expect_status 0 "${run[@]}" -u "$n" config.ini)
+    expect_text "$WORK/console.txt" "Finished the commit of an earlier run, stopped among its renames"
+    results "$new" > "$WORK/new.md5"
+    results "$old" > "$WORK/rolled.md5"
+    cmp -s "$WORK/new.md5" "$WORK/rolled.md5" || fail "np$n: a half-done commit was not finished with the new outputs"
+  done
+fi
 
 echo "run ownership: ok"
