@@ -295,7 +295,8 @@ std::vector<Run::Output> Run::runOutputs() const {
         for (int32_t rank = 0; rank < group_.count; ++rank) {
             ProcessGroup writer = group_;
             writer.rank = rank;
-            for (std::string& path : dumpFilesOf(graph_, writer, dump_)) outputs.push_back({std::move(path), ExitCode::dumpWrite});
+            for (std::string& path : dumpFilesOf(graph_, writer, dump_))
+                outputs.push_back({std::move(path), ExitCode::dumpWrite});
         }
         outputs.push_back({dump_.manifest(), ExitCode::dumpWrite});
     }
@@ -354,12 +355,13 @@ void Run::commit() {
             beginCommit();
             const bool committed = commitOutputs(journal, finals, failed, error);
             // Once the journal stands, the partial files are the next run's to name.
-            if (committed || failed < finals.size()) setTemporaryFiles({});
+            if (committed || (failed < finals.size() && !journal.empty())) setTemporaryFiles({});
             endCommit();
             if (!committed && failed < finals.size()) {
                 reportUnnamed(finals[failed], outputs[failed].code);
-                std::cout << "The outputs stopped taking their names at " << error
-                          << "; the next run on them finishes from " << journal << '\n';
+                if (!journal.empty())
+                    std::cout << "The outputs stopped taking their names at " << error
+                              << "; the next run on them finishes from " << journal << '\n';
                 code = static_cast<int32_t>(outputs[failed].code);
             } else if (!committed) {
                 std::cout << "Cannot write the commit journal " << error << '\n';

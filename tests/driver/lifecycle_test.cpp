@@ -7,6 +7,8 @@
 #include <iostream>
 #include <sstream>
 
+#include <fcntl.h>
+
 #include "driver/lifecycle.h"
 
 namespace trelvik {
@@ -71,6 +73,33 @@ TEST(Lifecycle, SignalDuringExitStillRemovesTheTemporaryFiles) {
         ::testing::KilledBySignal(SIGTERM), "Terminated \\(SIGTERM\\) while: ");
     EXPECT_FALSE(std::filesystem::exists(path));
     std::filesystem::remove(path);
+}
+
+// While the outputs take their names a signal waits: the partial files
+// still to be renamed stay, and the run ends by the signal once the commit
+// is over. The lock file is emptied of the holder's number then.
+TEST(Lifecycle, SignalDuringACommitWaitsForItsEnd) {
+    const std::string path = ::testing::TempDir() + "trelvik_commit_signal.partial";
+    const std::string lock = ::testing::TempDir() + "trelvik_commit_signal.lock";
+    std::ofstream(path) << "partial";
+    std::ofstream(lock) << "12345\n";
+    EXPECT_EXIT(
+        {
+            setTemporaryFiles({path});
+            setRunLockFile(::open(lock.c_str(), O_RDWR));
+            handleInterrupts();
+            beginCommit();
+            std::raise(SIGTERM);
+            std::cerr << (std::filesystem::exists(path) ? "still there" : "removed") << std::endl;
+            setTemporaryFiles({});
+            endCommit();
+            _exit(3);
+        },
+        ::testing::KilledBySignal(SIGTERM), "still there\n\nTerminated \\(SIGTERM\\) while: ");
+    EXPECT_TRUE(std::filesystem::exists(path));
+    EXPECT_EQ(std::filesystem::file_size(lock), 0u);
+    std::filesystem::remove(path);
+    std::filesystem::remove(lock);
 }
 
 }  // namespace
