@@ -55,6 +55,8 @@ bool runOrderedTasks(size_t count, unsigned threads, const std::function<void(si
         bool done = false;
     };
     std::vector<Outcome> outcomes(count);
+    // The caller's report lines may be caught; its tasks' lines go there too.
+    std::ostream& out = reportTarget != nullptr ? *reportTarget : std::cout;
     std::mutex mutex;
     std::condition_variable ended;
     std::atomic<size_t> next{0};
@@ -100,7 +102,7 @@ bool runOrderedTasks(size_t count, unsigned threads, const std::function<void(si
             std::unique_lock lock(mutex);
             ended.wait(lock, [&] { return outcomes[i].done; });
         }
-        std::cout << outcomes[i].lines.str() << std::flush;
+        out << outcomes[i].lines.str() << std::flush;
         if (outcomes[i].error) std::rethrow_exception(outcomes[i].error);
         if (!finish(i, outcomes[i].ok)) return false;
     }

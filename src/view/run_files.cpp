@@ -10,7 +10,9 @@
 #include "dump/dump_files.h"
 #include "dump/dump_lines.h"
 #include "dump/dump_rebuild.h"
+#include "dump/dump_manifest.h"
 #include "dump/edge_blocks.h"
+#include "dump/edge_pairs.h"
 #include "input/sequence_names.h"
 #include "io/line_reader.h"
 #include "io/report_line.h"
@@ -74,6 +76,17 @@ public:
         if (place_.path.empty()) throw InputError(fallback, message);
         if (place_.line <= 0) throw InputError(place_.path, message);
         throw InputError(place_.path, "line " + text(place_.line) + ": " + message);
+    }
+
+    // The readers' first message, which names its file as "Dump file PATH ...".
+    [[noreturn]] void refuseNamed(const std::string& fallback) const {
+        std::string message = caught_.str();
+        message = message.substr(0, message.find('\n'));
+        constexpr std::string_view kNamed = "Dump file ";
+        const size_t end = message.find(' ', kNamed.size());
+        if (!message.starts_with(kNamed) || end == std::string::npos)
+            throw InputError(fallback, message.empty() ? "cannot be read" : message);
+        throw InputError(message.substr(kNamed.size(), end - kNamed.size()), message.substr(end + 1));
     }
 
 private:
@@ -256,6 +269,12 @@ ViewGraph readDumpGraph(const RunConfig& config, int32_t sections, bool edges, u
         table[s].organismId = config.species[s].organismId;
         table[s].name = config.species[s].name;
     }
+    // A run killed among its renames leaves old and new files side by side;
+    // the next run on these outputs finishes them.
+    if (fileExists(files.commitJournal())) {
+        throw InputError(files.commitJournal(), "a run was stopped while its outputs took their names; run trelvik "
+                                                "on these outputs again (trelvik -u finishes the renames) first");
+    }
     if (!fileExists(files.species())) {
         throw InputError(files.species(),
                          "cannot open (is this the dump a complete run wrote? --dump names another one)");
@@ -273,6 +292,17 @@ ViewGraph readDumpGraph(const RunConfig& config, int32_t sections, bool edges, u
         CaughtDumpReport caught;
         if (!checkDumpSections(files, sections)) caught.refuse(files.sections(), "");
     }
+    // Every file read is first checked against the manifest, as a run from
+    // the dump checks it.
+    {
+        CaughtDumpReport caught;
+        const ManifestCheck check = checkDumpManifest(files, table.size(), sections, 0, 1, threads);
+        if (check == ManifestCheck::refused) caught.refuseNamed(files.manifest());
+        if (check == ManifestCheck::absent) {
+            std::cerr << "trelvik-view: warning: the dump has no manifest (" << files.manifest()
+                      << "); its files are read without a check of their sizes and checksums\n";
+        }
+    }
     // Species side by side; a refusal is that of the first species refused.
     graph.species.resize(table.size());
     const unsigned workers = taskThreads(table.size(), threads);
@@ -286,14 +316,30 @@ ViewGraph readDumpGraph(const RunConfig& config, int32_t sections, bool edges, u
     });
     if (!edges) return graph;
     const TargetIndex targets(table);
+    EdgePairSums pairs(table.size());
     runTasks(table.size(), workers, [&](size_t s) {
         {
             CaughtDumpReport caught;
             if (!loadSpeciesEdges(table[s], static_cast<int32_t>(s), files, sections))
                 caught.refuse(files.nodes(static_cast<int64_t>(s), 0), "");
         }
+        pairs.addSpecies(static_cast<int32_t>(s), table[s]);
         takeEdges(table[s], s, targets, table, files, sections, graph.species[s]);
     });
+    // The cross-checks a run from the dump makes of the edges it loads.
+    for (size_t s = 0; s < table.size(); ++s) {
+        const EdgePairSums::NodePlace node = pairs.unmatchedNode(static_cast<int32_t>(s));
+        if (node.toplevel < 0) continue;
+        throw InputError(files.nodes(static_cast<int64_t>(s), node.toplevel % sections),
+                         "toplevel " + text(node.toplevel) + ", node at anchor " + text(node.anchor) +
+                             ": its ranges differ from its edges' regions");
+    }
+    for (const auto& [a, b] : pairs.unpaired()) {
+        throw InputError(files.nodes(a, 0), "the edges between " + table[static_cast<size_t>(a)].organismId + " and " +
+                                                table[static_cast<size_t>(b)].organismId +
+                                                " do not pair up with their reciprocal edges (a target, a position "
+                                                "or a length differs)");
+    }
     graph.hasEdges = true;
     return graph;
 }

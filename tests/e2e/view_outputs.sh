@@ -139,7 +139,9 @@ refused() {
   "$@" >"$WORK/out.txt" 2>"$WORK/err.txt" || status=$?
   [ "$status" -eq 2 ] || { cat "$WORK/err.txt" >&2; fail "exit status $status, wanted 2: $*"; }
   [ ! -s "$WORK/out.txt" ] || fail "output written before the refusal: $*"
-  [ "$(wc -l <"$WORK/err.txt")" -eq 1 ] || { cat "$WORK/err.txt" >&2; fail "not one message: $*"; }
+  # A dump without a manifest is read with a warning before the refusal.
+  [ "$(grep -vc '^trelvik-view: warning: the dump has no manifest' "$WORK/err.txt")" -eq 1 ] ||
+    { cat "$WORK/err.txt" >&2; fail "not one message: $*"; }
   grep -qF -- "$message" "$WORK/err.txt" || { cat "$WORK/err.txt" >&2; fail "no '$message': $*"; }
 }
 
@@ -172,12 +174,16 @@ refused "bad/example.hub: species 1: block offset 99999999 lies outside the bloc
 
 cp -r out/dump bad/dump
 head -n 20 out/dump/1.0.txt >bad/dump/1.0.txt
+refused "bad/dump/1.0.txt: does not match the manifest bad/dump/manifest.txt" \
+  "${view[@]}" nodes --dump bad/dump/ config.ini
+rm bad/dump/manifest.txt
 refused "bad/dump/1.0.txt: line 21: Node 4 error" "${view[@]}" nodes --dump bad/dump/ config.ini
 refused "nowhere/species.txt: cannot open" "${view[@]}" summary --dump nowhere/ config.ini
 
 # The viewer refuses what a rebuild from the dump refuses, through the same
 # readers, naming the file and line: a cut node file, a toplevel out of
-# order, a node line of another species, an edge line lost with its count.
+# order, a node line of another species, an edge line lost with its count;
+# first by the manifest, then (without one) by the readers' own checks.
 sed -e 's|^dump .*|dump = bad/dump/|' -e 's|^hubname .*|hubname = bad/rebuilt.hub|' \
   -e 's|^starname .*|starname = bad/stars/*.stf|' -e 's|^logname .*|logname = bad/log|' config.ini >bad.ini
 damages=(
@@ -192,11 +198,24 @@ for damage in "${damages[@]}"; do
   # shellcheck disable=SC2086
   $edit out/dump/$file >bad/dump/$file
   expect_status 21 "$TRELVIK" -u 1 bad.ini
+  refused "bad/dump/$file: does not match the manifest" "${view[@]}" nodes --dump bad/dump/ config.ini
+  rm bad/dump/manifest.txt
+  expect_status 21 "$TRELVIK" -u 1 bad.ini
   refused "bad/dump/$file" "${view[@]}" nodes --dump bad/dump/ config.ini
   refused "$message" "${view[@]}" edges --dump bad/dump/ config.ini
 done
+# An edge whose own length changed no longer pairs with its reciprocal.
+rm -rf bad/dump; cp -r out/dump bad/dump; rm bad/dump/manifest.txt
+sed '5s/^\(\t[^\t]*\t[^\t]*\t[^\t]*\t[^\t]*\t[^\t]*\t[^\t]*\t\)78\t/\177\t/' out/dump/0.0.txt >bad/dump/0.0.txt
+cmp -s out/dump/0.0.txt bad/dump/0.0.txt && fail "the edge line was not changed"
+expect_status 21 "$TRELVIK" -u 1 bad.ini
+refused "bad/dump/0.0.txt" "${view[@]}" edges --dump bad/dump/ config.ini
 rm -rf bad/dump; cp -r out/dump bad/dump
 expect_status 0 "$TRELVIK" -u 1 bad.ini
+# A run stopped among its renames: the viewer waits for the next run to finish them.
+touch bad/dump/commit.txt
+refused "bad/dump/commit.txt: a run was stopped while its outputs took their names" \
+  "${view[@]}" nodes --dump bad/dump/ config.ini
 sed 's/^\tTOTAL\t\([0-9]*\)/\tTOTAL\t9\1/' out/hce_counts.txt >bad/hce.txt
 refused "bad/hce.txt: line 6: TOTAL of column 1" "${view[@]}" plot heatmap --hce bad/hce.txt config.ini
 refused "missing.ini: Cannot open configuration file missing.ini" "${view[@]}" summary missing.ini
