@@ -1,4 +1,5 @@
 // trelvik-view: prints what a trelvik run wrote as text, BEDPE or SVG.
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -13,11 +14,13 @@
 #include "parallel/heap_tuning.h"
 #include "parallel/ordered_tasks.h"
 #include "trelvik/version.h"
+#include "view/blocks.h"
 #include "view/hce_table.h"
 #include "view/hub_reader.h"
 #include "view/plots.h"
 #include "view/run_files.h"
 #include "view/star_reader.h"
+#include "view/synteny_plot.h"
 #include "view/text_outputs.h"
 #include "view/view_graph.h"
 
@@ -43,7 +46,8 @@ Commands:
   nodes     one tab-separated line per node
   edges     one BEDPE line per edge: the two aligned regions of its hit
   genome    the bedtools genome file: name and length of every sequence
-  plot      SVG pictures: heatmap, dotplot or degrees
+  blocks    synteny blocks of each species pair; BED files; conservation summary
+  plot      SVG pictures: heatmap, dotplot, degrees or synteny
 
 Options of every command:
   -o, --output FILE    write to FILE instead of standard output
@@ -143,6 +147,56 @@ Filters (on the first side):
 Example:
   trelvik-view edges --pair hsa,mmu --region chr1:1-20000 -o hsa-mmu.bedpe config.ini
 )"},
+    {"blocks",
+     R"(Usage: trelvik-view blocks [--pair A,B] [--max-gap BP] [--min-length BP] [--bed-prefix PREFIX] [--summary] [options] [config_file]
+
+Synteny blocks: for each pair of species A, B (A before B in the
+configuration, or the pair --pair names), the longest runs of edges that lie
+in one order and one relative orientation on both genomes. Each hit gives an
+edge from A to B; these are chained by their hits' regions. A gap of up to
+--max-gap unaligned letters on either genome is bridged; a gap that holds
+letters aligned elsewhere (in another block of at least --min-length letters,
+on either genome) is a breakpoint. Edges out of order over fewer letters (a
+short inversion or copy, hits overlapping at their ends) are local disorder
+and break no block.
+
+One tab-separated line per block, after a heading line that begins with "#":
+  species_a, sequence_a, start_a, end_a
+                      the block on A: organism ID, sequence name as the
+                      sequence file spells it, 0-based half-open range
+  species_b, sequence_b, start_b, end_b
+                      the same on B
+  strand              + when the two sides run the same way, - when they
+                      run opposite ways
+  edges               the edges chained into the block
+  letters             letters of A in the block's edges, each counted once
+Lines come in the order of the A side: species as configured, sequences in
+file order, then start and end. When the run did not keep strands apart
+(distinct = no), a block's strand is the one its edges' order gives: + when
+positions rise together on both genomes, - when one falls as the other
+rises; a block of a single edge then has strand ".".
+
+  --pair A,B          the blocks of one pair (organism IDs or numbers)
+  --max-gap BP        unaligned letters bridged on either genome (default
+                      20,000: insertions of one lineage, IS elements and most
+                      prophages of bacteria, divergent stretches of larger
+                      genomes leave a block whole)
+  --min-length BP     fewest aligned letters of a block written (default
+                      1,000); shorter rearranged stretches are disorder
+  --bed-prefix PREFIX also write a BED file per species, PREFIX<organism
+                      ID>.bed: its side of each block, named after the other
+                      side (species:sequence:start-end, 1-based as genome
+                      browsers show a region), with the relative strand
+  --summary           instead of the blocks, the conservation of each
+                      species: the share of its letters in blocks with each
+                      other species and with all of them at once (core), and
+                      the blocks and breakpoints of each pair
+
+Examples:
+  trelvik-view blocks config.ini
+  trelvik-view blocks --pair hsa,mmu --min-length 5000 --bed-prefix out/blocks- config.ini
+  trelvik-view blocks --summary config.ini
+)"},
     {"plot", R"(Usage: trelvik-view plot KIND [plot options] [options] [config_file]
 
 Writes an SVG picture (standard output unless -o names a file):
@@ -163,6 +217,11 @@ Writes an SVG picture (standard output unless -o names a file):
             Ticks are labelled in bp, kb or Mb along each sequence. The file
             stays small (well under 2 MB) for any number of edges.
   degrees   a histogram of the nodes by edge count, stacked by species
+  synteny   the synteny blocks (see trelvik-view blocks --help) of two or
+            more genomes drawn one above the other: each genome a bar of its
+            sequences laid end to end, on one scale in bp, kb or Mb; a ribbon
+            joins the two sides of each block of neighbouring genomes, blue
+            when they run the same way, orange when inverted
 
 Dot plot options:
   --pair A,B           species on the x and y axes (organism IDs or numbers;
@@ -183,9 +242,20 @@ Dot plot options:
                        draw in 1.5 MB, is coarsened and the picture says so
   --file-order         B's sequences in sequence-file order, none reversed
 
+Synteny plot options:
+  --species A,B,...    the genomes from top to bottom (default all, as
+                       configured)
+  --max-gap BP, --min-length BP
+                       as for trelvik-view blocks
+  --file-order         each genome's sequences in sequence-file order; by
+                       default those of a genome are ordered and oriented
+                       along the genome above (one drawn reverse-complemented
+                       is marked with a minus after its name)
+
 Examples:
   trelvik-view plot dotplot --pair hsa,mmu -o out/dotplot.svg config.ini
   trelvik-view plot dotplot --pair hsa,mmu --x-region chr1:1-2,000,000 --resolution 5000 config.ini
+  trelvik-view plot synteny --species hsa,mmu,dre -o out/synteny.svg config.ini
   rsvg-convert out/dotplot.svg -o out/dotplot.png
 )"},
 };
@@ -204,7 +274,15 @@ struct Options {
     std::string xRegion, yRegion;
     int64_t resolution = 0;
     bool fileOrder = false;
+    // blocks, plot synteny
+    BlockSettings blocks;
+    bool blockOptions = false;
+    std::string bedPrefix;
+    bool conservation = false;
 };
+
+// A length in bases for --max-gap and --min-length: digits, commas allowed.
+int64_t basesOption(const std::string& option, const std::string& text, int64_t least);
 
 [[noreturn]] void refuse(const std::string& message) {
     std::cerr << "trelvik-view: " << message << "\n(trelvik-view --help shows the usage)\n";
@@ -284,6 +362,17 @@ Options parseCommandLine(int argc, char** argv) {
             options.resolution = bases;
         } else if (arg == "--file-order") {
             options.fileOrder = true;
+        } else if (arg == "--max-gap") {
+            options.blocks.maxGap = basesOption(arg, take(), 0);
+            options.blockOptions = true;
+        } else if (arg == "--min-length") {
+            options.blocks.minLength = basesOption(arg, take(), 1);
+            options.blockOptions = true;
+        } else if (arg == "--bed-prefix") {
+            options.bedPrefix = take();
+            if (options.bedPrefix.empty()) refuse("--bed-prefix needs a prefix");
+        } else if (arg == "--summary") {
+            options.conservation = true;
         } else if (arg.size() > 1 && arg[0] == '-') {
             refuse("unknown option " + arg);
         } else {
@@ -301,14 +390,15 @@ Options parseCommandLine(int argc, char** argv) {
         std::cout << (found != kCommandHelp.end() ? found->second : kGeneralHelp);
         std::exit(kDone);
     }
-    if (options.command.empty()) refuse("no command given (summary, nodes, edges, genome or plot)");
+    if (options.command.empty()) refuse("no command given (summary, nodes, edges, genome, blocks or plot)");
     if (kCommandHelp.count(options.command) == 0) refuse("unknown command '" + options.command + "'");
     if (options.command == "plot") {
-        if (positional.empty()) refuse("plot needs a kind: heatmap, dotplot or degrees");
+        if (positional.empty()) refuse("plot needs a kind: heatmap, dotplot, degrees or synteny");
         options.kind = positional.front();
         positional.erase(positional.begin());
-        if (options.kind != "heatmap" && options.kind != "dotplot" && options.kind != "degrees") {
-            refuse("unknown plot kind '" + options.kind + "' (heatmap, dotplot or degrees)");
+        if (options.kind != "heatmap" && options.kind != "dotplot" && options.kind != "degrees" &&
+            options.kind != "synteny") {
+            refuse("unknown plot kind '" + options.kind + "' (heatmap, dotplot, degrees or synteny)");
         }
     }
     if (positional.size() > 1) refuse("more than one configuration file given");
@@ -316,17 +406,26 @@ Options parseCommandLine(int argc, char** argv) {
     const bool filters =
         !options.pair.empty() || !options.species.empty() || !options.toplevel.empty() || !options.region.empty();
     if (filters && options.command == "summary") refuse("summary takes no filters");
-    if (!options.pair.empty() && !(options.command == "edges" || options.kind == "dotplot")) {
-        refuse("--pair is an option of edges and plot dotplot");
+    if (!options.pair.empty() && !(options.command == "edges" || options.command == "blocks" || options.kind == "dotplot")) {
+        refuse("--pair is an option of edges, blocks and plot dotplot");
     }
-    if (options.command == "plot" &&
+    const bool blocks = options.command == "blocks", synteny = options.kind == "synteny";
+    if (blocks && (!options.species.empty() || !options.toplevel.empty() || !options.region.empty()))
+        refuse("blocks takes no filter but --pair");
+    if (options.blockOptions && !blocks && !synteny) refuse("--max-gap and --min-length are options of blocks and plot synteny");
+    if ((!options.bedPrefix.empty() || options.conservation) && !blocks)
+        refuse("--bed-prefix and --summary are options of blocks");
+    if (synteny && (!options.pair.empty() || !options.toplevel.empty() || !options.region.empty() ||
+                    !options.xRegion.empty() || !options.yRegion.empty() || options.resolution > 0))
+        refuse("plot synteny takes no filter but --species");
+    if (options.command == "plot" && !synteny &&
         (!options.species.empty() || !options.toplevel.empty() || !options.region.empty())) {
         refuse(options.kind == "dotplot" && !options.region.empty()
                    ? "plot dotplot zooms with --x-region and --y-region"
                    : "plot takes no filters but --pair");
     }
     if ((!options.xRegion.empty() || !options.yRegion.empty() || options.resolution > 0 || options.fileOrder) &&
-        options.kind != "dotplot") {
+        options.kind != "dotplot" && !synteny) {
         refuse("--x-region, --y-region, --resolution and --file-order are options of plot dotplot");
     }
     if (!options.pair.empty() && !options.species.empty()) refuse("--pair and --species together");
@@ -335,6 +434,21 @@ Options parseCommandLine(int argc, char** argv) {
         refuse("genome takes no filter but --species");
     if (!options.toplevel.empty() && !options.region.empty()) refuse("--toplevel and --region together");
     return options;
+}
+
+int64_t basesOption(const std::string& option, const std::string& text, int64_t least) {
+    std::string digits;
+    for (char c : text) {
+        if (c != ',') digits.push_back(c);
+    }
+    char* end = nullptr;
+    const long long value = std::strtoll(digits.c_str(), &end, 10);
+    if (digits.empty() || *end != '\0' || digits[0] == '-' || digits[0] == '+' || value < least ||
+        value > 2147483647) {
+        refuse(option + " needs a number of bases from " + std::to_string(least) + " to 2147483647, not '" + text +
+               "'");
+    }
+    return value;
 }
 
 unsigned threadsOf(const Options& options) {
@@ -490,9 +604,12 @@ int runCommand(const Options& options) {
     const std::string& command = options.command;
     const bool summary = command == "summary";
     Reads reads;
-    reads.hub = command != "plot" || options.kind == "dotplot";
-    reads.edges = summary || command == "edges" || options.kind == "dotplot" || options.kind == "heatmap";
-    reads.names = command == "nodes" || command == "edges" || command == "genome" || command == "plot";
+    const bool synteny = options.kind == "synteny";
+    reads.hub = command != "plot" || options.kind == "dotplot" || synteny;
+    reads.edges = summary || command == "edges" || command == "blocks" || options.kind == "dotplot" ||
+                  options.kind == "heatmap" || synteny;
+    reads.names = command == "nodes" || command == "edges" || command == "genome" || command == "plot" ||
+                  command == "blocks";
     reads.hce = summary || options.kind == "heatmap";
     if (command == "genome") reads.hub = false;
     Run run = load(options, reads);
@@ -516,11 +633,35 @@ int runCommand(const Options& options) {
             plot.resolution = options.resolution;
             plot.fileOrder = options.fileOrder;
             text = dotPlotSvg(graph, plot);
+        } else if (synteny) {
+            SyntenyPlotOptions plot;
+            plot.blocks = options.blocks;
+            plot.fileOrder = options.fileOrder;
+            if (options.species.empty()) {
+                for (size_t s = 0; s < graph.species.size(); ++s) plot.species.push_back(static_cast<int32_t>(s));
+            }
+            for (size_t from = 0; !options.species.empty() && from <= options.species.size();) {
+                const size_t comma = std::min(options.species.find(',', from), options.species.size());
+                plot.species.push_back(speciesOption(graph, options.species.substr(from, comma - from)));
+                from = comma + 1;
+            }
+            if (plot.species.size() < 2) refuse("plot synteny needs two species or more");
+            text = syntenyPlotSvg(graph, plot, threadsOf(options));
         } else {
             text = degreeHistogramSvg(graph);
         }
     }
-    const RecordFilter filter = summary || command == "plot" ? RecordFilter{} : filterOptions(options, graph);
+    std::vector<std::pair<int32_t, int32_t>> blockPairs;
+    if (command == "blocks" && !options.pair.empty()) {
+        blockPairs.push_back(pairOption(graph, options.pair));
+        if (blockPairs[0].first == blockPairs[0].second) refuse("--pair needs two different species");
+    }
+    for (size_t a = 0; command == "blocks" && options.pair.empty() && a < graph.species.size(); ++a) {
+        for (size_t b = a + 1; b < graph.species.size(); ++b)
+            blockPairs.emplace_back(static_cast<int32_t>(a), static_cast<int32_t>(b));
+    }
+    const RecordFilter filter =
+        summary || command == "plot" || command == "blocks" ? RecordFilter{} : filterOptions(options, graph);
     Output output(options.output);
     std::ostream& out = output.stream();
     if (summary) {
@@ -532,6 +673,20 @@ int runCommand(const Options& options) {
                    threadsOf(options));
     } else if (command == "genome") {
         writeGenome(graph, filter.fromSpecies, out);
+    } else if (command == "blocks") {
+        const std::vector<SyntenyBlock> found = findAllBlocks(graph, blockPairs, options.blocks, threadsOf(options));
+        if (options.conservation)
+            writeConservation(graph, conservation(graph, found, blockPairs, options.blocks), options.blocks, out);
+        else
+            writeBlocks(graph, found, out);
+        std::vector<char> named(graph.species.size(), 0);
+        for (const auto& [a, b] : blockPairs) named[static_cast<size_t>(a)] = named[static_cast<size_t>(b)] = 1;
+        for (size_t s = 0; !options.bedPrefix.empty() && s < graph.species.size(); ++s) {
+            if (!named[s]) continue;
+            Output bed(options.bedPrefix + graph.species[s].organismId + ".bed");
+            writeBlockBed(graph, found, static_cast<int32_t>(s), bed.stream());
+            if (bed.close() != kDone) return kBadOutput;
+        }
     } else {
         out << text;
     }

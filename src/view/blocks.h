@@ -1,0 +1,87 @@
+// Synteny blocks: the longest runs of edges that lie in one order and one
+// relative orientation on two genomes, found by chaining each pair's edges.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "view/view_records.h"
+
+namespace trelvik::view {
+
+// A gap that holds letters aligned elsewhere breaks a block whatever its
+// size, so this only bounds what one genome may have and the other lack
+// inside a block: insertion sequences, transposons and most prophages of
+// bacteria, divergent stretches of larger genomes where hits stop. A
+// genomic island or a large prophage still parts the block.
+inline constexpr int64_t kDefaultMaxGap = 20000;
+// Blocks with fewer aligned letters are not written, and a stretch out of
+// order over fewer letters is local disorder, not a breakpoint: small
+// enough to keep the kilobase inversions and copies of bacterial genomes.
+inline constexpr int64_t kDefaultMinLength = 1000;
+
+struct BlockSettings {
+    int64_t maxGap = kDefaultMaxGap;
+    int64_t minLength = kDefaultMinLength;
+};
+
+// Ranges 0-based and half-open on the forward strands; A is the pair's
+// first species, whose edges to B were chained.
+struct SyntenyBlock {
+    int32_t speciesA = 0, speciesB = 0;
+    int32_t toplevelA = 0, toplevelB = 0;
+    int64_t startA = 0, endA = 0;
+    int64_t startB = 0, endB = 0;
+    // 1 same strand, -1 opposite strands; 0 for a single edge of a run that
+    // did not keep strands apart, whose strand nothing tells.
+    int8_t strand = 0;
+    int64_t edges = 0;
+    int64_t letters = 0;  // letters of A in the block's edges, each once
+};
+
+// The blocks of species a and b from the edges a -> b (each hit gives one),
+// sorted by their A side. Without distinct strands the relative strand of a
+// run of edges is the one their order gives: positions rising together on
+// both genomes are +, one rising as the other falls -.
+std::vector<SyntenyBlock> findBlocks(const ViewGraph& graph, int32_t a, int32_t b, const BlockSettings& settings);
+
+// The pairs (a, b) of species with a before b in the configuration, or the
+// one pair given; their blocks found on up to `threads` threads and sorted
+// by the first side: species, sequence-file order, start, end.
+std::vector<SyntenyBlock> findAllBlocks(const ViewGraph& graph, const std::vector<std::pair<int32_t, int32_t>>& pairs,
+                                        const BlockSettings& settings, unsigned threads);
+
+// One tab-separated line per block after a "#" heading: for each side the
+// species, sequence name as its file spells it, start and end; the relative
+// strand (+, -, or "."), the edges and the aligned letters.
+void writeBlocks(const ViewGraph& graph, const std::vector<SyntenyBlock>& blocks, std::ostream& out);
+
+// BED6 of one species' sides of the blocks, sorted by position: sequence,
+// start, end, name (the other side, species:sequence:start-end, 1-based
+// inclusive as genome browsers show a region), score 0, relative strand.
+void writeBlockBed(const ViewGraph& graph, const std::vector<SyntenyBlock>& blocks, int32_t species,
+                   std::ostream& out);
+
+// Letters of each species in blocks, and breakpoints of each pair.
+struct Conservation {
+    std::vector<int64_t> length;              // by species
+    std::vector<std::vector<int64_t>> inPair;  // [s][t]: letters of s in blocks with t
+    std::vector<int64_t> core;                // letters of s in blocks with every other species at once
+    struct Pair {
+        int32_t a = 0, b = 0;
+        int64_t blocks = 0;
+        // Joins between blocks next to each other along A (along B) that the
+        // other genome does not have: the next block does not carry on from
+        // the last there, on the same sequence and strand.
+        int64_t breakpointsA = 0, breakpointsB = 0;
+    };
+    std::vector<Pair> pairs;
+};
+Conservation conservation(const ViewGraph& graph, const std::vector<SyntenyBlock>& blocks,
+                          const std::vector<std::pair<int32_t, int32_t>>& pairs, const BlockSettings& settings);
+void writeConservation(const ViewGraph& graph, const Conservation& summary, const BlockSettings& settings,
+                       std::ostream& out);
+
+}  // namespace trelvik::view

@@ -1,0 +1,322 @@
+#include "view/synteny_plot.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <tuple>
+
+#include "parallel/ordered_tasks.h"
+#include "view/svg_canvas.h"
+
+namespace trelvik::view {
+
+namespace {
+
+using std::string;
+
+const char* const kMinus = "\u2212";
+constexpr double kLeft = 150, kPlotWidth = 900, kBar = 14;
+// Above a bar its sequences' names, below it their ticks; the ribbons fill
+// the rest of the band between two bars.
+constexpr double kNames = 16, kTicks = 26, kBand = 150;
+const char* const kSameColour = "#3b75af";
+const char* const kInvertedColour = "#e8710a";
+const char* const kUnknownColour = "#8c8c8c";
+
+// A genome's sequences laid end to end: the order and orientation they are
+// drawn in, and where each begins, in pixels.
+struct Track {
+    int32_t species = 0;
+    struct Piece {
+        int32_t toplevel = 0;
+        bool reversed = false;
+        double x = 0;  // pixels from the left end of the plot
+        int64_t length = 0;
+    };
+    std::vector<Piece> pieces;
+    std::vector<int32_t> pieceOf;  // by toplevel
+    int64_t total = 0;
+    int reversedPieces = 0;
+
+    // Pixels of a position on a toplevel.
+    double at(int32_t toplevel, int64_t position, double scale) const {
+        const Piece& piece = pieces[static_cast<size_t>(pieceOf[static_cast<size_t>(toplevel)])];
+        const auto along = static_cast<double>(piece.reversed ? piece.length - position : position);
+        return piece.x + along * scale;
+    }
+};
+
+// The smallest of 1, 2, 5, 10, 20, ... that is at least `value`.
+int64_t niceAtLeast(double value) {
+    int64_t step = 1;
+    while (true) {
+        for (int64_t factor : {1, 2, 5}) {
+            if (static_cast<double>(step * factor) >= value) return step * factor;
+        }
+        if (step > INT64_MAX / 100) return step * 10;
+        step *= 10;
+    }
+}
+
+// "250 kb", "1.5 Mb": in the unit of the longest sequence, with the
+// decimals the step needs.
+string tickLabel(int64_t position, int64_t step, int64_t largest) {
+    if (position == 0) return "0";
+    double unit = 1;
+    const char* name = "bp";
+    if (largest >= 1000000) {
+        unit = 1e6;
+        name = "Mb";
+    } else if (largest >= 1000) {
+        unit = 1e3;
+        name = "kb";
+    }
+    int decimals = 0;
+    for (double scaled = static_cast<double>(step) / unit; decimals < 6 && std::fabs(scaled - std::round(scaled)) > 1e-9;
+         scaled *= 10)
+        ++decimals;
+    char text[32];
+    auto [end, ec] = std::to_chars(text, text + sizeof text, static_cast<double>(position) / unit,
+                                   std::chars_format::fixed, decimals);
+    return string(text, end) + " " + name;
+}
+
+// Gaps between sequences: a few pixels, less when there are many.
+double gapOf(size_t pieces) {
+    return pieces < 2 ? 0 : std::min(6.0, kPlotWidth * 0.08 / static_cast<double>(pieces - 1));
+}
+
+// Where the blocks with the genome above put each sequence of `below`: the
+// letter-weighted median of their places on the track above, and whether
+// most of those letters run the opposite way there.
+std::vector<std::pair<double, bool>> placesAlong(const Track& above, const ViewSpecies& below,
+                                                 const std::vector<SyntenyBlock>& blocks) {
+    struct Mark {
+        int32_t toplevel;
+        double at, letters;
+        int strand;
+    };
+    std::vector<Mark> marks;
+    for (const SyntenyBlock& block : blocks) {
+        const Track::Piece& piece =
+            above.pieces[static_cast<size_t>(above.pieceOf[static_cast<size_t>(block.toplevelA)])];
+        const double middle = above.at(block.toplevelA, (block.startA + block.endA) / 2, 1.0);
+        marks.push_back({block.toplevelB, middle, static_cast<double>(block.letters),
+                         block.strand * (piece.reversed ? -1 : 1)});
+    }
+    std::sort(marks.begin(), marks.end(),
+              [](const Mark& l, const Mark& r) { return std::tie(l.toplevel, l.at) < std::tie(r.toplevel, r.at); });
+    std::vector<std::pair<double, bool>> places(below.toplevels.size(), {-1.0, false});
+    for (size_t m = 0; m < marks.size();) {
+        size_t last = m;
+        double letters = 0, opposite = 0;
+        for (; last < marks.size() && marks[last].toplevel == marks[m].toplevel; ++last) {
+            letters += marks[last].letters;
+            if (marks[last].strand < 0) opposite += marks[last].letters;
+        }
+        double below = 0;
+        double median = marks[m].at;
+        for (size_t k = m; k < last && below < letters / 2; ++k) {
+            median = marks[k].at;
+            below += marks[k].letters;
+        }
+        places[static_cast<size_t>(marks[m].toplevel)] = {median, opposite > letters / 2};
+        m = last;
+    }
+    return places;
+}
+
+Track layTrack(const ViewSpecies& species, int32_t index, const std::vector<std::pair<double, bool>>* places) {
+    Track track;
+    track.species = index;
+    track.pieceOf.assign(species.toplevels.size(), -1);
+    std::vector<int32_t> order(species.toplevels.size());
+    for (size_t t = 0; t < order.size(); ++t) order[t] = static_cast<int32_t>(t);
+    if (places != nullptr) {
+        // Sequences without blocks above close the track, in file order.
+        std::stable_sort(order.begin(), order.end(), [&](int32_t l, int32_t r) {
+            const double a = (*places)[static_cast<size_t>(l)].first, b = (*places)[static_cast<size_t>(r)].first;
+            if ((a < 0) != (b < 0)) return b < 0;
+            return a < b;
+        });
+    }
+    for (int32_t t : order) {
+        const bool reversed = places != nullptr && (*places)[static_cast<size_t>(t)].second;
+        track.reversedPieces += reversed;
+        track.pieceOf[static_cast<size_t>(t)] = static_cast<int32_t>(track.pieces.size());
+        track.pieces.push_back({t, reversed, 0, species.toplevels[static_cast<size_t>(t)].length});
+        track.total += species.toplevels[static_cast<size_t>(t)].length;
+    }
+    return track;
+}
+
+}  // namespace
+
+string syntenyPlotSvg(const ViewGraph& graph, const SyntenyPlotOptions& options, unsigned threads) {
+    const size_t count = options.species.size();
+    std::vector<std::vector<SyntenyBlock>> blocks(count > 0 ? count - 1 : 0);
+    runTasks(blocks.size(), taskThreads(blocks.size(), threads), [&](size_t k) {
+        blocks[k] = findBlocks(graph, options.species[k], options.species[k + 1], options.blocks);
+    });
+
+    // Tracks laid out from the top, each along the one above; then one scale
+    // for all, the longest genome and its gaps filling the width.
+    std::vector<Track> tracks;
+    for (size_t k = 0; k < count; ++k) {
+        const ViewSpecies& species = graph.species[static_cast<size_t>(options.species[k])];
+        std::vector<std::pair<double, bool>> places;
+        if (k > 0 && !options.fileOrder) places = placesAlong(tracks.back(), species, blocks[k - 1]);
+        tracks.push_back(layTrack(species, options.species[k], k > 0 && !options.fileOrder ? &places : nullptr));
+        // Provisional: places along this track are only compared with each other.
+        double x = 0;
+        for (Track::Piece& piece : tracks.back().pieces) {
+            piece.x = x;
+            x += static_cast<double>(piece.length) + 1;
+        }
+    }
+    double scale = kPlotWidth;
+    for (const Track& track : tracks) {
+        const double room = kPlotWidth - gapOf(track.pieces.size()) * static_cast<double>(track.pieces.size() - 1);
+        if (track.total > 0) scale = std::min(scale, room / static_cast<double>(track.total));
+    }
+    for (Track& track : tracks) {
+        double x = 0;
+        for (Track::Piece& piece : track.pieces) {
+            piece.x = x;
+            x += static_cast<double>(piece.length) * scale + gapOf(track.pieces.size());
+        }
+    }
+
+    int64_t shown = 0, inverted = 0, unknown = 0;
+    for (const auto& some : blocks) {
+        shown += static_cast<int64_t>(some.size());
+        for (const SyntenyBlock& block : some) {
+            inverted += block.strand < 0;
+            unknown += block.strand == 0;
+        }
+    }
+    const double top = 96;
+    const double trackHeight = kNames + kBar + kTicks;
+    const double height = top + static_cast<double>(count) * trackHeight +
+                          static_cast<double>(count > 0 ? count - 1 : 0) * kBand + 70;
+    const double width = kLeft + kPlotWidth + 40;
+    string names;
+    for (size_t k = 0; k < count; ++k)
+        names += (k == 0 ? "" : ", ") + graph.species[static_cast<size_t>(options.species[k])].organismId;
+    const string title = "Synteny of " + names + ": " + groupedNumber(shown) + (shown == 1 ? " block" : " blocks");
+    SvgCanvas svg(width, height, title);
+    svg.text(20, 30, title, 18, "start", 0, "font-weight=\"bold\"");
+    svg.text(20, 52,
+             "ribbons: blocks of neighbouring genomes with at least " + groupedNumber(options.blocks.minLength) +
+                 " aligned letters, gaps of up to " + groupedNumber(options.blocks.maxGap) + " letters bridged",
+             12, "start", 0, "fill=\"#444444\"");
+    string order = options.fileOrder ? "sequences in file order"
+                                     : "each genome's sequences ordered and oriented along the genome above";
+    bool anyReversed = false;
+    for (const Track& track : tracks) anyReversed = anyReversed || track.reversedPieces > 0;
+    if (anyReversed) order += string(" (") + kMinus + ": drawn reverse-complemented)";
+    svg.text(20, 68, order + "; one scale for all", 12, "start", 0, "fill=\"#444444\"");
+
+    auto barTop = [&](size_t k) { return top + static_cast<double>(k) * (trackHeight + kBand) + kNames; };
+    // Ribbons first, so that bars and labels stay on top; inverted blocks
+    // after the others, so that they show where both overlap.
+    for (size_t k = 0; k + 1 < count; ++k) {
+        const Track& upper = tracks[k];
+        const Track& lower = tracks[k + 1];
+        const double y0 = barTop(k) + kBar + kTicks - 4, y1 = barTop(k + 1) - kNames - 1;
+        const double middle = (y0 + y1) / 2;
+        for (int pass = 0; pass < 2; ++pass) {
+            for (const SyntenyBlock& block : blocks[k]) {
+                const Track::Piece& a = upper.pieces[static_cast<size_t>(upper.pieceOf[static_cast<size_t>(block.toplevelA)])];
+                const Track::Piece& b = lower.pieces[static_cast<size_t>(lower.pieceOf[static_cast<size_t>(block.toplevelB)])];
+                const int drawn = block.strand * (a.reversed ? -1 : 1) * (b.reversed ? -1 : 1);
+                if ((drawn < 0) != (pass == 1)) continue;
+                double a0 = kLeft + upper.at(block.toplevelA, block.startA, scale);
+                double a1 = kLeft + upper.at(block.toplevelA, block.endA, scale);
+                double b0 = kLeft + lower.at(block.toplevelB, block.startB, scale);
+                double b1 = kLeft + lower.at(block.toplevelB, block.endB, scale);
+                if (a0 > a1) std::swap(a0, a1);
+                if (b0 > b1) std::swap(b0, b1);
+                // At least a hairline wide; an inverted block crosses over.
+                a1 = std::max(a1, a0 + 0.6);
+                b1 = std::max(b1, b0 + 0.6);
+                if (drawn < 0) std::swap(b0, b1);
+                string data;
+                auto point = [&data](const char* command, double x, double y) {
+                    data.append(command).append(SvgCanvas::number(x)).append(" ").append(SvgCanvas::number(y));
+                };
+                point("M", a0, y0);
+                point("C", a0, middle);
+                point(" ", b0, middle);
+                point(" ", b0, y1);
+                point("L", b1, y1);
+                point("C", b1, middle);
+                point(" ", a1, middle);
+                point(" ", a1, y0);
+                data += 'Z';
+                // A thin edge of the ribbon's own colour parts neighbouring ribbons.
+                const char* colour = drawn < 0 ? kInvertedColour : drawn > 0 ? kSameColour : kUnknownColour;
+                svg.path(colour, data,
+                         string(drawn < 0 ? "fill-opacity=\"0.7\"" : "fill-opacity=\"0.4\"") + " stroke=\"" + colour +
+                             "\" stroke-width=\"0.6\" stroke-opacity=\"0.9\"");
+            }
+        }
+    }
+
+    for (size_t k = 0; k < count; ++k) {
+        const Track& track = tracks[k];
+        const ViewSpecies& species = graph.species[static_cast<size_t>(track.species)];
+        const double y = barTop(k);
+        svg.text(kLeft - 12, y + 11, shortLabel(species.organismId, 18), 13, "end", 0, "font-weight=\"bold\"");
+        svg.text(kLeft - 12, y + 26, baseLength(static_cast<double>(track.total)), 11, "end", 0,
+                 "fill=\"#444444\"");
+        int64_t largest = 1;
+        for (const Track::Piece& piece : track.pieces) largest = std::max(largest, piece.length);
+        const int64_t step = niceAtLeast(90 / scale);
+        double lastName = -1e9;
+        size_t named = 0;
+        for (size_t p = 0; p < track.pieces.size(); ++p) {
+            const Track::Piece& piece = track.pieces[p];
+            const double x = kLeft + piece.x, w = std::max(static_cast<double>(piece.length) * scale, 0.5);
+            svg.rect(x, y, w, kBar, p % 2 == 0 ? "#5f5f5f" : "#8a8a8a");
+            const string name =
+                shortLabel(species.toplevels[static_cast<size_t>(piece.toplevel)].shownName(), 24) +
+                (piece.reversed ? string(" ") + kMinus : string());
+            const double textWidth = static_cast<double>(name.size()) * 6.0;
+            if (textWidth <= w + 8 && x - lastName > 6) {
+                svg.text(x, y - 4, name, 10);
+                lastName = x + textWidth;
+                ++named;
+            }
+            // Ticks in the sequence's own coordinates, where it is long enough for two.
+            if (w < 120) continue;
+            for (int64_t at = 0; at <= piece.length; at += step) {
+                const double tx = kLeft + track.at(piece.toplevel, at, scale);
+                if (static_cast<double>(piece.length - at) * scale < 30 && at > 0) break;
+                svg.line(tx, y + kBar, tx, y + kBar + 4, "#666666", 0.8);
+                svg.text(tx, y + kBar + 14, tickLabel(at, step, largest), 9, "middle", 0, "fill=\"#444444\"");
+            }
+        }
+        if (named < track.pieces.size() && track.pieces.size() > 1)
+            svg.text(kLeft + kPlotWidth, y - 4,
+                     groupedNumber(static_cast<int64_t>(track.pieces.size())) + " sequences, names where they fit",
+                     10, "end", 0, "fill=\"#666666\"");
+    }
+
+    const double legendY = height - 36;
+    svg.rect(kLeft, legendY, 22, 12, kSameColour, "fill-opacity=\"0.45\"");
+    svg.text(kLeft + 28, legendY + 10, "same strand", 11);
+    svg.rect(kLeft + 130, legendY, 22, 12, kInvertedColour, "fill-opacity=\"0.75\"");
+    svg.text(kLeft + 158, legendY + 10, "inverted (opposite strands)", 11);
+    string counts = groupedNumber(inverted) + " inverted";
+    if (unknown > 0) {
+        svg.rect(kLeft + 340, legendY, 22, 12, kUnknownColour, "fill-opacity=\"0.45\"");
+        svg.text(kLeft + 368, legendY + 10, "a single edge, strand unknown", 11);
+        counts += ", " + groupedNumber(unknown) + " of unknown strand";
+    }
+    svg.text(kLeft + kPlotWidth, legendY + 10, counts, 11, "end", 0, "fill=\"#444444\"");
+    return svg.finish();
+}
+
+}  // namespace trelvik::view

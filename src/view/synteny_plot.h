@@ -1,0 +1,28 @@
+// The synteny blocks of several genomes drawn one above the other: a bar per
+// genome, ribbons between the two sides of each block of neighbours.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "view/blocks.h"
+#include "view/view_records.h"
+
+namespace trelvik::view {
+
+struct SyntenyPlotOptions {
+    std::vector<int32_t> species;  // species indexes, top to bottom
+    BlockSettings blocks;
+    // Each genome's sequences in file order instead of ordered and oriented
+    // along the genome above.
+    bool fileOrder = false;
+};
+
+// Genomes as bars of their sequences laid end to end, on one scale for all;
+// between neighbours, a ribbon for each block of the two, found from the
+// upper genome's edges to the lower's, same-strand and inverted blocks in
+// their own colours. Blocks are found on up to `threads` threads.
+std::string syntenyPlotSvg(const ViewGraph& graph, const SyntenyPlotOptions& options, unsigned threads = 1);
+
+}  // namespace trelvik::view
