@@ -1,5 +1,6 @@
 // trelvik-view: prints what a trelvik run wrote as text, BEDPE or SVG.
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -289,6 +290,16 @@ int64_t basesOption(const std::string& option, const std::string& text, int64_t 
     std::exit(kRefused);
 }
 
+// The value of a numeric option, 1 to `most`; refused otherwise.
+int64_t wholeNumber(const std::string& option, const std::string& text, int64_t most, const char* what = "") {
+    int64_t value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || value < 1 || value > most) {
+        refuse(option + " needs a number" + what + " from 1 to " + std::to_string(most) + ", not '" + text + "'");
+    }
+    return value;
+}
+
 Options parseCommandLine(int argc, char** argv) {
     Options options;
     std::vector<std::string> positional;
@@ -323,21 +334,9 @@ Options parseCommandLine(int argc, char** argv) {
         } else if (arg == "--hce") {
             options.hce = take();
         } else if (arg == "--sections") {
-            const std::string text = take();
-            char* end = nullptr;
-            const long sections = std::strtol(text.c_str(), &end, 10);
-            if (text.empty() || *end != '\0' || sections < 1 || sections > 4096) {
-                refuse("--sections needs a number from 1 to 4096, not '" + text + "'");
-            }
-            options.sections = static_cast<int32_t>(sections);
+            options.sections = static_cast<int32_t>(wholeNumber("--sections", take(), 4096));
         } else if (arg == "-t" || arg == "--threads") {
-            const std::string text = take();
-            char* end = nullptr;
-            const long threads = std::strtol(text.c_str(), &end, 10);
-            if (text.empty() || *end != '\0' || threads < 1 || threads > 1024) {
-                refuse("--threads needs a number from 1 to 1024, not '" + text + "'");
-            }
-            options.threads = static_cast<unsigned>(threads);
+            options.threads = static_cast<unsigned>(wholeNumber("--threads", take(), 1024));
         } else if (arg == "--pair") {
             options.pair = take();
         } else if (arg == "--species") {
@@ -353,13 +352,7 @@ Options parseCommandLine(int argc, char** argv) {
         } else if (arg == "--y-region") {
             options.yRegion = take();
         } else if (arg == "--resolution") {
-            const std::string text = take();
-            char* end = nullptr;
-            const long long bases = std::strtoll(text.c_str(), &end, 10);
-            if (text.empty() || *end != '\0' || bases < 1 || bases > 2147483647) {
-                refuse("--resolution needs a number of bases from 1 to 2147483647, not '" + text + "'");
-            }
-            options.resolution = bases;
+            options.resolution = wholeNumber("--resolution", take(), 2147483647, " of bases");
         } else if (arg == "--file-order") {
             options.fileOrder = true;
         } else if (arg == "--max-gap") {
