@@ -4,19 +4,23 @@
 // or sequence file failed; 3 minimap2 not found; 4 minimap2 failed or its
 // output cannot be read; 5 its output cannot be converted; 6 a hits file,
 // the hits list or a temporary file cannot be written.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <mutex>
+#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "align/align_options.h"
@@ -24,7 +28,9 @@
 #include "align/minimap2_runner.h"
 #include "align/output_files.h"
 #include "align/paf_converter.h"
+#include "align/pair_jobs.h"
 #include "io/line_reader.h"
+#include "parallel/ordered_tasks.h"
 #include "trelvik/version.h"
 
 using namespace trelvik;
@@ -67,7 +73,8 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// A FASTA copy of a GenBank species for minimap2, removed at the end.
+// A FASTA copy of a GenBank species for minimap2, removed at the end. Its
+// name is made unique, since shards running at once share the folder.
 class TemporaryFastas {
 public:
     ~TemporaryFastas() {
@@ -78,19 +85,35 @@ public:
         const GenomeSpecies& s = genomes.species[index];
         if (s.fasta) return s.sequenceFile;
         if (auto it = paths_.find(index); it != paths_.end()) return it->second;
-        std::string path = folder + "/." + fileWord(s.organismId) + ".trelvik-align.fa";
-        std::ofstream out(path, std::ios::binary);
+        const std::string suffix = ".trelvik-align.fa";
+        std::string path = folder + "/." + fileWord(s.organismId) + ".XXXXXX" + suffix;
+        int fd = ::mkostemps(path.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
+        if (fd < 0) {
+            error = "cannot create " + path + ": " + std::strerror(errno);
+            return {};
+        }
+        paths_[index] = path;
+        std::FILE* out = ::fdopen(fd, "w");
+        if (out == nullptr) {
+            ::close(fd);
+            error = "cannot write " + path;
+            return {};
+        }
+        bool ok = true;
         for (const GenomeToplevel& t : s.toplevels) {
             if (identifierOfSequenceName(t.id) != t.id) {
+                std::fclose(out);
                 error = "the toplevel name '" + t.id + "' of " + s.sequenceFile + " cannot be a FASTA name";
                 return {};
             }
-            out << '>' << t.id << '\n';
-            for (size_t at = 0; at < t.letters.size(); at += 80) out << t.letters.substr(at, 80) << '\n';
+            ok = ok && std::fprintf(out, ">%s\n", t.id.c_str()) > 0;
+            for (size_t at = 0; ok && at < t.letters.size(); at += 80) {
+                const size_t n = std::min<size_t>(80, t.letters.size() - at);
+                ok = std::fwrite(t.letters.data() + at, 1, n, out) == n && std::fputc('\n', out) != EOF;
+            }
         }
-        out.close();
-        paths_[index] = path;
-        if (!out) {
+        ok = (std::fclose(out) == 0) && ok;
+        if (!ok) {
             error = "cannot write " + path;
             return {};
         }
@@ -101,11 +124,134 @@ private:
     std::map<size_t, std::string> paths_;
 };
 
+// Standard error shared by pairs aligned at once: each message is written
+// whole, so that a pair's lines stay together.
+class Messages {
+public:
+    void say(const std::string& text) {
+        std::lock_guard lock(mutex_);
+        std::cerr << text << std::flush;
+    }
+    std::mutex& mutex() { return mutex_; }
+
+private:
+    std::mutex mutex_;
+};
+
 struct Pair {
     size_t target;
     size_t query;
     std::string hitsPath;
+    std::string label;       // "[k/n] A x B"
+    std::string targetFile;  // the files minimap2 reads, once the pair starts
+    std::string queryFile;
 };
+
+// What every pair is aligned with.
+struct PairSetup {
+    const AlignOptions& options;
+    const Genomes& genomes;
+    const ConverterOptions& base;
+    std::string minimap2;
+    int threads;  // each minimap2's
+};
+
+// Totals of the pairs aligned, added up as they end.
+struct Tally {
+    ConvertStats total;
+    int aligned = 0;
+};
+
+// Aligns one pair whose files are ready; 0, or the exit status of its failure.
+int alignPair(const PairSetup& setup, const Pair& pair, JobControl& control, Messages& messages, Tally& tally) {
+    const AlignOptions& options = setup.options;
+    const GenomeSpecies& target = setup.genomes.species[pair.target];
+    const GenomeSpecies& query = setup.genomes.species[pair.query];
+    const std::string& label = pair.label;
+    auto start = std::chrono::steady_clock::now();
+    std::string error;
+    const std::string stopped = label + ": stopped, as a pair before it failed; no hits file written\n";
+
+    const std::string logPath = pair.hitsPath + ".minimap2.log";
+    std::vector<std::string> passed = options.minimap2Options;
+    if (pair.target == pair.query) passed.insert(passed.begin(), kSelfOptions.begin(), kSelfOptions.end());
+    std::vector<std::string> argv2 =
+        minimap2Arguments(setup.minimap2, options.preset, setup.threads, passed, pair.targetFile, pair.queryFile);
+    PartialFile out;
+    PartialFile paf;
+    if (!out.open(pair.hitsPath, error) ||
+        (options.keepPaf && !paf.open(pair.hitsPath.substr(0, pair.hitsPath.size() - 5) + ".paf", error))) {
+        messages.say("trelvik-align: " + error + '\n');
+        return 6;
+    }
+    ChildProcess child;
+    if (!child.start(argv2, logPath, error)) {
+        messages.say("trelvik-align: " + error + '\n');
+        std::remove(logPath.c_str());
+        return 4;
+    }
+    control.onStop([&child] { child.stop(); });
+    // Before the child goes, nothing may signal it any more.
+    struct Forget {
+        JobControl& control;
+        ~Forget() { control.forget(); }
+    } forget{control};
+
+    ConverterOptions convert = setup.base;
+    convert.targetSpecies = target.number;
+    convert.querySpecies = query.number;
+    convert.sourceName = "minimap2 output (" + target.organismId + " x " + query.organismId + ")";
+    PafConverter converter(setup.genomes, convert);
+    LineReader reader;
+    bool converted = reader.open("/dev/fd/" + std::to_string(child.outputFd())) &&
+                     convertLines(reader, converter, &out, options.keepPaf ? &paf : nullptr, error);
+    reader.close();
+    if (!converted) {
+        bool readFailed = !reader.isOpen() && error.empty();
+        child.terminate();
+        std::string log = lastLines(logPath, 20);
+        std::remove(logPath.c_str());
+        if (control.stopped()) {
+            messages.say(stopped);
+            return 4;
+        }
+        std::string text = "trelvik-align: " + label + ": " +
+                           (readFailed ? std::string("cannot read minimap2's output") : error) + '\n';
+        if (!log.empty()) text += "minimap2 said:\n" + log;
+        messages.say(text);
+        return error.starts_with("cannot write") ? 6 : 5;
+    }
+    std::string problem;
+    const bool finished = child.wait(problem);
+    if (control.stopped()) {
+        std::remove(logPath.c_str());
+        messages.say(stopped);
+        return 4;
+    }
+    if (!finished) {
+        messages.say("trelvik-align: " + label + ": minimap2 failed (" + problem + "); no hits file written\n" +
+                     lastLines(logPath, 20));
+        std::remove(logPath.c_str());
+        return 4;
+    }
+    std::remove(logPath.c_str());
+    if (!out.commit(error) || (options.keepPaf && !paf.commit(error))) {
+        messages.say("trelvik-align: " + error + '\n');
+        return 6;
+    }
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.1f", secondsSince(start));
+    const ConvertStats stats = converter.stats();
+    std::ostringstream text;
+    text << label << ": " << stats.blocksWritten << " hits from " << stats.alignments << " alignments written to "
+         << pair.hitsPath << " (" << seconds << " s)\n";
+    printStats(text, stats, convert.minLength, convert.minIdentity, convert.maxRatio, "    ");
+    std::lock_guard lock(messages.mutex());
+    std::cerr << text.str() << std::flush;
+    tally.total += stats;
+    ++tally.aligned;
+    return 0;
+}
 
 }  // namespace
 
@@ -151,8 +297,6 @@ int main(int argc, char** argv) {
         return 6;
     }
 
-    const int threads =
-        options.threads > 0 ? options.threads : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     ConverterOptions base;
     base.limits = options.limits;
     base.minLength = options.minLength > 0 ? options.minLength : std::max(catalog.minlen, 3);
@@ -165,7 +309,7 @@ int main(int argc, char** argv) {
             if (i == j && !options.self) continue;
             std::string name = fileWord(genomes.species[i].organismId) + "_" +
                                fileWord(genomes.species[j].organismId) + ".hits";
-            pairs.push_back(Pair{i, j, folderPath.empty() ? name : (folderPath / name).string()});
+            pairs.push_back(Pair{i, j, folderPath.empty() ? name : (folderPath / name).string(), {}, {}, {}});
             for (size_t k = 0; k + 1 < pairs.size(); ++k) {
                 if (pairs[k].hitsPath == pairs.back().hitsPath) {
                     std::cerr << "trelvik-align: two species pairs would share the hits file " << pairs[k].hitsPath
@@ -176,111 +320,95 @@ int main(int argc, char** argv) {
             }
         }
     }
+    const bool sharded = options.shardCount > 0;
+    size_t inShard = 0;
+    size_t toAlign = 0;
+    std::vector<bool> mine(pairs.size());
+    std::vector<bool> existing(pairs.size());
+    for (size_t k = 0; k < pairs.size(); ++k) {
+        Pair& pair = pairs[k];
+        pair.label = "[" + std::to_string(k + 1) + "/" + std::to_string(pairs.size()) + "] " +
+                     genomes.species[pair.target].organismId + " x " + genomes.species[pair.query].organismId;
+        mine[k] = !sharded || k % static_cast<size_t>(options.shardCount) ==
+                                  static_cast<size_t>(options.shardIndex - 1);
+        struct stat info {};
+        existing[k] = !options.redo && ::stat(pair.hitsPath.c_str(), &info) == 0;
+        inShard += mine[k] ? 1 : 0;
+        toAlign += mine[k] && !existing[k] ? 1 : 0;
+    }
 
-    std::cerr << "trelvik-align: " << genomes.species.size() << " species, " << pairs.size()
-              << " pairs; minimap2 -c -x " << options.preset << " -t " << threads;
+    // As trelvik's threads: the cores this process may run on, which a
+    // batch system's binding limits. The threads are shared among the pairs
+    // that run at once, since minimap2 maps one query sequence on one thread.
+    const unsigned cores = availableCores();
+    const unsigned wantedJobs = options.jobs > 0 ? static_cast<unsigned>(options.jobs) : cores;
+    const unsigned jobs = static_cast<unsigned>(std::clamp<size_t>(toAlign, 1, wantedJobs));
+    const unsigned threads = options.threads > 0 ? static_cast<unsigned>(options.threads) : cores;
+    const PairSetup setup{options, genomes, base, minimap2, static_cast<int>(std::max(1u, threads / jobs))};
+
+    std::cerr << "trelvik-align: " << genomes.species.size() << " species, " << pairs.size() << " pairs";
+    if (sharded)
+        std::cerr << ", " << inShard << " of them in shard " << options.shardIndex << '/' << options.shardCount;
+    std::cerr << "; " << jobs << (jobs == 1 ? " pair" : " pairs") << " at a time, each by minimap2 -c -x "
+              << options.preset << " -t " << setup.threads;
     for (const std::string& o : options.minimap2Options) std::cerr << ' ' << o;
     std::cerr << "; hits of at most " << base.limits.maxLength << " letters, indels over "
               << base.limits.maxIndel << " cut them, sides under " << base.minLength << " and identity under "
               << 100.0 * base.minIdentity << " % dropped\n";
 
     TemporaryFastas fastas;
-    ConvertStats total;
-    int aligned = 0;
+    Messages messages;
+    Tally tally;
     int kept = 0;
-    for (size_t k = 0; k < pairs.size(); ++k) {
-        const Pair& pair = pairs[k];
-        const GenomeSpecies& target = genomes.species[pair.target];
-        const GenomeSpecies& query = genomes.species[pair.query];
-        std::string label = "[" + std::to_string(k + 1) + "/" + std::to_string(pairs.size()) + "] " +
-                            target.organismId + " x " + query.organismId;
-        struct stat info {};
-        if (!options.redo && ::stat(pair.hitsPath.c_str(), &info) == 0) {
-            std::cerr << label << ": kept " << pair.hitsPath << " (made before; --redo aligns again)\n";
+    // Files are readied on this thread, in pair order, so a pair's lines
+    // start as they would one pair after another.
+    auto ready = [&](size_t k) {
+        Pair& pair = pairs[k];
+        if (!mine[k]) return kSkipPair;
+        if (existing[k]) {
+            messages.say(pair.label + ": kept " + pair.hitsPath + " (made before; --redo aligns again)\n");
             ++kept;
-            continue;
+            return kSkipPair;
         }
-        std::string targetFile = fastas.fileFor(genomes, pair.target, folder, error);
-        std::string queryFile = targetFile.empty() ? std::string() : fastas.fileFor(genomes, pair.query, folder, error);
-        if (targetFile.empty() || queryFile.empty()) {
-            std::cerr << "trelvik-align: " << error << '\n';
+        pair.targetFile = fastas.fileFor(genomes, pair.target, folder, error);
+        pair.queryFile = pair.targetFile.empty() ? std::string() : fastas.fileFor(genomes, pair.query, folder, error);
+        if (pair.targetFile.empty() || pair.queryFile.empty()) {
+            messages.say("trelvik-align: " + error + '\n');
             return 6;
         }
-        std::cerr << label << ": aligning " << queryFile << " to " << targetFile << " ..." << std::endl;
-        auto start = std::chrono::steady_clock::now();
+        messages.say(pair.label + ": aligning " + pair.queryFile + " to " + pair.targetFile + " ...\n");
+        return 0;
+    };
+    int status = runPairJobs(pairs.size(), jobs, ready, [&](size_t k, JobControl& control) {
+        return alignPair(setup, pairs[k], control, messages, tally);
+    });
+    if (status != 0) return status;
 
-        const std::string logPath = pair.hitsPath + ".minimap2.log";
-        std::vector<std::string> passed = options.minimap2Options;
-        if (pair.target == pair.query) passed.insert(passed.begin(), kSelfOptions.begin(), kSelfOptions.end());
-        std::vector<std::string> argv2 =
-            minimap2Arguments(minimap2, options.preset, threads, passed, targetFile, queryFile);
-        PartialFile out;
-        PartialFile paf;
-        if (!out.open(pair.hitsPath, error) ||
-            (options.keepPaf && !paf.open(pair.hitsPath.substr(0, pair.hitsPath.size() - 5) + ".paf", error))) {
-            std::cerr << "trelvik-align: " << error << '\n';
+    // A shard leaves the hits list to the run that finds every hits file made.
+    if (!sharded) {
+        PartialFile list;
+        std::string text;
+        for (const Pair& pair : pairs) text += pair.hitsPath + '\n';
+        if (!list.open(listPath, error) || !list.write(text) || !list.commit(error)) {
+            std::cerr << "trelvik-align: " << (error.empty() ? "cannot write " + listPath : error) << '\n';
             return 6;
         }
-        ChildProcess child;
-        if (!child.start(argv2, logPath, error)) {
-            std::cerr << "trelvik-align: " << error << '\n';
-            std::remove(logPath.c_str());
-            return 4;
-        }
-        ConverterOptions convert = base;
-        convert.targetSpecies = target.number;
-        convert.querySpecies = query.number;
-        convert.sourceName = "minimap2 output (" + target.organismId + " x " + query.organismId + ")";
-        PafConverter converter(genomes, convert);
-        LineReader reader;
-        bool converted = reader.open("/dev/fd/" + std::to_string(child.outputFd())) &&
-                         convertLines(reader, converter, &out, options.keepPaf ? &paf : nullptr, error);
-        reader.close();
-        if (!converted) {
-            bool readFailed = !reader.isOpen() && error.empty();
-            child.terminate();
-            std::string log = lastLines(logPath, 20);
-            std::remove(logPath.c_str());
-            std::cerr << "trelvik-align: " << label << ": "
-                      << (readFailed ? std::string("cannot read minimap2's output") : error) << '\n';
-            if (!log.empty()) std::cerr << "minimap2 said:\n" << log;
-            return error.starts_with("cannot write") ? 6 : 5;
-        }
-        std::string problem;
-        if (!child.wait(problem)) {
-            std::cerr << "trelvik-align: " << label << ": minimap2 failed (" << problem << "); no hits file written\n"
-                      << lastLines(logPath, 20);
-            std::remove(logPath.c_str());
-            return 4;
-        }
-        std::remove(logPath.c_str());
-        if (!out.commit(error) || (options.keepPaf && !paf.commit(error))) {
-            std::cerr << "trelvik-align: " << error << '\n';
-            return 6;
-        }
-        char seconds[32];
-        std::snprintf(seconds, sizeof seconds, "%.1f", secondsSince(start));
-        const ConvertStats stats = converter.stats();
-        std::cerr << label << ": " << stats.blocksWritten << " hits from " << stats.alignments
-                  << " alignments written to " << pair.hitsPath << " (" << seconds << " s)\n";
-        printStats(std::cerr, stats, convert.minLength, convert.minIdentity, convert.maxRatio, "    ");
-        total += stats;
-        ++aligned;
     }
-
-    PartialFile list;
-    std::string text;
-    for (const Pair& pair : pairs) text += pair.hitsPath + '\n';
-    if (!list.open(listPath, error) || !list.write(text) || !list.commit(error)) {
-        std::cerr << "trelvik-align: " << (error.empty() ? "cannot write " + listPath : error) << '\n';
-        return 6;
-    }
-    std::cerr << "trelvik-align: " << aligned << " pairs aligned, " << kept << " kept; hits list " << listPath
-              << " names " << pairs.size() << " hits files\n";
-    if (aligned > 0) {
+    std::cerr << "trelvik-align: ";
+    if (sharded) std::cerr << "shard " << options.shardIndex << '/' << options.shardCount << ": ";
+    std::cerr << tally.aligned << " pairs aligned, " << kept << " kept; ";
+    if (sharded)
+        std::cerr << "no hits list written\n";
+    else
+        std::cerr << "hits list " << listPath << " names " << pairs.size() << " hits files\n";
+    if (tally.aligned > 0) {
         std::cerr << "  totals of the pairs aligned now:\n";
-        printStats(std::cerr, total, base.minLength, base.minIdentity, base.maxRatio, "    ");
+        printStats(std::cerr, tally.total, base.minLength, base.minIdentity, base.maxRatio, "    ");
     }
-    std::cerr << "Next: trelvik " << options.config << '\n';
+    if (sharded)
+        std::cerr << "Next, once every shard is done: the same trelvik-align command without --shard"
+                     " writes the hits list\n";
+    else
+        std::cerr << "Next: trelvik " << options.config << '\n';
     return 0;
 }

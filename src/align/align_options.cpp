@@ -36,7 +36,11 @@ const char* const kAlignUsage =
     "                      minimap2 then also gets -D -P)\n"
     "  --redo              align again pairs whose hits file exists\n"
     "  -x, --preset NAME   minimap2 preset (default asm20)\n"
-    "  -t, --threads N     minimap2 threads (default: the machine's cores)\n"
+    "  -j, --jobs N        pairs aligned at once (default: the cores it may use)\n"
+    "  -t, --threads N     minimap2 threads in all, shared among the pairs aligned\n"
+    "                      at once, at least one each (default: the cores it may use)\n"
+    "  --shard K/N         align only pairs K, K+N, K+2N, ... (K from 1 to N) and\n"
+    "                      write no hits list; a later run without --shard writes it\n"
     "  --minimap2 PATH     the minimap2 program (default: minimap2 on PATH)\n"
     "  --keep-paf          keep minimap2's output as <hits file>.paf\n"
     "  --max-block N       longest side of a hit, 1 to 32767 (default 5000)\n"
@@ -105,6 +109,14 @@ int sharedOption(const std::vector<std::string>& args, size_t& i, BlockLimits& l
     }
     *target = value;
     return 1;
+}
+
+// "K/N" with 1 <= K <= N.
+bool readShard(const std::string& text, int32_t& index, int32_t& count) {
+    size_t slash = text.find('/');
+    if (slash == std::string::npos) return false;
+    return readInt(text.substr(0, slash), index) && readInt(text.substr(slash + 1), count) && index >= 1 &&
+           index <= count;
 }
 
 bool takeValue(const std::vector<std::string>& args, size_t& i, std::string& value, std::string& error) {
@@ -187,6 +199,15 @@ bool parseAlignArguments(const std::vector<std::string>& args, AlignOptions& opt
             if (!takeValue(args, i, options.preset, error)) return false;
         } else if (a == "-t" || a == "--threads") {
             if (!takeNumber(args, i, 1, options.threads, error)) return false;
+        } else if (a == "-j" || a == "--jobs") {
+            if (!takeNumber(args, i, 1, options.jobs, error)) return false;
+        } else if (a == "--shard") {
+            std::string text;
+            if (!takeValue(args, i, text, error)) return false;
+            if (!readShard(text, options.shardIndex, options.shardCount)) {
+                error = "--shard takes K/N, whole numbers with 1 <= K <= N, not '" + text + "'";
+                return false;
+            }
         } else if (a == "--minimap2") {
             if (!takeValue(args, i, options.minimap2, error)) return false;
         } else if (a.size() > 1 && a[0] == '-') {

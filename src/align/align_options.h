@@ -30,7 +30,12 @@ struct AlignOptions {
     bool redo = false;     // align again the pairs whose hits file exists
     bool keepPaf = false;  // keep minimap2's output beside each hits file
     std::string preset = kDefaultPreset;
-    int32_t threads = 0;  // 0: the machine's cores
+    int32_t threads = 0;  // minimap2 threads of all pairs at once; 0: the cores this process may use
+    int32_t jobs = 0;     // pairs aligned at once; 0: the cores this process may use
+    // Only pairs shardIndex, shardIndex + shardCount, ... (1-based, in the
+    // pair order) and no hits list; shardCount 0: every pair and the list.
+    int32_t shardIndex = 0;
+    int32_t shardCount = 0;
     std::string minimap2 = "minimap2";
     std::vector<std::string> minimap2Options;  // after "--", passed on as they are
     BlockLimits limits;

@@ -72,7 +72,10 @@ bool ChildProcess::start(const std::vector<std::string>& argv, const std::string
         error = "cannot start " + argv[0] + ": " + std::strerror(status);
         return false;
     }
-    pid_ = pid;
+    {
+        std::lock_guard lock(mutex_);
+        pid_ = pid;
+    }
     outputFd_ = pipeFds[0];
     return true;
 }
@@ -88,12 +91,22 @@ bool ChildProcess::wait(std::string& problem) {
         problem = "not started";
         return false;
     }
+    // Wait without reaping, so that stop() from another thread never
+    // signals a pid that has been given to another process.
+    siginfo_t info{};
+    int waited;
+    do {
+        waited = ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOWAIT);
+    } while (waited < 0 && errno == EINTR);
     int status = 0;
     pid_t got;
-    do {
-        got = ::waitpid(pid_, &status, 0);
-    } while (got < 0 && errno == EINTR);
-    pid_ = -1;
+    {
+        std::lock_guard lock(mutex_);
+        do {
+            got = ::waitpid(pid_, &status, 0);
+        } while (got < 0 && errno == EINTR);
+        pid_ = -1;
+    }
     if (got < 0) {
         problem = std::string("cannot wait for it: ") + std::strerror(errno);
         return false;
@@ -110,6 +123,11 @@ bool ChildProcess::wait(std::string& problem) {
     }
     problem = "ended abnormally";
     return false;
+}
+
+void ChildProcess::stop() {
+    std::lock_guard lock(mutex_);
+    if (pid_ >= 0) ::kill(pid_, SIGTERM);
 }
 
 void ChildProcess::terminate() {

@@ -3,6 +3,7 @@
 
 #include <sys/types.h>
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -38,8 +39,14 @@ public:
     bool wait(std::string& problem);
     // Ends the child (SIGTERM) and waits for it.
     void terminate();
+    // Sends SIGTERM to the child unless it has been waited for; safe from
+    // another thread while wait() runs.
+    void stop();
 
 private:
+    // Guards pid_ between the thread that waits and one that stops: the
+    // child is reaped under it, so its pid is never reused while held.
+    std::mutex mutex_;
     pid_t pid_ = -1;
     int outputFd_ = -1;
 };

@@ -9,7 +9,8 @@ bool PartialFile::open(const std::string& path, std::string& error) {
     abandon();
     path_ = path;
     partial_ = path + ".partial";
-    file_ = std::fopen(partial_.c_str(), "wb");
+    // Close-on-exec: minimap2s started meanwhile by other pairs keep no handle on it.
+    file_ = std::fopen(partial_.c_str(), "wbe");
     failed_ = false;
     if (file_ == nullptr) {
         error = "cannot create " + partial_ + ": " + std::strerror(errno);

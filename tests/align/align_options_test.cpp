@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,63 @@ TEST(AlignOptions, PassesEverythingAfterTheSeparatorToMinimap2) {
     EXPECT_NE(error.find("after --"), std::string::npos);
     EXPECT_FALSE(parseAlignArguments({"--min-identity", "1.5"}, defaults, error));
     EXPECT_EQ(error, "--min-identity takes a share from 0 to 1, not '1.5'");
+}
+
+TEST(AlignOptions, JobsAndShards) {
+    struct Case {
+        std::vector<std::string> args;
+        bool accepted;
+        int32_t jobs;
+        int32_t shardIndex;
+        int32_t shardCount;
+    };
+    for (const Case& c : std::vector<Case>{
+             {{}, true, 0, 0, 0},
+             {{"-j", "1"}, true, 1, 0, 0},
+             {{"--jobs", "64", "-t", "128"}, true, 64, 0, 0},
+             {{"--shard", "1/1"}, true, 0, 1, 1},
+             {{"--shard", "3/8", "-j", "2"}, true, 2, 3, 8},
+             {{"--shard", "8/8"}, true, 0, 8, 8},
+             {{"--shard", "007/10"}, true, 0, 7, 10},
+             {{"-j", "0"}, false, 0, 0, 0},
+             {{"-j", "-2"}, false, 0, 0, 0},
+             {{"--jobs", "two"}, false, 0, 0, 0},
+             {{"--jobs", "2.5"}, false, 0, 0, 0},
+             {{"--jobs"}, false, 0, 0, 0},
+             {{"--shard", "0/4"}, false, 0, 0, 0},
+             {{"--shard", "5/4"}, false, 0, 0, 0},
+             {{"--shard", "1/0"}, false, 0, 0, 0},
+             {{"--shard", "0/0"}, false, 0, 0, 0},
+             {{"--shard", "-1/4"}, false, 0, 0, 0},
+             {{"--shard", "1/-4"}, false, 0, 0, 0},
+             {{"--shard", "4"}, false, 0, 0, 0},
+             {{"--shard", "1/"}, false, 0, 0, 0},
+             {{"--shard", "/4"}, false, 0, 0, 0},
+             {{"--shard", "1/2/3"}, false, 0, 0, 0},
+             {{"--shard", "a/b"}, false, 0, 0, 0},
+             {{"--shard", " 1/2"}, false, 0, 0, 0},
+             {{"--shard", "1/2 "}, false, 0, 0, 0},
+             {{"--shard", "+1/2"}, false, 0, 0, 0},
+             {{"--shard", "1/99999999999"}, false, 0, 0, 0},
+             {{"--shard", ""}, false, 0, 0, 0},
+             {{"--shard"}, false, 0, 0, 0}}) {
+        AlignOptions o;
+        std::string error;
+        std::string shown;
+        for (const std::string& a : c.args) shown += "'" + a + "' ";
+        ASSERT_EQ(parseAlignArguments(c.args, o, error), c.accepted) << shown << error;
+        if (!c.accepted) {
+            EXPECT_FALSE(error.empty()) << shown;
+            continue;
+        }
+        EXPECT_EQ(o.jobs, c.jobs) << shown;
+        EXPECT_EQ(o.shardIndex, c.shardIndex) << shown;
+        EXPECT_EQ(o.shardCount, c.shardCount) << shown;
+    }
+    AlignOptions o;
+    std::string error;
+    EXPECT_FALSE(parseAlignArguments({"--shard", "0/4"}, o, error));
+    EXPECT_EQ(error, "--shard takes K/N, whole numbers with 1 <= K <= N, not '0/4'");
 }
 
 TEST(FindProgram, LooksAlongPathOrTakesAPath) {

@@ -93,8 +93,9 @@ PY
 printf '[trelvik]\nhits = hits/list.lst\n[species]\n1\tsima\tA\tA\tsima.fa.gz\n2\tsimg\tG\tG\tsimg.gb\n' \
   > "$genbank/config.ini"
 (cd "$genbank" && expect_status 0 "$TRELVIK_ALIGN" --keep-paf -t 2 config.ini)
-expect_text "$WORK/console.txt" "[1/1] sima x simg: aligning hits/.simg.trelvik-align.fa to sima.fa.gz"
-[ -e "$genbank/hits/.simg.trelvik-align.fa" ] && fail "the temporary FASTA copy was left behind"
+grep -qE '^\[1/1\] sima x simg: aligning hits/\.simg\.[A-Za-z0-9]{6}\.trelvik-align\.fa to sima\.fa\.gz' \
+  "$WORK/console.txt" || { cat "$WORK/console.txt" >&2; fail "the GenBank species was not aligned from a FASTA copy"; }
+[ -z "$(find "$genbank" -name '.*.fa')" ] || fail "the temporary FASTA copy was left behind"
 (cd "$genbank" && python3 "$checker" config.ini hits/sima_simg.hits hits/sima_simg.paf) ||
   fail "the hits of a GenBank species are not the aligned letters"
 (cd "$genbank" && expect_status 0 "$TRELVIK_ALIGN" --redo --keep-paf --min-identity 0.97 -t 2 config.ini)

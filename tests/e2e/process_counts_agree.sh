@@ -4,7 +4,8 @@
 # hub file; a dump written by N processes read back with -u N gives the same
 # outputs without reading any sequence or hit. A generated hits file of
 # several reading blocks, parsed by several threads or processes, gives the
-# same files and hit counts as one thread.
+# same files and hit counts as one thread. Three processes talking over TCP
+# alone give the serial outputs too.
 source "$(dirname "$0")/lib.sh"
 
 example="$TRELVIK_ROOT/examples"
@@ -63,6 +64,12 @@ if have_mpi; then
     python3 "$TRELVIK_ROOT/tests/e2e/canonical_outputs.py" "$WORK/np$n/out" > "$WORK/np$n/reread1.txt"
     cmp -s "$WORK/np$n/outputs.txt" "$WORK/np$n/reread1.txt" || fail "serial read of the $n-section dump differs"
   done
+  # Processes on different machines talk over TCP, not shared memory: ob1
+  # with the TCP transport alone (on the loopback, which every host has),
+  # and portions of two records, so that many messages cross it.
+  run tcp3 "${MPIRUN[@]}" --mca pml ob1 --mca btl self,tcp --mca btl_tcp_if_include lo -np 3 "$TRELVIK_MPI" -p 2
+  same serial tcp3 measured.txt
+  same serial tcp3 outputs.txt
   # Portions of one and two records force many messages and broadcasts.
   run p1np2 "${MPIRUN[@]}" -np 2 "$TRELVIK_MPI" -p 1
   same serial p1np2 outputs.txt
