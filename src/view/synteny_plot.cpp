@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "parallel/ordered_tasks.h"
+#include "view/plot_kit.h"
 #include "view/svg_canvas.h"
 
 namespace trelvik::view {
@@ -15,7 +16,6 @@ namespace {
 
 using std::string;
 
-const char* const kMinus = "\u2212";
 constexpr double kLeft = 150, kPlotWidth = 900, kBar = 14;
 // Above a bar its sequences' names, below it their ticks; the ribbons fill
 // the rest of the band between two bars.
@@ -46,41 +46,6 @@ struct Track {
         return piece.x + along * scale;
     }
 };
-
-// The smallest of 1, 2, 5, 10, 20, ... that is at least `value`.
-int64_t niceAtLeast(double value) {
-    int64_t step = 1;
-    while (true) {
-        for (int64_t factor : {1, 2, 5}) {
-            if (static_cast<double>(step * factor) >= value) return step * factor;
-        }
-        if (step > INT64_MAX / 100) return step * 10;
-        step *= 10;
-    }
-}
-
-// "250 kb", "1.5 Mb": in the unit of the longest sequence, with the
-// decimals the step needs.
-string tickLabel(int64_t position, int64_t step, int64_t largest) {
-    if (position == 0) return "0";
-    double unit = 1;
-    const char* name = "bp";
-    if (largest >= 1000000) {
-        unit = 1e6;
-        name = "Mb";
-    } else if (largest >= 1000) {
-        unit = 1e3;
-        name = "kb";
-    }
-    int decimals = 0;
-    for (double scaled = static_cast<double>(step) / unit; decimals < 6 && std::fabs(scaled - std::round(scaled)) > 1e-9;
-         scaled *= 10)
-        ++decimals;
-    char text[32];
-    auto [end, ec] = std::to_chars(text, text + sizeof text, static_cast<double>(position) / unit,
-                                   std::chars_format::fixed, decimals);
-    return string(text, end) + " " + name;
-}
 
 // Gaps between sequences: a few pixels, less when there are many.
 double gapOf(size_t pieces) {
@@ -268,7 +233,7 @@ string syntenyPlotSvg(const ViewGraph& graph, const SyntenyPlotOptions& options,
         const Track& track = tracks[k];
         const ViewSpecies& species = graph.species[static_cast<size_t>(track.species)];
         const double y = barTop(k);
-        svg.text(kLeft - 12, y + 11, shortLabel(species.organismId, 18), 13, "end", 0, "font-weight=\"bold\"");
+        svg.text(kLeft - 12, y + 11, shortLabel(species.organismId, 15), 13, "end", 0, "font-weight=\"bold\"");
         svg.text(kLeft - 12, y + 26, baseLength(static_cast<double>(track.total)), 11, "end", 0,
                  "fill=\"#444444\"");
         int64_t largest = 1;
@@ -295,7 +260,7 @@ string syntenyPlotSvg(const ViewGraph& graph, const SyntenyPlotOptions& options,
                 const double tx = kLeft + track.at(piece.toplevel, at, scale);
                 if (static_cast<double>(piece.length - at) * scale < 30 && at > 0) break;
                 svg.line(tx, y + kBar, tx, y + kBar + 4, "#666666", 0.8);
-                svg.text(tx, y + kBar + 14, tickLabel(at, step, largest), 9, "middle", 0, "fill=\"#444444\"");
+                svg.text(tx, y + kBar + 14, TickFormat(step, largest)(at), 9, "middle", 0, "fill=\"#444444\"");
             }
         }
         if (named < track.pieces.size() && track.pieces.size() > 1)

@@ -11,76 +11,12 @@
 
 #include "parallel/ordered_tasks.h"
 #include "view/svg_canvas.h"
+#include "view/text_lines.h"
 #include "view/view_graph.h"
 
 namespace trelvik::view {
 
 namespace {
-
-// Output lines are gathered in a buffer and written in large pieces, or
-// (without a stream) kept for the caller. Pieces go straight into the
-// buffer, which grows by doubling.
-class LineBuffer {
-public:
-    explicit LineBuffer(std::ostream& out) : out_(&out) {}
-    LineBuffer() = default;
-    ~LineBuffer() { flush(); }
-    LineBuffer(const LineBuffer&) = delete;
-    LineBuffer& operator=(const LineBuffer&) = delete;
-
-    // Room for `bytes` more bytes.
-    LineBuffer& room(size_t bytes) {
-        if (buffer_.size() - used_ < bytes) buffer_.resize(std::max(2 * buffer_.size(), used_ + bytes + kFlushAt));
-        return *this;
-    }
-    LineBuffer& text(std::string_view value) {
-        room(value.size() + 1);
-        std::memcpy(buffer_.data() + used_, value.data(), value.size());
-        used_ += value.size();
-        return *this;
-    }
-    LineBuffer& number(int64_t value) {
-        room(kNumberBytes);
-        char* at = buffer_.data() + used_;
-        used_ += static_cast<size_t>(std::to_chars(at, at + kNumberBytes, value).ptr - at);
-        return *this;
-    }
-    LineBuffer& tab() {
-        room(1);
-        buffer_[used_++] = '\t';
-        return *this;
-    }
-    void endLine() {
-        room(1);
-        buffer_[used_++] = '\n';
-        if (out_ != nullptr && used_ >= kFlushAt) flush();
-    }
-    void flush() {
-        if (out_ == nullptr) return;
-        out_->write(buffer_.data(), static_cast<std::streamsize>(used_));
-        used_ = 0;
-    }
-    // The lines gathered without a stream; swapping a string in and out
-    // keeps its memory for the next use.
-    void swapKept(std::string& other) {
-        buffer_.resize(used_);
-        buffer_.swap(other);
-        used_ = 0;
-        buffer_.resize(buffer_.capacity());
-    }
-
-    static constexpr size_t kNumberBytes = 24;
-
-private:
-    static constexpr size_t kFlushAt = size_t{1} << 16;
-    std::ostream* out_ = nullptr;
-    std::string buffer_;
-    size_t used_ = 0;
-};
-
-const char* strandMark(int orientation) {
-    return orientation < 0 ? "-" : orientation > 0 ? "+" : ".";
-}
 
 bool keepToplevel(const ViewToplevel& toplevel, const RecordFilter& filter) {
     return filter.toplevel.empty() || toplevel.calledBy(filter.toplevel);
@@ -115,26 +51,6 @@ std::string fixed(double value, int decimals) {
     char text[64];
     std::snprintf(text, sizeof text, "%.*f", decimals, value);
     return text;
-}
-
-// A table printed with its columns aligned: the first `leftColumns` to the
-// left, the others (numbers) to the right.
-void printTable(const std::vector<std::vector<std::string>>& rows, size_t leftColumns, std::ostream& out) {
-    std::vector<size_t> widths;
-    for (const auto& row : rows) {
-        if (widths.size() < row.size()) widths.resize(row.size(), 0);
-        for (size_t c = 0; c < row.size(); ++c) widths[c] = std::max(widths[c], row[c].size());
-    }
-    for (const auto& row : rows) {
-        std::string line;
-        for (size_t c = 0; c < row.size(); ++c) {
-            const std::string pad(widths[c] - row[c].size(), ' ');
-            if (c > 0) line += "  ";
-            line += c < leftColumns ? row[c] + pad : pad + row[c];
-        }
-        while (!line.empty() && line.back() == ' ') line.pop_back();
-        out << "  " << line << '\n';
-    }
 }
 
 void printPairTable(const ViewGraph& graph, const std::vector<std::vector<int64_t>>& counts, std::ostream& out) {

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
-#include <map>
 #include <memory>
 #include <new>
 #include <optional>
@@ -23,6 +22,7 @@
 #include "view/star_reader.h"
 #include "view/synteny_plot.h"
 #include "view/text_outputs.h"
+#include "view/view_help.h"
 #include "view/view_graph.h"
 
 namespace {
@@ -34,232 +34,6 @@ constexpr int kDone = 0;
 constexpr int kRefused = 1;    // command line refused
 constexpr int kBadInput = 2;   // an input file cannot be used
 constexpr int kBadOutput = 3;  // the output cannot be written
-
-const char* const kGeneralHelp = R"(Usage: trelvik-view COMMAND [options] [config_file]
-
-Reads what a trelvik run wrote (the dump, the star files, the hub file and
-the HCE counts) and prints it. The files are found through the run's
-configuration file (config.ini when none is named), whose paths are relative
-to the working directory: run trelvik-view where trelvik was run.
-
-Commands:
-  summary   species, toplevels, nodes, edges, node degrees, counts per species pair
-  nodes     one tab-separated line per node
-  edges     one BEDPE line per edge: the two aligned regions of its hit
-  genome    the bedtools genome file: name and length of every sequence
-  blocks    synteny blocks of each species pair; BED files; conservation summary
-  plot      SVG pictures: heatmap, dotplot, degrees or synteny
-
-Options of every command:
-  -o, --output FILE    write to FILE instead of standard output
-  --dump PREFIX        the dump (default: the configuration's dump setting)
-  --sections N         the number of sections the dump was written in
-                       (default: found from the dump's files)
-  --hub FILE           the hub file (default: hubname)
-  --stars TEMPLATE     the star files, "*" standing for the organism ID (default: starname)
-  --hce FILE           the HCE counts file (default: hcecount)
-  -t, --threads N      threads for reading species and writing lines
-                       (default: the cores this process may run on)
-  -h, --help           this help; with a command, that command's help
-  --version            the version
-
-Example, in the folder of the bundled example after `make demo`:
-  ../build/trelvik-view summary config.ini
-
-Exit status: 0 done; 1 command line refused; 2 an input file cannot be used
-(the message names the file and what is wrong); 3 the output cannot be written.
-)";
-
-const std::map<std::string, const char*> kCommandHelp = {
-    {"summary", R"(Usage: trelvik-view summary [options] [config_file]
-
-Prints, per species and for the whole graph: toplevels, total length, nodes,
-edges, mean and largest node degree (the degree of a node is its number of
-edges); the number of nodes per degree; the edges per species pair (from the
-star files); and the hits per species pair when the run wrote HCE counts.
-Every file is checked against the dump: a star or hub file of another run is
-refused.
-
-Example:
-  trelvik-view summary config.ini
-)"},
-    {"genome", R"(Usage: trelvik-view genome [--species ID] [options] [config_file]
-
-The bedtools genome file (for bedtools slop, flank, shuffle, genomecov and
-the like): one line per sequence, its name as the species' sequence file
-spells it (a FASTA heading's first word, a GenBank LOCUS name) and its
-length, tab-separated; species in the order of the configuration, each
-one's sequences in file order.
-
-Example:
-  trelvik-view genome --species hsa -o hsa.genome config.ini
-)"},
-    {"nodes", R"(Usage: trelvik-view nodes [--species ID] [--toplevel ID | --region REGION] [options] [config_file]
-
-One tab-separated line per node, after a heading line that begins with "#":
-  species     organism ID
-  toplevel    sequence name, as the sequence file spells it
-  node        node number within the species (as in the star and hub files)
-  anchor      the node's anchor (negative for a reverse-strand node)
-  strand      + or -, or . when the run did not keep strands apart
-  start, end  the node's element range, 0-based and half-open as in BED
-  edges       the node's edge count
-
-Filters:
-  --species ID        nodes of one species (organism ID or species number)
-  --toplevel NAME     nodes on this sequence (its name in the sequence file,
-                      or the identifier the dump holds for it)
-  --region REGION     nodes whose element range overlaps REGION, written
-                      NAME:START-END with 1-based inclusive positions as in a
-                      genome browser (chr2:1,001-2,000), or NAME alone
-
-Example:
-  trelvik-view nodes --species hsa --region chr1:1-5000 config.ini
-)"},
-    {"edges",
-     R"(Usage: trelvik-view edges [--pair A,B | --species A] [--toplevel ID | --region REGION] [options] [config_file]
-
-One BEDPE line per edge, the edge's own side first:
-  1-3   sequence, start, end of the hit's region on the edge's own node
-  4-6   sequence, start, end of the hit's region on the node at the other end
-  7     name: <organism ID>:<node number>-><organism ID>:<node number>
-  8     score: the hit length on the first side
-  9-10  the two nodes' strands (+ or -, or . when strands were not kept apart)
-The two regions are the letters the alignment paired. Sequences are named
-as the species' sequence files spell them (a FASTA heading's first word, a
-GenBank LOCUS name), so bedtools getfasta and genome browsers find them.
-Positions are 0-based and half-open. Lines come in the order of the first
-region: species as configured, sequences in file order, then start and end.
-A hit between two nodes gives an edge on each side, so it is listed twice,
-once from each end; --pair A,B lists the edges from A to B only.
-
-  --elements          the two nodes' element ranges (where all the hits
-                      gathered in a node overlap) instead of the hit's regions
-
-Filters (on the first side):
-  --pair A,B          edges from species A to species B (organism IDs or numbers)
-  --species A         edges from species A
-  --toplevel NAME     edges from this sequence (its name in the sequence
-                      file, or the identifier the dump holds for it)
-  --region REGION     edges whose first range overlaps REGION, written
-                      NAME:START-END with 1-based inclusive positions as in
-                      a genome browser (chr2:1,001-2,000), or NAME alone
-
-Example:
-  trelvik-view edges --pair hsa,mmu --region chr1:1-20000 -o hsa-mmu.bedpe config.ini
-)"},
-    {"blocks",
-     R"(Usage: trelvik-view blocks [--pair A,B] [--max-gap BP] [--min-length BP] [--bed-prefix PREFIX] [--summary] [options] [config_file]
-
-Synteny blocks: for each pair of species A, B (A before B in the
-configuration, or the pair --pair names), the longest runs of edges that lie
-in one order and one relative orientation on both genomes. Each hit gives an
-edge from A to B; these are chained by their hits' regions. A gap of up to
---max-gap unaligned letters on either genome is bridged; a gap that holds
-letters aligned elsewhere (in another block of at least --min-length letters,
-on either genome) is a breakpoint. Edges out of order over fewer letters (a
-short inversion or copy, hits overlapping at their ends) are local disorder
-and break no block.
-
-One tab-separated line per block, after a heading line that begins with "#":
-  species_a, sequence_a, start_a, end_a
-                      the block on A: organism ID, sequence name as the
-                      sequence file spells it, 0-based half-open range
-  species_b, sequence_b, start_b, end_b
-                      the same on B
-  strand              + when the two sides run the same way, - when they
-                      run opposite ways
-  edges               the edges chained into the block
-  letters             letters of A in the block's edges, each counted once
-Lines come in the order of the A side: species as configured, sequences in
-file order, then start and end. When the run did not keep strands apart
-(distinct = no), a block's strand is the one its edges' order gives: + when
-positions rise together on both genomes, - when one falls as the other
-rises; a block of a single edge then has strand ".".
-
-  --pair A,B          the blocks of one pair (organism IDs or numbers)
-  --max-gap BP        unaligned letters bridged on either genome (default
-                      20,000: insertions of one lineage, IS elements and most
-                      prophages of bacteria, divergent stretches of larger
-                      genomes leave a block whole)
-  --min-length BP     fewest aligned letters of a block written (default
-                      1,000); shorter rearranged stretches are disorder
-  --bed-prefix PREFIX also write a BED file per species, PREFIX<organism
-                      ID>.bed: its side of each block, named after the other
-                      side (species:sequence:start-end, 1-based as genome
-                      browsers show a region), with the relative strand
-  --summary           instead of the blocks, the conservation of each
-                      species: the share of its letters in blocks with each
-                      other species and with all of them at once (core), and
-                      the blocks and breakpoints of each pair
-
-Examples:
-  trelvik-view blocks config.ini
-  trelvik-view blocks --pair hsa,mmu --min-length 5000 --bed-prefix out/blocks- config.ini
-  trelvik-view blocks --summary config.ini
-)"},
-    {"plot", R"(Usage: trelvik-view plot KIND [plot options] [options] [config_file]
-
-Writes an SVG picture (standard output unless -o names a file):
-  heatmap   one cell per species pair, shaded by the aligned letters the
-            pair shares: the letters of each genome covered by the pair's
-            hits, each letter once however many hits overlap it, the smaller
-            of the two counts as a share of the smaller genome, on a linear
-            scale from 0 to 100 %. Each cell also gives the pair's hits
-            (from the HCE counts, when the run wrote them) and edges.
-  dotplot   the hits between species A (x axis) and B (y axis): each edge
-            from A to B drawn from its hit's region on A to its region on B,
-            a diagonal rising for the same strand (blue) and falling for
-            opposite strands (red), in square cells of --resolution bases
-            shaded by the share of a cell's width their letters align. A's
-            sequences lie in file order; B's are ordered and oriented along
-            A by where most of their aligned letters fall (a sequence drawn
-            reverse-complemented is marked with a minus after its name).
-            Ticks are labelled in bp, kb or Mb along each sequence. The file
-            stays small (well under 2 MB) for any number of edges.
-  degrees   a histogram of the nodes by edge count, stacked by species
-  synteny   the synteny blocks (see trelvik-view blocks --help) of two or
-            more genomes drawn one above the other: each genome a bar of its
-            sequences laid end to end, on one scale in bp, kb or Mb; a ribbon
-            joins the two sides of each block of neighbouring genomes, blue
-            when they run the same way, orange when inverted
-
-Dot plot options:
-  --pair A,B           species on the x and y axes (organism IDs or numbers;
-                       default the first two species)
-  --x-region REGION    zoom on a stretch of one of A's sequences, written
-                       NAME:START-END with 1-based inclusive positions as
-                       in a genome browser (NC_900111.1:50,001-80,000), or
-                       NAME alone for the whole sequence; NAME as the
-                       sequence file spells it, the dump's identifier, or
-                       the accession in a gi|...|ref|...| name
-  --y-region REGION    the same on B's sequences. With one axis zoomed
-                       alone, the other shows the stretches of the
-                       sequences that the window's edges reach.
-  --resolution BP      bases per cell (default: a round number giving about
-                       400 cells along the longer axis: 1,000 for genomes of
-                       300 kb, so that a 5 kb inversion spans 5 cells); a grid
-                       of more than 1,000 cells a side, or one too large to
-                       draw in 1.5 MB, is coarsened and the picture says so
-  --file-order         B's sequences in sequence-file order, none reversed
-
-Synteny plot options:
-  --species A,B,...    the genomes from top to bottom (default all, as
-                       configured)
-  --max-gap BP, --min-length BP
-                       as for trelvik-view blocks
-  --file-order         each genome's sequences in sequence-file order; by
-                       default those of a genome are ordered and oriented
-                       along the genome above (one drawn reverse-complemented
-                       is marked with a minus after its name)
-
-Examples:
-  trelvik-view plot dotplot --pair hsa,mmu -o out/dotplot.svg config.ini
-  trelvik-view plot dotplot --pair hsa,mmu --x-region chr1:1-2,000,000 --resolution 5000 config.ini
-  trelvik-view plot synteny --species hsa,mmu,dre -o out/synteny.svg config.ini
-  rsvg-convert out/dotplot.svg -o out/dotplot.png
-)"},
-};
 
 struct Options {
     std::string command;
@@ -379,12 +153,12 @@ Options parseCommandLine(int argc, char** argv) {
     if (help || options.command == "help") {
         const std::string topic =
             options.command == "help" && !positional.empty() ? positional.front() : options.command;
-        auto found = kCommandHelp.find(topic);
-        std::cout << (found != kCommandHelp.end() ? found->second : kGeneralHelp);
+        const char* text = commandHelp(topic);
+        std::cout << (text != nullptr ? text : generalHelp());
         std::exit(kDone);
     }
     if (options.command.empty()) refuse("no command given (summary, nodes, edges, genome, blocks or plot)");
-    if (kCommandHelp.count(options.command) == 0) refuse("unknown command '" + options.command + "'");
+    if (commandHelp(options.command) == nullptr) refuse("unknown command '" + options.command + "'");
     if (options.command == "plot") {
         if (positional.empty()) refuse("plot needs a kind: heatmap, dotplot, degrees or synteny");
         options.kind = positional.front();
