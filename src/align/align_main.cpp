@@ -327,8 +327,12 @@ int main(int argc, char** argv) {
     std::vector<bool> existing(pairs.size());
     for (size_t k = 0; k < pairs.size(); ++k) {
         Pair& pair = pairs[k];
-        pair.label = "[" + std::to_string(k + 1) + "/" + std::to_string(pairs.size()) + "] " +
-                     genomes.species[pair.target].organismId + " x " + genomes.species[pair.query].organismId;
+        // Appended piece by piece: GCC 12 warns wrongly of overlapping copies
+        // in "[" + std::to_string(...).
+        pair.label = std::string(1, '[');
+        pair.label.append(std::to_string(k + 1)).append("/").append(std::to_string(pairs.size())).append("] ");
+        pair.label.append(genomes.species[pair.target].organismId).append(" x ");
+        pair.label.append(genomes.species[pair.query].organismId);
         mine[k] = !sharded || k % static_cast<size_t>(options.shardCount) ==
                                   static_cast<size_t>(options.shardIndex - 1);
         struct stat info {};

@@ -39,7 +39,10 @@ std::string findProgram(const std::string& program) {
 std::vector<std::string> minimap2Arguments(const std::string& program, const std::string& preset, int threads,
                                            const std::vector<std::string>& passed, const std::string& target,
                                            const std::string& query) {
-    std::vector<std::string> args{program, "-c", "-x", preset, "-t", std::to_string(threads)};
+    std::vector<std::string> args{program, "-c", "-x", preset};
+    args.insert(args.end(), kChaining.begin(), kChaining.end());
+    args.push_back("-t");
+    args.push_back(std::to_string(threads));
     args.insert(args.end(), passed.begin(), passed.end());
     args.push_back(target);
     args.push_back(query);

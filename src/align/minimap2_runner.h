@@ -13,8 +13,17 @@ namespace trelvik::align {
 // executable file of that name in the folders of PATH; empty when none.
 std::string findProgram(const std::string& program);
 
-// minimap2's arguments for one pair: CIGAR on (-c), the preset, threads,
-// the options passed through, then the target file and the query file.
+// Chaining narrower than the assembly presets': with their long chains and
+// gaps a rearranged stretch of a few kilobases falls inside the gap of a
+// longer chain and its hits vanish (block ends then met a third to a half
+// of simulated breakpoints, against 0.95 to 1 with these); -p keeps a copy
+// in the first species that a longer chain would make secondary. Options
+// passed through come after them and win.
+inline const std::vector<std::string> kChaining{"-r", "500,1k", "-g", "2k", "-p", "0.01"};
+
+// minimap2's arguments for one pair: CIGAR on (-c), the preset, the
+// chaining above, threads, the options passed through, then the target file
+// and the query file.
 std::vector<std::string> minimap2Arguments(const std::string& program, const std::string& preset, int threads,
                                            const std::vector<std::string>& passed, const std::string& target,
                                            const std::string& query);

@@ -207,20 +207,24 @@ def main():
                 # Side 2 on the alignment's strand.
                 strand_start2 = len(letters2) - start2 - len2 if strand < 0 else start2
                 end1, strand_end2 = start1 + len1 - 1, strand_start2 + len2 - 1
-                found = None
-                for a in alignments.get((id1, id2, strand < 0), []):
-                    if a.query_at(start1) == strand_start2 and a.query_at(end1) == strand_end2:
-                        found = a
-                        break
-                if found is None:
+                # Secondary alignments may share a hit's two ends and differ in
+                # between: the hit must be the columns of one of them.
+                candidates = [a for a in alignments.get((id1, id2, strand < 0), [])
+                              if a.query_at(start1) == strand_start2 and a.query_at(end1) == strand_end2]
+                if not candidates:
                     fail(f"{where}: no alignment of {paf_path} aligns the ends of side 1 with those of side 2")
                 query = letters2.translate(COMPLEMENT)[::-1] if strand < 0 else letters2
-                same = columns = 0
-                for t, q, n in found.columns_within(start1, end1):
-                    columns += n
-                    same += sum(1 for x, y in zip(letters1[t:t + n], query[q:q + n]) if x == y and x in "ACGT")
-                if same != score:
-                    fail(f"{where}: {same} identical letters in the sequence files, the hit says {score}")
+                counted = []
+                for found in candidates:
+                    same = columns = 0
+                    for t, q, n in found.columns_within(start1, end1):
+                        columns += n
+                        same += sum(1 for x, y in zip(letters1[t:t + n], query[q:q + n]) if x == y and x in "ACGT")
+                    counted.append((same, columns))
+                matching = [c for c in counted if c[0] == score]
+                if not matching:
+                    fail(f"{where}: {counted[0][0]} identical letters in the sequence files, the hit says {score}")
+                same, columns = matching[0]
                 if same < 0.8 * columns:
                     fail(f"{where}: identity {same / columns:.3f} of {columns} columns")
                 # In millionths, as exact as the converter's test.

@@ -17,7 +17,7 @@ python3 "$TRELVIK_ROOT/scripts/simulate_genomes.py" --truth --seed 5 --length 40
   >/dev/null || fail "the simulation failed"
 cd "$dir"
 # Narrow chaining keeps the hits of rearranged stretches a few kb long.
-expect_status 0 "$TRELVIK_ALIGN" -t 2 config.ini -- -r 500,1k -g 2k -p 0.01
+expect_status 0 "$TRELVIK_ALIGN" -t 2 config.ini
 expect_status 0 "$TRELVIK" config.ini
 view=("$TRELVIK_VIEW")
 "${view[@]}" blocks --help | grep -q "^Example" || fail "blocks --help has no example"
