@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <type_traits>
 #include <vector>
 
@@ -17,20 +18,38 @@ constexpr size_t kEdgeInts = sizeof(Edge) / sizeof(int32_t);
 static_assert(sizeof(Edge) % sizeof(int32_t) == 0 && alignof(Edge) == alignof(int32_t) &&
               std::is_trivially_copyable_v<Edge>);
 
-void sendToplevel(const NodeMap& map, int writer, size_t perMessage, std::vector<int32_t>& counts,
-                  std::vector<Edge>& edges) {
-    counts.clear();
-    edges.clear();
+// What one toplevel sends: its nodes' edge counts and its edges, straight
+// from its edge store when that holds them in node order, else a copy so.
+struct Outgoing {
+    NodeMap* map = nullptr;
+    std::vector<int32_t> counts;
+    std::vector<Edge> packed;
+};
+
+void sendToplevel(NodeMap& map, int writer, size_t perMessage, Outgoing& out,
+                  std::vector<comm::SendTicket>& tickets) {
+    out.map = &map;
+    size_t total = 0;
+    bool inOrder = true;
     for (const Node& node : map.nodes) {
-        auto own = map.edgesOf(node);
-        counts.push_back(static_cast<int32_t>(own.size()));
-        edges.insert(edges.end(), own.begin(), own.end());
+        out.counts.push_back(static_cast<int32_t>(node.edgeSize));
+        inOrder = inOrder && (node.edgeSize == 0 || node.edgeFirst == total);
+        total += node.edgeSize;
     }
-    comm::sendWait(comm::sendStart(counts.data(), static_cast<int>(counts.size()), writer, kCountsTag));
-    for (size_t first = 0; first < edges.size(); first += perMessage) {
-        const size_t piece = std::min(perMessage, edges.size() - first);
-        comm::sendWait(comm::sendStart(reinterpret_cast<const int32_t*>(edges.data() + first),
-                                       static_cast<int>(piece * kEdgeInts), writer, kEdgesTag));
+    inOrder = inOrder && total == map.edges.size();
+    if (!inOrder) {
+        out.packed.reserve(total);
+        for (const Node& node : map.nodes) {
+            auto own = map.edgesOf(node);
+            out.packed.insert(out.packed.end(), own.begin(), own.end());
+        }
+    }
+    const Edge* edges = inOrder ? map.edges.data() : out.packed.data();
+    tickets.push_back(comm::sendStart(out.counts.data(), static_cast<int>(out.counts.size()), writer, kCountsTag));
+    for (size_t first = 0; first < total; first += perMessage) {
+        const size_t piece = std::min(perMessage, total - first);
+        tickets.push_back(comm::sendStart(reinterpret_cast<const int32_t*>(edges + first),
+                                          static_cast<int>(piece * kEdgeInts), writer, kEdgesTag));
     }
 }
 
@@ -55,26 +74,32 @@ void receiveToplevel(NodeMap& map, int owner, size_t perMessage, std::vector<int
 
 }  // namespace
 
-// Every process walks the toplevels in the same order and blocks only on the
-// toplevel at hand, whose sender and receiver both reach it: no deadlock.
+// Every process starts the sends of all it holds for other writers before
+// it receives, so no process waits on another's walk; the messages of one
+// sender keep their order, and receivers take them in the same walk order.
+// (Waiting toplevel by toplevel made every one a round trip between two
+// processes: a second for 9 million edges.)
 void gatherStarEdges(Graph& graph, const ProcessGroup& group, size_t edgesPerMessage) {
     // Pieces stay well inside an int count of ints.
     const size_t perMessage = std::clamp<size_t>(edgesPerMessage, 1, size_t{1} << 24);
+    const auto writerOf = [&](size_t s) { return static_cast<int>(s % static_cast<size_t>(group.count)); };
+    std::deque<Outgoing> outgoing;  // stays in place while its sends run
+    std::vector<comm::SendTicket> tickets;
+    for (size_t s = 0; s < graph.species.size(); ++s)
+        for (Toplevel& toplevel : graph.species[s].toplevels)
+            if (toplevel.owner == group.rank && toplevel.owner != writerOf(s) && !toplevel.nodes.nodes.empty())
+                sendToplevel(toplevel.nodes, writerOf(s), perMessage, outgoing.emplace_back(), tickets);
     std::vector<int32_t> counts;
-    std::vector<Edge> edges;
     for (size_t s = 0; s < graph.species.size(); ++s) {
-        const int writer = static_cast<int>(s % static_cast<size_t>(group.count));
-        for (Toplevel& toplevel : graph.species[s].toplevels) {
-            NodeMap& map = toplevel.nodes;
-            if (toplevel.owner == writer || map.nodes.empty()) continue;
-            if (toplevel.owner == group.rank) {
-                sendToplevel(map, writer, perMessage, counts, edges);
-                map.edges = {};
-                for (Node& node : map.nodes) node.edgeFirst = node.edgeSize = 0;
-            } else if (writer == group.rank) {
-                receiveToplevel(map, toplevel.owner, perMessage, counts);
-            }
-        }
+        if (writerOf(s) != group.rank) continue;
+        for (Toplevel& toplevel : graph.species[s].toplevels)
+            if (toplevel.owner != group.rank && !toplevel.nodes.nodes.empty())
+                receiveToplevel(toplevel.nodes, toplevel.owner, perMessage, counts);
+    }
+    for (comm::SendTicket ticket : tickets) comm::sendWait(ticket);
+    for (Outgoing& out : outgoing) {
+        out.map->edges = {};
+        for (Node& node : out.map->nodes) node.edgeFirst = node.edgeSize = 0;
     }
 }
 

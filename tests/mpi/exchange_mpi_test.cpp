@@ -436,7 +436,10 @@ void checkStarEdgeGathering(size_t edgesPerMessage) {
             Toplevel& top = graph.species[s].toplevels[t];
             if (top.owner != group.rank) continue;
             top.nodes.edges.clear();
-            for (int j = 0; j < static_cast<int>(top.nodes.size()); ++j) {
+            // Odd toplevels hold their nodes' edges in reverse node order.
+            const int nodes = static_cast<int>(top.nodes.size());
+            for (int i = 0; i < nodes; ++i) {
+                const int j = t % 2 == 1 ? nodes - 1 - i : i;
                 Node& node = top.nodes.nodes[j];
                 node.edgeFirst = static_cast<uint32_t>(top.nodes.edges.size());
                 node.edgeSize = 0;
