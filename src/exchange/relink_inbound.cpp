@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 
+#include "parallel/heap_tuning.h"
 #include "parallel/ordered_tasks.h"
 #include "graph/debug_trace.h"
 #include "exchange/edge_queues.h"
@@ -184,6 +185,8 @@ bool pairWithinBlocks(const QueueRecords& queue, size_t first, size_t last,
     for (size_t w = 0; w < part.size(); ++w) {
         const OwnedToplevel& walked = part[w];
         const std::vector<Node>& nodes = walked.toplevel->nodes.nodes;
+        partner[w].reserve(walked.toplevel->nodes.edges.size());
+        populatePages(partner[w].data(), partner[w].capacity() * sizeof(uint32_t));
         partner[w].resize(walked.toplevel->nodes.edges.size());
         for (size_t n = 0; n < nodes.size(); ++n) {
             const Node& node = nodes[n];

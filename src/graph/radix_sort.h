@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "parallel/heap_tuning.h"
+
 namespace trelvik {
 
 // Anchors as unsigned keys in the same order.
@@ -57,7 +59,11 @@ void radixSortByKey(Record* first, Record* last, std::vector<Record, Allocator>&
         count.template operator()<2>();
     else
         count.template operator()<3>();
-    if (scratch.size() < n) scratch.resize(n);
+    if (scratch.size() < n) {
+        scratch.reserve(n);
+        populatePages(scratch.data(), n * sizeof(Record));
+        scratch.resize(n);
+    }
     Record* from = first;
     Record* to = scratch.data();
     for (int pass = 0; pass < passes; ++pass) {

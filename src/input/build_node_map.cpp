@@ -4,6 +4,7 @@
 
 #include "graph/radix_sort.h"
 #include "input/hit_staging.h"
+#include "parallel/heap_tuning.h"
 
 namespace trelvik {
 
@@ -38,6 +39,8 @@ void buildNodeMap(Toplevel& toplevel, ToplevelStaging& staging, std::vector<Stag
     NodeMap built;
     built.nodes.reserve(nodeTotal);
     built.edges.reserve(old.edges.size() + staged.size());
+    populatePages(built.nodes.data(), nodeTotal * sizeof(Node));
+    populatePages(built.edges.data(), built.edges.capacity() * sizeof(Edge));
     size_t oldAt = 0;
     size_t at = 0;
     auto copyOldNode = [&](Node node) {

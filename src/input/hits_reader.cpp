@@ -20,6 +20,7 @@
 #include "io/line_blocks.h"
 #include "io/line_reader.h"
 #include "parallel/comm.h"
+#include "parallel/heap_tuning.h"
 #include "parallel/ordered_tasks.h"
 
 namespace trelvik {
@@ -619,6 +620,24 @@ std::vector<const ParsedBlock*> HitsReader::shareBlocks(std::vector<BlockOutput>
     return blocks;
 }
 
+// Half more at a time: a quarter copied every edge four times over (staging
+// 10-20% slower), doubling leaves more room unused (statonly peak +3 bytes
+// per edge against +1.3). A large new block has its pages mapped in one
+// call before the edges move in, rather than a trap at each page's first
+// touch.
+void growStaging(std::vector<StagedEdge>& edges) {
+    const size_t capacity = edges.size() + edges.size() / 2 + 16;
+    if (capacity * sizeof(StagedEdge) < kPopulateFloor) {
+        edges.reserve(capacity);
+        return;
+    }
+    std::vector<StagedEdge> larger;
+    larger.reserve(capacity);
+    populatePages(larger.data(), capacity * sizeof(StagedEdge));
+    larger.insert(larger.end(), edges.begin(), edges.end());
+    edges.swap(larger);
+}
+
 bool HitsReader::full(size_t toplevel, int64_t extra, int64_t& newNodes) {
     ToplevelStaging& staging = staging_[toplevel];
     if (static_cast<int64_t>(staging.edges.size()) + extra > limits_.toplevelEdges) return true;
@@ -669,10 +688,7 @@ HitsReader::StageResult HitsReader::stageBlocks(const std::vector<const ParsedBl
                     ToplevelStaging& target = staging[side.toplevel];
                     std::vector<StagedEdge>& edges = target.edges;
                     if (edges.size() == target.counted) touched.push_back(side.toplevel);
-                    // Half more at a time: a quarter copied every edge four times
-                    // over (staging 10-20% slower), doubling leaves more room
-                    // unused (statonly peak +3 bytes per edge against +1.3).
-                    if (edges.size() == edges.capacity()) edges.reserve(edges.size() + edges.size() / 2 + 16);
+                    if (edges.size() == edges.capacity()) growStaging(edges);
                     edges.push_back(side.staged);
                     ++count.edgeCount;
                     count.power += side.staged.edge.fromLength;

@@ -2,6 +2,8 @@
 
 #include <bit>
 
+#include "parallel/heap_tuning.h"
+
 namespace trelvik {
 
 namespace {
@@ -19,6 +21,8 @@ TargetIndex::TargetIndex(const std::vector<Species>& table) {
         toplevels += species.toplevels.size();
         for (const Toplevel& toplevel : species.toplevels) total += slotsFor(toplevel.nodes.size());
     }
+    slots_.reserve(total);
+    populatePages(slots_.data(), total * sizeof(Slot));
     slots_.assign(total, Slot{0, kEmpty});
     ranges_.reserve(toplevels);
     speciesFirst_.reserve(table.size() + 1);

@@ -31,11 +31,25 @@ void tuneHeap() {
 
 void releaseFreedHeap() { malloc_trim(0); }
 
+void populatePages(void* start, size_t bytes) {
+    const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto first = (reinterpret_cast<uintptr_t>(start) + page - 1) / page * page;
+    const auto last = (reinterpret_cast<uintptr_t>(start) + bytes) / page * page;
+    if (last <= first || last - first < kPopulateFloor) return;
+    // Pages already mapped are only walked over. Older kernels refuse the
+    // advice, and the pages then fault in one by one as before.
+    madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+}
+
 void prefaultPages(void* start, size_t bytes, unsigned threads) {
     const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
     const auto first = (reinterpret_cast<uintptr_t>(start) + page - 1) / page * page;
     const auto last = (reinterpret_cast<uintptr_t>(start) + bytes) / page * page;
-    if (threads < 2 || last <= first || last - first < (size_t{64} << 20)) return;
+    if (last <= first || last - first < (size_t{64} << 20)) return;
+    if (threads < 2) {
+        populatePages(start, bytes);
+        return;
+    }
     // Parts of whole 2 MiB pages, so that no huge page is split between threads.
     constexpr uintptr_t kHuge = uintptr_t{2} << 20;
     const uintptr_t span = ((last - first) / threads + kHuge - 1) / kHuge * kHuge;

@@ -25,6 +25,14 @@ void releaseFreedHeap();
 // all of it alone. The contents are left unspecified.
 void prefaultPages(void* start, size_t bytes, unsigned threads);
 
+// Maps in the pages of [start, start + bytes) for writing in one call, when
+// they span at least kPopulateFloor bytes. On virtual machines each first
+// touch of a page traps to the host, and one call mapping a whole array
+// costs far less than those traps (a complete run on one thread: 17% less
+// CPU with its largest array mapped so). The contents stay as they were.
+constexpr size_t kPopulateFloor = size_t{64} << 10;
+void populatePages(void* start, size_t bytes);
+
 // An allocator whose vectors leave new elements of a trivial type as they
 // are on resize, for arrays whose every element is written before it is
 // read: zeroing a large array first costs a pass over all of it.
