@@ -15,6 +15,11 @@
 # the wide set next to it (/tmp/trelvik-bench-wide-<hit-lines>).
 # BENCH_FULL=0 skips the complete runs, BENCH_WIDE=0 the wide set,
 # BENCH_MPI=N runs MPI with 1 to N processes (default 4; 0 skips).
+# Both sets' complete and statonly runs are also timed against the build of
+# commit 46dc4df (BENCH_BASELINE_COMMIT; built once by bench/baseline.sh;
+# BENCH_BASELINE=0 skips) for CPU seconds; bench/path.sh then times the path
+# from genome files to results (BENCH_PATH=0 skips), and the last lines list
+# every target with its ratio.
 # Whole-program runs are made BENCH_REPS times (default 3), the rounds of
 # all configurations interleaved so that the machine's drift spreads over
 # all of them alike, and each figure is the median run's.
@@ -159,12 +164,37 @@ statonly_run() {  # set-dir
   twall=$(awk '/Elapsed \(wall clock\)/ { print $NF }' "$set/trelvik-$best.time" |
     awk -F: '{ s = 0; for (i = 1; i <= NF; ++i) s = s * 60 + $i; print s }')
   if [ -n "${tlines:-}" ] && [ "${tedges:-0}" -gt 0 ]; then
-    awk -v l="$tlines" -v w="$twall" -v r="$trss" -v e="$tedges" -v n="$reps" 'BEGIN {
+    awk -v l="$tlines" -v w="$twall" -v r="$trss" -v e="$tedges" -v n="$reps" -v set="$(basename "$set")" 'BEGIN {
       printf "  trelvik --statonly:     %.0f hit lines per second (%.2f s, median of %d), peak %.1f MiB = %.1f bytes per edge (target 56: ratio %.2f)\n",
-        l / w, w, n, r / 1024, r * 1024 / e, 56 / (r * 1024 / e) }'
+        l / w, w, n, r / 1024, r * 1024 / e, 56 / (r * 1024 / e)
+      printf "%s statonly peak: %.1f bytes per edge (target 56: ratio %.2f)\n", set, r * 1024 / e, 56 / (r * 1024 / e) >> ENVIRON["targets"] }'
   else
     echo "  trelvik --statonly:     ran, but printed no read totals (see $set/trelvik-$best.out)"
   fi
+}
+
+# User plus system CPU seconds of complete runs, and of statonly runs, of
+# this build against the baseline build, in interleaved pairs: CPU time
+# holds steady where wall time drifts.
+baseline_pairs() {  # set-dir
+  local set=$1
+  [ -n "$basebuild" ] || return 0
+  sed '/^statonly/d' "$set/config.ini" > "$set/full.ini"
+  printf '[trelvik]\ndump = out/dump/\nhubname = out/bench.hub\nstarname = out/stars/*.stf\nlogname = out/trvk_log\n' >> "$set/full.ini"
+  mkdir -p "$set/pairs"
+  echo
+  echo "Against $basecommit ($reps interleaved rounds; target: complete-run CPU at most 0.7 of the baseline's):"
+  python3 "$root/bench/cpu_pairs.py" --reps "$reps" --dir "$set/pairs" --tsv "$set/pairs.tsv" \
+    "baseline=$basebuild/trelvik ../full.ini" "this=$build/trelvik ../full.ini" \
+    "baseline-statonly=$basebuild/trelvik --statonly --log= ../config.ini" \
+    "this-statonly=$build/trelvik --statonly --log= ../config.ini"
+  awk -F'\t' -v set="$(basename "$set")" '{ cpu[$1] = $2 } END {
+    r = cpu["this"] / cpu["baseline"]
+    printf "  complete run CPU: %.2f s against %.2f s = %.3f of the baseline (target 0.7: ratio %.2f)\n",
+      cpu["this"], cpu["baseline"], r, 0.7 / r
+    printf "  statonly CPU: %.3f of the baseline\n", cpu["this-statonly"] / cpu["baseline-statonly"]
+    printf "%s complete-run CPU against the baseline: %.3f (target 0.7: ratio %.2f)\n", set, r, 0.7 / r >> ENVIRON["targets"]
+  }' "$set/pairs.tsv"
 }
 
 # Complete runs of one set: serial with the default threads and with 1, 2,
@@ -206,15 +236,27 @@ complete_runs() {  # set-dir
     for ((np = 1; np <= mpimax; ++np)); do
       awk -v n="$np" -v w1="${mpiwall[1]}" -v w="${mpiwall[np]}" -v x="${mpiexch[np]}" 'BEGIN {
         if (w > 0) printf "  %d process(es): %.2f s, %.2f times the speed of 1 process%s; exchange stage %.2f s\n",
-          n, w, w1 / w, n == 2 ? sprintf(" (target 1.6: ratio %.2f)", w1 / w / 1.6) : "", x }'
+          n, w, w1 / w, n == 2 ? sprintf(" (target 1.6: ratio %.2f)", w1 / w / 1.6) : "", x
+        if (n == 2 && w > 0)
+          printf "two MPI processes against one: %.2f times as fast (target 1.6: ratio %.2f)\n", w1 / w, w1 / w / 1.6 >> ENVIRON["targets"] }'
     done
   fi
 }
+
+# The build the CPU targets are measured against (BENCH_BASELINE=0 skips it).
+basecommit=${BENCH_BASELINE_COMMIT:-46dc4df}
+basebuild=""
+if [ "${BENCH_BASELINE:-1}" = 1 ]; then
+  basebuild=$(bash "$root/bench/baseline.sh" "$build" "$basecommit") || basebuild=""
+fi
+export targets="$build/bench/targets.txt"
+: > "$targets"
 
 if [ -x "$build/trelvik" ]; then
   echo
   echo "Whole program on $data:"
   statonly_run "$data"
+  baseline_pairs "$data"
   [ "${BENCH_FULL:-1}" = 1 ] && complete_runs "$data"
 fi
 
@@ -232,7 +274,18 @@ if [ -x "$build/trelvik" ] && [ "${BENCH_WIDE:-1}" = 1 ]; then
   echo
   echo "Whole program on $wide (ten times the toplevels):"
   statonly_run "$wide"
+  baseline_pairs "$wide"
   if [ "${BENCH_FULL:-1}" = 1 ]; then
     BENCH_MPI=${BENCH_WIDE_MPI:-0} complete_runs "$wide"
   fi
 fi
+
+# From genome files to results: alignment, graph and view (BENCH_PATH=0 skips).
+if [ "${BENCH_PATH:-1}" = 1 ] && [ -x "$build/trelvik-align" ]; then
+  bash "$root/bench/path.sh" "$build" | tee "$build/bench/path.txt"
+  sed -n 's/^  default against --jobs 1: \(.*\)/trelvik-align default jobs against --jobs 1: \1/p' "$build/bench/path.txt" >> "$targets"
+fi
+
+echo
+echo "Targets (a ratio of 1 or more meets one):"
+sed 's/^/  /' "$targets"
