@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "parallel/comm.h"
+#include "parallel/heap_tuning.h"
 
 namespace trelvik {
 
@@ -64,6 +65,8 @@ void receiveToplevel(NodeMap& map, int owner, size_t perMessage, std::vector<int
         node.edgeSize = static_cast<uint32_t>(counts[q]);
         total += static_cast<size_t>(counts[q]);
     }
+    map.edges.reserve(total);
+    populatePages(map.edges.data(), total * sizeof(Edge));
     map.edges.resize(total);
     for (size_t first = 0; first < total; first += perMessage) {
         const size_t piece = std::min(perMessage, total - first);
