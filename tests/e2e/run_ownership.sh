@@ -41,12 +41,17 @@ outputs() { (cd "$1/out" && find . -type f ! -name 'trvk_*' | sort | xargs md5su
 # Two runs at once on one set of outputs: the second is refused at once,
 # names the first's process, writes nothing (not even its log), and the
 # first completes with the outputs of a run alone. The first is held still
-# once it has the lock, so that the second surely meets it.
+# once it has the lock, so that the second surely meets it: its hits list
+# is a pipe that gets the list only after the second has run. (Stopping it
+# by a signal once the lock named it lost the race to a run that had
+# already ended.)
 # second_run_refused DIR COMMAND...: runs COMMAND in DIR while a serial run
 # holds DIR's outputs.
 second_run_refused() {
   local dir=$1
   shift
+  mv "$dir/hits/hits.lst" "$WORK/held.lst"
+  mkfifo "$dir/hits/hits.lst"
   (cd "$dir" && exec "$TRELVIK" config.ini >"$WORK/first.txt" 2>&1) &
   local first=$!
   local tries=0
@@ -55,11 +60,13 @@ second_run_refused() {
     sleep 0.01
     tries=$((tries + 1))
   done
-  kill -STOP "$first"
   local status=0
-  (cd "$dir" && "$@" config.ini >"$WORK/second.txt" 2>&1) || status=$?
-  kill -CONT "$first"
+  # A second run not refused would wait on the pipe too.
+  (cd "$dir" && timeout 60 "$@" config.ini >"$WORK/second.txt" 2>&1) || status=$?
+  cat "$WORK/held.lst" > "$dir/hits/hits.lst"
   wait "$first" || fail "the first run failed: $(cat "$WORK/first.txt")"
+  rm "$dir/hits/hits.lst"
+  mv "$WORK/held.lst" "$dir/hits/hits.lst"
   [ "$status" -eq 13 ] || { cat "$WORK/second.txt" >&2; fail "the second run ended with $status, not 13"; }
   expect_text "$WORK/second.txt" "Outputs in use by another run: process $first holds the lock out/dump/.lock; this run wrote nothing."
   expect_line "$WORK/second.txt" "Abnormal completion: 13"
