@@ -19,6 +19,19 @@ void widen(Node& node, int32_t start, int32_t end) {
 
 }  // namespace
 
+void growStaging(std::vector<StagedEdge>& edges) {
+    const size_t capacity = edges.size() + edges.size() / 2 + 16;
+    if (capacity * sizeof(StagedEdge) < kPopulateFloor) {
+        edges.reserve(capacity);
+        return;
+    }
+    std::vector<StagedEdge> larger;
+    larger.reserve(capacity);
+    populatePages(larger.data(), capacity * sizeof(StagedEdge));
+    larger.insert(larger.end(), edges.begin(), edges.end());
+    edges.swap(larger);
+}
+
 void buildNodeMap(Toplevel& toplevel, ToplevelStaging& staging, std::vector<StagedEdge>& scratch) {
     staging.anchors.release();
     std::vector<StagedEdge> staged = std::move(staging.edges);

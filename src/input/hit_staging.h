@@ -112,6 +112,13 @@ struct alignas(64) ToplevelStaging {
 };
 static_assert(sizeof(ToplevelStaging) == 64);
 
+// Makes room for more staged edges, half more at a time: a quarter copied
+// every edge four times over (staging 10-20% slower), doubling leaves more
+// room unused (statonly peak +3 bytes per edge against +1.3). A large new
+// block has its pages mapped in one call before the edges move in, rather
+// than a trap at each page's first touch.
+void growStaging(std::vector<StagedEdge>& edges);
+
 // Turns the staged edges of one toplevel into its NodeMap: nodes in key order,
 // each with its edges in the order they were staged after any it already had,
 // spans as adding the edges one by one gives. Frees the staging; `scratch`

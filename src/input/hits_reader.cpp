@@ -13,12 +13,11 @@
 #include <utility>
 #include <vector>
 
-#include <sys/stat.h>
-
 #include "input/hit_line.h"
 #include "input/hit_staging.h"
-#include "io/line_blocks.h"
-#include "io/line_reader.h"
+#include "input/hits_list_blocks.h"
+#include "input/parsed_block.h"
+#include "input/species_lookup.h"
 #include "parallel/comm.h"
 #include "parallel/heap_tuning.h"
 #include "parallel/ordered_tasks.h"
@@ -29,45 +28,6 @@ namespace {
 
 constexpr int kBlockTag = 7301;
 
-// Species number to index without walking the ordered map for every hit:
-// a sorted copy, and the last answer of each side remembered. Numbers whose
-// index lies outside the species table are treated as absent.
-class SpeciesLookup {
-public:
-    struct Memo {
-        int32_t number = 0;
-        int32_t index = -1;
-        bool valid = false;
-    };
-
-    SpeciesLookup(const std::map<int32_t, int32_t>& byNumber, size_t speciesCount) {
-        for (const auto& entry : byNumber) {
-            if (entry.second >= 0 && static_cast<size_t>(entry.second) < speciesCount) entries_.push_back(entry);
-        }
-    }
-
-    int32_t find(int32_t number, Memo& memo) const {
-        if (memo.valid && memo.number == number) return memo.index;
-        memo.number = number;
-        memo.valid = true;
-        memo.index = -1;
-        if (entries_.empty()) return memo.index;
-        // The last entry not above the number, by halving without branches:
-        // lines of random species pairs would mispredict every other step.
-        const std::pair<int32_t, int32_t>* base = entries_.data();
-        for (size_t n = entries_.size(); n > 1;) {
-            const size_t half = n / 2;
-            base = base[half].first <= number ? base + half : base;
-            n -= half;
-        }
-        if (base->first == number) memo.index = base->second;
-        return memo.index;
-    }
-
-private:
-    std::vector<std::pair<int32_t, int32_t>> entries_;
-};
-
 // What a hit needs of a toplevel: its place in the row of all toplevels,
 // its owner and its length.
 struct ToplevelFacts {
@@ -77,139 +37,9 @@ struct ToplevelFacts {
     int32_t length = 0;
 };
 
-// One side of a used hit, on its way to the process owning its toplevel.
-// `need` is how many sides of its hit this toplevel still takes, itself
-// included, so that the limits are checked before either side is added.
-struct SideRecord {
-    uint32_t toplevel = 0;  // index into the reader's row of all toplevels
-    int32_t line = 0;       // within its block, from 1
-    int32_t need = 1;
-    StagedEdge staged;
-};
-static_assert(sizeof(SideRecord) % sizeof(int32_t) == 0 && std::is_trivially_copyable_v<SideRecord>);
-constexpr size_t kSideWords = sizeof(SideRecord) / sizeof(int32_t);
-
-// What parsing one block found, as the staging process needs it.
-struct ParsedBlock {
-    int64_t lines = 0;
-    int64_t hits = 0;  // used hits with a side on the receiving process
-    std::vector<int32_t> longLines;
-    // The first hit past the reverse-strand limit: its line (0: none), and
-    // the numbers of its message. Parsing stops there.
-    int32_t failLine = 0;
-    int32_t failLength = 0;
-    int32_t failPosition = 0;
-    // By toplevel modulo the number of lists, each in line order: the
-    // staging threads take whole lists and never pass over other sides.
-    std::vector<std::vector<SideRecord>> sides;
-};
-
-void clearBlock(ParsedBlock& block) {
-    block.lines = 0;
-    block.hits = 0;
-    block.longLines.clear();
-    block.failLine = block.failLength = block.failPosition = 0;
-    for (auto& list : block.sides) list.clear();
-}
-
 // One block as the parser leaves it: one ParsedBlock per destination process.
 struct BlockOutput {
     std::vector<ParsedBlock> to;
-};
-
-// A block of whole lines of one hits file, in list order; the last block of
-// a file says so (and whether the file could not be read to its end). Its
-// text is held apart: it is done with once parsed.
-struct Block {
-    size_t file = 0;
-    bool lastOfFile = false;
-    bool readFailed = false;
-};
-
-enum class ListEnd { none, done, failed };
-
-// Walks the hits list and its files, handing out blocks in order.
-class BlockSource {
-public:
-    BlockSource(std::string listPath, size_t blockBytes) : listPath_(std::move(listPath)), blockBytes_(blockBytes) {}
-
-    // False at the end of the list or at a failure, whose message `failure`
-    // holds, to be printed once the blocks before it are done. A file's last
-    // block (empty for an empty file) says so; after a read failure it is
-    // the last block of all. A block another process parses (`keep` false)
-    // is passed over without its text.
-    bool next(Block& block, std::vector<char>& text, bool keep) {
-        if (end_ != ListEnd::none || (!fileOpen_ && !openNext())) return false;
-        block.file = files_.size() - 1;
-        bool got = keep ? blocks_.next(text, blockBytes_) : blocks_.skip(blockBytes_);
-        if (!got || !keep) text.clear();
-        block.readFailed = blocks_.failed();
-        block.lastOfFile = !got || block.readFailed;
-        if (block.lastOfFile) {
-            fileOpen_ = false;
-            blocks_.close();
-            if (block.readFailed) end_ = ListEnd::failed;
-        }
-        return true;
-    }
-
-    const std::vector<std::string>& files() const { return files_; }
-    ListEnd end() const { return end_; }
-    const std::string& failure() const { return failure_; }
-
-private:
-    bool openNext() {
-        if (!list_.isOpen() && !listOpened_) {
-            listOpened_ = true;
-            if (!list_.open(listPath_)) return fail("Cannot open " + listPath_);
-        }
-        std::string_view entry;
-        while (list_.next(entry)) {
-            if (entry.size() > kMaxLineLength) {
-                return fail("Line longer than " + std::to_string(kMaxLineLength) + " characters in hits list " +
-                            listPath_ + ", line=" + std::to_string(list_.lineNumber()));
-            }
-            // The line is the path, taken whole, as other inputs without a final
-            // carriage return; blank lines name nothing.
-            if (!entry.empty() && entry.back() == '\r') entry.remove_suffix(1);
-            if (entry.find_first_not_of(" \t") == std::string_view::npos) continue;
-            std::string path(entry);
-            const long line = list_.lineNumber();
-            // A file read twice would count its hits twice; the same file
-            // may be spelled otherwise, so it is known by its inode.
-            struct stat info {};
-            if (::stat(path.c_str(), &info) == 0) {
-                const auto [first, fresh] = listed_.try_emplace({info.st_dev, info.st_ino}, line);
-                if (!fresh)
-                    return fail("Hits file " + path + " listed twice in hits list " + listPath_ + ", lines " +
-                                std::to_string(first->second) + " and " + std::to_string(line));
-            }
-            if (!blocks_.open(path)) return fail("Cannot open " + path + " in line " + std::to_string(line));
-            files_.push_back(path);
-            fileOpen_ = true;
-            return true;
-        }
-        if (list_.failed())
-            return fail("Cannot read input file " + listPath_ + ", line=" + std::to_string(list_.lineNumber() + 1));
-        end_ = ListEnd::done;
-        return false;
-    }
-    bool fail(std::string text) {
-        failure_ = std::move(text);
-        end_ = ListEnd::failed;
-        return false;
-    }
-
-    std::string listPath_;
-    size_t blockBytes_;
-    LineReader list_;
-    bool listOpened_ = false;
-    LineBlocks blocks_;
-    bool fileOpen_ = false;
-    std::vector<std::string> files_;
-    std::map<std::pair<dev_t, ino_t>, long> listed_;  // the list line of each file
-    ListEnd end_ = ListEnd::none;
-    std::string failure_;
 };
 
 class HitsReader {
@@ -525,58 +355,6 @@ bool HitsReader::traced(const Hit& hit, int32_t sp1, int32_t tl1, int32_t sp2, i
     return false;
 }
 
-namespace {
-
-void putWide(std::vector<int32_t>& words, int64_t value) {
-    words.push_back(static_cast<int32_t>(static_cast<uint64_t>(value) & 0xFFFFFFFFu));
-    words.push_back(static_cast<int32_t>(static_cast<uint64_t>(value) >> 32));
-}
-
-int64_t takeWide(const int32_t*& at) {
-    uint64_t low = static_cast<uint32_t>(at[0]);
-    uint64_t high = static_cast<uint32_t>(at[1]);
-    at += 2;
-    return static_cast<int64_t>(low | (high << 32));
-}
-
-// A block's facts and its sides for one process, as 32-bit words.
-void packBlock(const ParsedBlock& block, std::vector<int32_t>& words) {
-    putWide(words, block.lines);
-    putWide(words, block.hits);
-    words.push_back(block.failLine);
-    words.push_back(block.failLength);
-    words.push_back(block.failPosition);
-    words.push_back(static_cast<int32_t>(block.longLines.size()));
-    words.insert(words.end(), block.longLines.begin(), block.longLines.end());
-    putWide(words, static_cast<int64_t>(block.sides.size()));
-    for (const auto& list : block.sides) {
-        putWide(words, static_cast<int64_t>(list.size()));
-        size_t at = words.size();
-        words.resize(at + list.size() * kSideWords);
-        if (!list.empty()) std::memcpy(words.data() + at, list.data(), list.size() * sizeof(SideRecord));
-    }
-}
-
-void unpackBlock(const int32_t*& at, ParsedBlock& block) {
-    block.lines = takeWide(at);
-    block.hits = takeWide(at);
-    block.failLine = *at++;
-    block.failLength = *at++;
-    block.failPosition = *at++;
-    int32_t longCount = *at++;
-    block.longLines.assign(at, at + longCount);
-    at += longCount;
-    block.sides.resize(static_cast<size_t>(takeWide(at)));
-    for (auto& list : block.sides) {
-        auto sides = static_cast<size_t>(takeWide(at));
-        list.resize(sides);
-        if (sides != 0) std::memcpy(static_cast<void*>(list.data()), at, sides * sizeof(SideRecord));
-        at += sides * kSideWords;
-    }
-}
-
-}  // namespace
-
 std::vector<const ParsedBlock*> HitsReader::shareBlocks(std::vector<BlockOutput>& parsed, size_t batch,
                                                         size_t batchIndex, std::vector<ParsedBlock>& received) {
     std::vector<const ParsedBlock*> blocks(batch);
@@ -618,24 +396,6 @@ std::vector<const ParsedBlock*> HitsReader::shareBlocks(std::vector<BlockOutput>
     }
     for (comm::SendTicket ticket : tickets) comm::sendWait(ticket);
     return blocks;
-}
-
-// Half more at a time: a quarter copied every edge four times over (staging
-// 10-20% slower), doubling leaves more room unused (statonly peak +3 bytes
-// per edge against +1.3). A large new block has its pages mapped in one
-// call before the edges move in, rather than a trap at each page's first
-// touch.
-void growStaging(std::vector<StagedEdge>& edges) {
-    const size_t capacity = edges.size() + edges.size() / 2 + 16;
-    if (capacity * sizeof(StagedEdge) < kPopulateFloor) {
-        edges.reserve(capacity);
-        return;
-    }
-    std::vector<StagedEdge> larger;
-    larger.reserve(capacity);
-    populatePages(larger.data(), capacity * sizeof(StagedEdge));
-    larger.insert(larger.end(), edges.begin(), edges.end());
-    edges.swap(larger);
 }
 
 bool HitsReader::full(size_t toplevel, int64_t extra, int64_t& newNodes) {

@@ -109,11 +109,7 @@ Conservation conservation(const ViewGraph& graph, const std::vector<SyntenyBlock
     const size_t count = graph.species.size();
     Conservation summary;
     summary.inPair.assign(count, std::vector<int64_t>(count, 0));
-    for (const ViewSpecies& species : graph.species) {
-        int64_t length = 0;
-        for (const ViewToplevel& toplevel : species.toplevels) length += toplevel.length;
-        summary.length.push_back(length);
-    }
+    for (const ViewSpecies& species : graph.species) summary.length.push_back(species.genomeLength());
     // covered[s][t]: the letters of s in blocks with t, merged.
     std::vector<std::vector<std::vector<Range>>> covered(count, std::vector<std::vector<Range>>(count));
     std::vector<std::vector<char>> compared(count, std::vector<char>(count, 0));

@@ -29,11 +29,7 @@ SharedLetters sharedLetters(const ViewGraph& graph, unsigned threads) {
     const size_t count = graph.species.size();
     SharedLetters result;
     result.covered.assign(count, std::vector<int64_t>(count, 0));
-    for (const ViewSpecies& species : graph.species) {
-        int64_t length = 0;
-        for (const ViewToplevel& toplevel : species.toplevels) length += toplevel.length;
-        result.genomeLength.push_back(length);
-    }
+    for (const ViewSpecies& species : graph.species) result.genomeLength.push_back(species.genomeLength());
     // Every hit gives an edge on each side, so the edges of species i alone
     // hold i's side of all its hits: their regions, by the species at the
     // other end, merge into the covered stretches. Species side by side,

@@ -320,8 +320,8 @@ void writeSummary(const ViewGraph& graph, const std::string& source, const HceTa
     int64_t allToplevels = 0, allLength = 0, allNodes = 0, allEdges = 0, allMax = 0;
     std::vector<std::vector<int64_t>> distribution;
     for (const ViewSpecies& species : graph.species) {
-        int64_t length = 0, edges = 0, maxDegree = 0;
-        for (const ViewToplevel& toplevel : species.toplevels) length += toplevel.length;
+        const int64_t length = species.genomeLength();
+        int64_t edges = 0, maxDegree = 0;
         std::vector<int64_t> bins;
         for (const ViewNode& node : species.nodes) {
             edges += node.edgeCount;

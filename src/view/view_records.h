@@ -68,6 +68,11 @@ struct ViewSpecies {
     std::vector<int64_t> edgeStart;
     std::vector<ViewEdge> edges;
 
+    int64_t genomeLength() const {
+        int64_t total = 0;
+        for (const ViewToplevel& toplevel : toplevels) total += toplevel.length;
+        return total;
+    }
     int64_t edgeTotal() const {
         int64_t total = 0;
         for (const ViewNode& node : nodes) total += node.edgeCount;
