@@ -182,10 +182,14 @@ std::optional<int32_t> Run::buildGraph() {
     if (!settings_.debugProbes.empty() && !settings_.dump.empty()) openDebugTrace();
     if (!settings_.hcecount.empty()) {
         // Process 0 alone opens the counts file.
-        if (group_.root()) ensureParentDirectory(settings_.hcecount);
+        if (group_.root()) {
+            ensureParentDirectory(settings_.hcecount);
+            // Held before it exists: an interrupt while it is being created
+            // must still remove it.
+            if (!HceCounts::writesInPlace(settings_.hcecount)) holdPartials({settings_.hcecount});
+        }
         counts_.emplace(settings_.hcecount, graph_, group_);
         endIfAnyFailed(!counts_->opened(), ExitCode::hceCounts);
-        if (group_.root() && counts_->partial()) holdPartials({settings_.hcecount});
     }
     HceCounts* const counts = counts_ ? &*counts_ : nullptr;
     // A hits file that cannot be read leaves the graph incomplete on this

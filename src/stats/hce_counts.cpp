@@ -10,22 +10,18 @@
 
 namespace trelvik {
 
-namespace {
-
 // A character device (such as /dev/null or /dev/full) is written to as it
 // is: renaming a file over it would replace the device.
-bool deviceStandsAt(const std::string& path) {
+bool HceCounts::writesInPlace(const std::string& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && S_ISCHR(info.st_mode);
 }
-
-}  // namespace
 
 HceCounts::HceCounts(const std::string& path, const Graph& graph, const ProcessGroup& group) : path_(path) {
     const size_t n = graph.species.size();
     matrix_.assign(n + 1, std::vector<int64_t>(n, 0));
     if (!group.root()) return;
-    partial_ = !deviceStandsAt(path);
+    partial_ = !writesInPlace(path);
     // A folder under the name would refuse the file only once it is complete.
     opened_ = partial_ ? !isFolder(path) && file_.create(partialName(path)) : file_.open(path);
     if (!opened_) std::cout << "Cannot write HCE counts to " << path << '\n';

@@ -18,6 +18,10 @@ public:
     // `path` ("Cannot write HCE counts to" when it cannot).
     HceCounts(const std::string& path, const Graph& graph, const ProcessGroup& group);
 
+    // A device stands under `path`: the counts go to it directly, with no
+    // partial file.
+    static bool writesInPlace(const std::string& path);
+
     // False on process 0 when the file could not be opened.
     bool opened() const { return opened_; }
     // The counts go to the partial file of the path, which then takes its name.
