@@ -248,16 +248,7 @@ bool rebuildSpecies(Species& species, int32_t s, const DumpFiles& dump, int32_t 
     const int32_t n = std::max(sectionCount, 1);
     {
         std::vector<DumpReader> files;
-        for (int32_t k = 0; k < n; ++k) {
-            const std::string name = dump.toplevels(s, k);
-            DumpReader file;
-            if (!file.open(name)) {
-                file.noteFailure(false);
-                reportLine("Can't open dump file ", name);
-                return false;
-            }
-            files.push_back(std::move(file));
-        }
+        if (!openDumpFiles(n, [&](int32_t k) { return dump.toplevels(s, k); }, files)) return false;
         if (!readToplevelFiles(s, species, files)) return false;
     }
 

@@ -18,17 +18,10 @@ bool sameToplevel(const ToplevelLine& line, int32_t t, const Toplevel& tl) {
 
 }  // namespace
 
-bool readSpeciesSections(Species& species, int32_t s, const DumpFiles& dump, int32_t sectionCount,
-                         const ToplevelBlockHandler& handler) {
-    const int32_t n = std::max(sectionCount, 1);
-    const int32_t toplevelTotal = std::min<int32_t>(std::max(species.toplevelCount, 0),
-                                                    static_cast<int32_t>(species.toplevels.size()));
-
-    // Opened one by one: a section count far beyond the dump ends at the
-    // first missing file, not in an allocation for all of them.
-    std::vector<DumpReader> files;
-    for (int32_t m = 0; m < n; ++m) {
-        const std::string name = dump.nodes(s, m);
+bool openDumpFiles(int32_t count, const std::function<std::string(int32_t)>& nameOf,
+                   std::vector<DumpReader>& files) {
+    for (int32_t k = 0; k < count; ++k) {
+        const std::string name = nameOf(k);
         DumpReader file;
         if (!file.open(name)) {
             file.noteFailure(false);
@@ -37,6 +30,17 @@ bool readSpeciesSections(Species& species, int32_t s, const DumpFiles& dump, int
         }
         files.push_back(std::move(file));
     }
+    return true;
+}
+
+bool readSpeciesSections(Species& species, int32_t s, const DumpFiles& dump, int32_t sectionCount,
+                         const ToplevelBlockHandler& handler) {
+    const int32_t n = std::max(sectionCount, 1);
+    const int32_t toplevelTotal = std::min<int32_t>(std::max(species.toplevelCount, 0),
+                                                    static_cast<int32_t>(species.toplevels.size()));
+
+    std::vector<DumpReader> files;
+    if (!openDumpFiles(n, [&](int32_t m) { return dump.nodes(s, m); }, files)) return false;
 
     std::string_view line;
     int32_t t = 0;

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "dump/dump_files.h"
 #include "dump/dump_reader.h"
@@ -14,6 +16,12 @@ namespace trelvik {
 // message) ends the walk with failure.
 using ToplevelBlockHandler =
     std::function<bool(DumpReader& section, int32_t toplevel, int32_t sectionNumber, Toplevel& inMemory)>;
+
+// Opens the `count` files nameOf(0), nameOf(1), ... in order into `files`.
+// Opened one by one: a count far beyond the dump ends at the first missing
+// file, not in an allocation for all of them. False after the message.
+bool openDumpFiles(int32_t count, const std::function<std::string(int32_t)>& nameOf,
+                   std::vector<DumpReader>& files);
 
 // Walks the node files of `species` (index s) over sectionCount sections,
 // checking each block's toplevel line against the in-memory toplevel. False

@@ -153,13 +153,6 @@ inline std::vector<SpeciesLayout> twoSpecies() {
 // A scratch directory removed with its contents at the end of the test.
 using ScratchDir = TempDir;
 
-inline std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 inline void writeFile(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }

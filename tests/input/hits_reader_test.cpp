@@ -238,10 +238,7 @@ TEST_F(HitsReader, ProbesTraceNearbyHitsIntoTheDebugFile) {
     CoutCapture out;
     ASSERT_TRUE(run.readHits());
     run.trace.close();
-    std::ifstream in(trace);
-    std::stringstream text;
-    text << in.rdbuf();
-    EXPECT_EQ(text.str(),
+    EXPECT_EQ(testing::readFile(trace),
               "read\t0\t0\t221\t100\t1\t0\t301\t100\n"
               "read\t0\t0\t2000\t100\t1\t0\t1701\t100\n"
               "read\t0\t0\t221\t100\t1\t0\t1701\t100\n");

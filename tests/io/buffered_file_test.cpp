@@ -2,18 +2,16 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include "io/buffered_file.h"
 
+#include "support/test_support.h"
+
 namespace trelvik {
 namespace {
 
-std::string readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testing::readFile;
 
 // Small pieces, numbers, text written in place and pieces larger than the
 // buffer, over many write-behind windows: the file holds exactly what was
@@ -42,7 +40,7 @@ TEST(BufferedFile, WritesEveryByteWhateverTheWriteBehind) {
             out.commit(8);
         }
         EXPECT_TRUE(out.close()) << writeBehind;
-        EXPECT_TRUE(readAll(path) == expected) << writeBehind;
+        EXPECT_TRUE(readFile(path) == expected) << writeBehind;
         std::filesystem::remove(path);
     }
 }
@@ -73,9 +71,9 @@ TEST(BufferedFile, CreateNeverWritesThroughALink) {
         out.put("new");
         EXPECT_TRUE(out.close());
         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path)));
-        EXPECT_EQ(readAll(path), "new");
+        EXPECT_EQ(readFile(path), "new");
     }
-    EXPECT_EQ(readAll(victim), "keep me");
+    EXPECT_EQ(readFile(victim), "keep me");
     EXPECT_FALSE(fs::exists(dir / "nowhere"));
     fs::remove_all(dir);
 }

@@ -4,21 +4,19 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "io/partial_files.h"
+
+#include "support/test_support.h"
 
 namespace trelvik {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string readAll(const fs::path& path) {
-    std::ifstream in(path);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testing::readFile;
 
 class OutputCommitTest : public ::testing::Test {
 protected:
@@ -35,7 +33,7 @@ protected:
     // Every final name holds its new content, and nothing else is left.
     void expectAllNew() const {
         for (const std::string& name : names) {
-            EXPECT_EQ(readAll(dir / name), "new " + name) << name;
+            EXPECT_EQ(readFile(dir / name), "new " + name) << name;
             EXPECT_FALSE(fs::exists(dir / partialName(name))) << name;
         }
         EXPECT_FALSE(fs::exists(journal()));
@@ -95,7 +93,7 @@ TEST_F(OutputCommitTest, AForeignJournalIsRefused) {
     std::string error;
     EXPECT_EQ(finishEarlierCommit(journal(), named, error), EarlierCommit::failed);
     EXPECT_EQ(error, journal() + ": not a commit journal");
-    EXPECT_EQ(readAll(dir / names[0]), "old " + names[0]);
+    EXPECT_EQ(readFile(dir / names[0]), "old " + names[0]);
 }
 
 }  // namespace

@@ -5,18 +5,16 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
+
+#include "support/test_support.h"
 
 namespace trelvik {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string readAll(const fs::path& path) {
-    std::ifstream in(path);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testing::readFile;
 
 class RunLockTest : public ::testing::Test {
 protected:
@@ -35,13 +33,13 @@ TEST_F(RunLockTest, OneHolderAtATime) {
     const std::string path = (dir / ".lock").string();
     RunLock first;
     ASSERT_EQ(first.take(path), RunLock::Outcome::taken);
-    EXPECT_EQ(readAll(path), std::to_string(::getpid()) + "\n");
+    EXPECT_EQ(readFile(path), std::to_string(::getpid()) + "\n");
     RunLock second;
     EXPECT_EQ(second.take(path), RunLock::Outcome::held);
     EXPECT_EQ(second.holder(), ::getpid());
     EXPECT_EQ(second.descriptor(), -1);
     first.release();
-    EXPECT_EQ(readAll(path), "");
+    EXPECT_EQ(readFile(path), "");
     EXPECT_EQ(second.take(path), RunLock::Outcome::taken);
 }
 
@@ -57,7 +55,7 @@ TEST_F(RunLockTest, LinksAndFoldersAreRefused) {
         EXPECT_EQ(lock.take((dir / name).string()), RunLock::Outcome::failed);
         EXPECT_FALSE(lock.error().empty());
     }
-    EXPECT_EQ(readAll(dir / "victim"), "keep me");
+    EXPECT_EQ(readFile(dir / "victim"), "keep me");
 }
 
 }  // namespace

@@ -11,12 +11,7 @@
 namespace trelvik {
 namespace {
 
-std::string readAll(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using testing::readFile;
 
 std::string tempPath(const char* name) {
     return (std::filesystem::temp_directory_path() / (std::string("trelvik_hce_") + name)).string();
@@ -59,7 +54,7 @@ TEST(HceCounts, WritesBothBlocksWithTotalsOfTheirOwnCells) {
     EXPECT_FALSE(std::filesystem::exists(path));  // the run's commit names it
     ASSERT_TRUE(takeFinalName(path));
 
-    EXPECT_EQ(readAll(path),
+    EXPECT_EQ(readFile(path),
               "\t\t4\t9\n"
               "\t\tAlpha\tBeta\n"
               "4\tAlpha\t0\t1\n"
@@ -80,7 +75,7 @@ TEST(HceCounts, NoSpeciesGivesSingleTabLines) {
     counts.writeHitCountBlock(graph);
     ASSERT_TRUE(counts.close());
     ASSERT_TRUE(takeFinalName(path));
-    EXPECT_EQ(readAll(path), "\t\n\t\n\tTOTAL\n");
+    EXPECT_EQ(readFile(path), "\t\n\t\n\tTOTAL\n");
     std::filesystem::remove(path);
 }
 

@@ -62,6 +62,14 @@ private:
     std::streambuf* saved_;
 };
 
+// The bytes of a file; empty when it cannot be read.
+inline std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 // Gives the last node of `map` one more edge, as a graph built in key order
 // lays them out.
 inline void appendEdgeToLastNode(NodeMap& map, const Edge& edge) {
