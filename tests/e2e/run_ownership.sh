@@ -95,6 +95,21 @@ results() { (cd "$1/out" && find dump stars example.hub hce_counts.txt -type f !
 # A rerun on changed hits that fails at any stage leaves the previous
 # outputs byte for byte, and no partial file. Each case breaks one stage,
 # runs, wants its code and mends the stage again.
+# failing_reruns LABEL COMMAND...: the cases of $stages in $dir, against
+# the checksums in $WORK/before.md5.
+failing_reruns() {
+  local label=$1 entry stage code break mend
+  shift
+  for entry in "${stages[@]}"; do
+    IFS='|' read -r stage code break mend <<<"$entry"
+    (cd "$dir" && eval "$break")
+    (cd "$dir" && expect_status "$code" "$@" config.ini) || fail "${label}a rerun failing at the $stage stage"
+    (cd "$dir" && eval "$mend")
+    results "$dir" > "$WORK/after.md5"
+    cmp -s "$WORK/before.md5" "$WORK/after.md5" || fail "${label}a rerun failing at the $stage stage changed the outputs"
+    [ -z "$(find "$dir/out" -name '*.partial')" ] || fail "${label}partial files left by a rerun failing at the $stage stage"
+  done
+}
 dir=$(setup reruns)
 (cd "$dir" && expect_status 0 "$TRELVIK" config.ini)
 results "$dir" > "$WORK/before.md5"
@@ -111,15 +126,7 @@ stages=(
   "HCE counts|9|mkdir out/hce_counts.txt.partial|rmdir out/hce_counts.txt.partial"
   "HCE write error|9|sed -i 's#^hcecount .*#hcecount = /dev/full#' config.ini|cp '$WORK/config.ini' config.ini"
 )
-for entry in "${stages[@]}"; do
-  IFS='|' read -r stage code break mend <<<"$entry"
-  (cd "$dir" && eval "$break")
-  (cd "$dir" && expect_status "$code" "$TRELVIK" config.ini) || fail "a rerun failing at the $stage stage"
-  (cd "$dir" && eval "$mend")
-  results "$dir" > "$WORK/after.md5"
-  cmp -s "$WORK/before.md5" "$WORK/after.md5" || fail "a rerun failing at the $stage stage changed the outputs"
-  [ -z "$(find "$dir/out" -name '*.partial')" ] || fail "partial files left by a rerun failing at the $stage stage"
-done
+failing_reruns "" "$TRELVIK"
 expect_line "$WORK/console.txt" "Cannot write HCE counts to /dev/full"
 [ -c /dev/full ] || fail "/dev/full is no longer a device"
 # Mended, the rerun replaces every output together.
@@ -174,15 +181,7 @@ if have_mpi; then
       "hub|7|mkdir out/example.hub.partial|rmdir out/example.hub.partial"
       "HCE write error|9|sed -i 's#^hcecount .*#hcecount = /dev/full#' config.ini|cp '$WORK/config.ini' config.ini"
     )
-    for entry in "${stages[@]}"; do
-      IFS='|' read -r stage code break mend <<<"$entry"
-      (cd "$dir" && eval "$break")
-      (cd "$dir" && expect_status "$code" "${run[@]}" config.ini) || fail "np$n: a rerun failing at the $stage stage"
-      (cd "$dir" && eval "$mend")
-      results "$dir" > "$WORK/after.md5"
-      cmp -s "$WORK/before.md5" "$WORK/after.md5" || fail "np$n: a rerun failing at the $stage stage changed the outputs"
-      [ -z "$(find "$dir/out" -name '*.partial')" ] || fail "np$n: partial files left at the $stage stage"
-    done
+    failing_reruns "np$n: " "${run[@]}"
 
     old=$(setup "mpi-half-old-np$n")
     new=$(setup "mpi-half-new-np$n")
