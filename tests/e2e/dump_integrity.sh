@@ -5,10 +5,8 @@
 # readers make. One case per field the readers take.
 source "$(dirname "$0")/lib.sh"
 
-example="$TRELVIK_ROOT/examples"
 base="$WORK/base"
-mkdir -p "$base/out"
-cp -r "$example/config.ini" "$example/sequences" "$example/hits" "$base/"
+example_copy "$base"
 (cd "$base" && expect_status 0 "$TRELVIK" config.ini)
 (cd "$base" && expect_status 0 "$TRELVIK" -u 1 config.ini)
 grep -q 'manifest' "$base/out/trvk_log.txt" && fail "a sound dump with its manifest drew a word about it"

@@ -11,8 +11,7 @@ dir="$WORK/run"
 if [ -n "${INTERRUPT_DATA:-}" ]; then
   cp -r "$INTERRUPT_DATA/." "$dir/"
 else
-  mkdir -p "$dir"
-  cp -r "$TRELVIK_ROOT/examples/config.ini" "$TRELVIK_ROOT/examples/sequences" "$TRELVIK_ROOT/examples/hits" "$dir/"
+  example_copy "$dir"
 fi
 mkdir -p "$dir/out"
 

@@ -42,6 +42,13 @@ fresh_copy() {
   echo "$dest"
 }
 
+# example_copy DIR: the bundled example (configuration, sequences and hits)
+# in DIR, with an empty out/ beside them.
+example_copy() {
+  mkdir -p "$1/out"
+  cp -r "$TRELVIK_ROOT/examples/config.ini" "$TRELVIK_ROOT/examples/sequences" "$TRELVIK_ROOT/examples/hits" "$1/"
+}
+
 have_mpi() { [ -n "${TRELVIK_MPI:-}" ] && command -v mpirun >/dev/null; }
 
 # Log lines without the minutes that start progress lines.

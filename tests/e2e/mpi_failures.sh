@@ -7,7 +7,6 @@
 source "$(dirname "$0")/lib.sh"
 have_mpi || { echo "mpi failures: no MPI program, skipped"; exit 0; }
 
-example="$TRELVIK_ROOT/examples"
 rounds=${MPI_FAILURE_ROUNDS:-1}
 bound=${MPI_FAILURE_SECONDS:-60}
 
@@ -16,8 +15,7 @@ bound=${MPI_FAILURE_SECONDS:-60}
 prepare() {
   local dir=$2
   rm -rf "$dir"
-  mkdir -p "$dir/out"
-  cp -r "$example/config.ini" "$example/sequences" "$example/hits" "$dir/"
+  example_copy "$dir"
   case $1 in
     sequences) rm "$dir/sequences/mmu.gb"; echo 4 ;;
     hits) rm "$dir/hits/hsa_dre.hits"; echo 3 ;;

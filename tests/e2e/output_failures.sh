@@ -7,14 +7,10 @@
 # run left there before stays as it was.
 source "$(dirname "$0")/lib.sh"
 
-example="$TRELVIK_ROOT/examples"
-
 # setup NAME: the bundled example in a fresh folder $WORK/NAME.
 setup() {
-  local dir="$WORK/$1"
-  mkdir -p "$dir/out"
-  cp -r "$example/config.ini" "$example/sequences" "$example/hits" "$dir/"
-  echo "$dir"
+  example_copy "$WORK/$1"
+  echo "$WORK/$1"
 }
 
 # The second species' star file cannot be created: a folder holds its name.

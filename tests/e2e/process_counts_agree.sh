@@ -8,7 +8,6 @@
 # alone give the serial outputs too.
 source "$(dirname "$0")/lib.sh"
 
-example="$TRELVIK_ROOT/examples"
 
 # run NAME COMMAND...: runs the example in a fresh folder $WORK/NAME. A hit
 # spanning toplevels of two processes is used by both, so the hits-used figure
@@ -17,8 +16,7 @@ run() {
   local name=$1
   shift
   local dir="$WORK/$name"
-  mkdir -p "$dir/out"
-  cp -r "$example/config.ini" "$example/sequences" "$example/hits" "$dir/"
+  example_copy "$dir"
   measure "$dir" "$@"
 }
 

@@ -3,14 +3,10 @@
 # written through.
 source "$(dirname "$0")/lib.sh"
 
-example="$TRELVIK_ROOT/examples"
-
 # setup NAME: the bundled example in a fresh folder $WORK/NAME.
 setup() {
-  local dir="$WORK/$1"
-  mkdir -p "$dir/out"
-  cp -r "$example/config.ini" "$example/sequences" "$example/hits" "$dir/"
-  echo "$dir"
+  example_copy "$WORK/$1"
+  echo "$WORK/$1"
 }
 
 # Links planted under the partial names of a star file, a dump file, the hub

@@ -8,8 +8,7 @@ source "$(dirname "$0")/lib.sh"
 command -v rsvg-convert >/dev/null || fail "rsvg-convert is missing (Debian package librsvg2-bin)"
 
 dir="$WORK/run"
-mkdir -p "$dir/out"
-cp -r "$TRELVIK_ROOT/examples/config.ini" "$TRELVIK_ROOT/examples/sequences" "$TRELVIK_ROOT/examples/hits" "$dir/"
+example_copy "$dir"
 cd "$dir"
 expect_status 0 "$TRELVIK" config.ini
 view=("$TRELVIK_VIEW")
