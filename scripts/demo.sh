@@ -30,8 +30,17 @@ view="$build/trelvik-view"
 "$view" plot heatmap -o out/heatmap.svg config.ini
 "$view" plot dotplot --pair sima,simb -o out/dotplot.svg config.ini
 "$view" plot degrees -o out/degrees.svg config.ini
-echo "  heatmap.svg, dotplot.svg, degrees.svg   pictures of the graph (trelvik-view plot)"
+"$view" plot synteny -o out/synteny.svg config.ini
+"$view" edges -o out/edges.bedpe config.ini
+"$view" blocks -o out/blocks.tsv config.ini
+echo "  heatmap.svg, dotplot.svg, degrees.svg, synteny.svg   pictures of the graph (trelvik-view plot)"
+echo "  edges.bedpe                    every edge as a BEDPE line (trelvik-view edges; for bedtools pairtobed)"
+echo "  blocks.tsv                     synteny blocks of every species pair (trelvik-view blocks)"
 echo
 echo "Summary of the graph (trelvik-view summary config.ini, run in examples/genomes/):"
 echo
 "$view" summary config.ini
+echo
+echo "Synteny blocks of the genomes (trelvik-view blocks --summary config.ini):"
+echo
+"$view" blocks --summary config.ini
