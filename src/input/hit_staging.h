@@ -116,7 +116,9 @@ static_assert(sizeof(ToplevelStaging) == 64);
 // every edge four times over (staging 10-20% slower), doubling leaves more
 // room unused (statonly peak +3 bytes per edge against +1.3). A large new
 // block has its pages mapped in one call before the edges move in, rather
-// than a trap at each page's first touch.
+// than a trap at each page's first touch. Chunks that are never copied cost
+// more CPU (the node maps no longer reuse the pages that growth frees), and
+// so did growth by realloc (a moved array faults in fresh pages as it copies).
 void growStaging(std::vector<StagedEdge>& edges);
 
 // Turns the staged edges of one toplevel into its NodeMap: nodes in key order,
