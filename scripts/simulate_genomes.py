@@ -66,12 +66,15 @@ def reverse_complement(letters):
     return bytearray(bytes(letters).translate(COMPLEMENT)[::-1])
 
 
-def make_ancestor(rng):
-    chromosomes = [random_letters(rng, n) for n in CHROMOSOME_LENGTHS]
+def make_ancestor(rng, lengths=CHROMOSOME_LENGTHS):
+    """Random chromosomes of the given lengths with interspersed and tandem
+    repeats, as many as the bundled genomes have per letter."""
+    scale = sum(lengths) / sum(CHROMOSOME_LENGTHS)
+    chromosomes = [random_letters(rng, n) for n in lengths]
     families = [random_letters(rng, 320), random_letters(rng, 1500)]
-    # Interspersed repeats: 18 copies of each family, in either orientation.
+    # Interspersed repeats: copies of each family, in either orientation.
     for family in families:
-        for _ in range(18):
+        for _ in range(round(18 * scale)):
             chrom = rng.choice(chromosomes)
             copy = mutate_copy(rng, family, rng.uniform(0.08, 0.15))
             if rng.random() < 0.5:
@@ -79,7 +82,7 @@ def make_ancestor(rng):
             at = rng.randrange(len(chrom))
             chrom[at:at] = copy
     # Tandem repeats, soft-masked: microsatellites and minisatellites.
-    for _ in range(40):
+    for _ in range(round(40 * scale)):
         chrom = rng.choice(chromosomes)
         unit = random_letters(rng, rng.choice([1, 2, 2, 3, 4, 6, 24, 37, 52]))
         repeat = (unit * max(2, 240 // len(unit) + rng.randrange(20)))[: rng.randrange(60, 900)]
@@ -207,24 +210,8 @@ ADJACENT = 60
 
 
 def truth_ancestor(rng, lengths):
-    """Random chromosomes with the bundled genomes' repeats, scaled to their length."""
-    scale = sum(lengths) / sum(CHROMOSOME_LENGTHS)
-    chromosomes = [random_letters(rng, n) for n in lengths]
-    families = [random_letters(rng, 320), random_letters(rng, 1500)]
-    for family in families:
-        for _ in range(round(18 * scale)):
-            chrom = rng.choice(chromosomes)
-            copy = mutate_copy(rng, family, rng.uniform(0.08, 0.15))
-            if rng.random() < 0.5:
-                copy = reverse_complement(copy)
-            at = rng.randrange(len(chrom))
-            chrom[at:at] = copy
-    for _ in range(round(40 * scale)):
-        chrom = rng.choice(chromosomes)
-        unit = random_letters(rng, rng.choice([1, 2, 2, 3, 4, 6, 24, 37, 52]))
-        repeat = (unit * max(2, 240 // len(unit) + rng.randrange(20)))[: rng.randrange(60, 900)]
-        at = rng.randrange(len(chrom))
-        chrom[at:at] = bytes(repeat).lower()
+    """The ancestor of a truth set, with an identity for every letter."""
+    chromosomes = make_ancestor(rng, lengths)
     ids = [array("q", ((c * CHROMOSOME_SPACING + i) << 1 for i in range(len(chrom)))) for c, chrom in enumerate(chromosomes)]
     return chromosomes, ids
 
