@@ -15,15 +15,8 @@ genomes="$TRELVIK_ROOT/examples/genomes"
 checker="$TRELVIK_ROOT/tests/e2e/check_hits.py"
 pairs="sima_sima sima_simb sima_simc sima_simd simb_simb simb_simc simb_simd simc_simc simc_simd simd_simd"
 
-setup() {
-  local dir="$WORK/$1"
-  mkdir -p "$dir"
-  cp "$genomes/config.ini" "$genomes"/*.fa.gz "$dir/"
-  echo "$dir"
-}
-
 # 1. The gzip-compressed genomes, each species with itself too, PAF kept.
-gz=$(setup gz)
+gz=$(genomes_copy gz)
 (cd "$gz" && expect_status 0 "$TRELVIK_ALIGN" --self --keep-paf -t 2 config.ini)
 cp "$WORK/console.txt" "$WORK/first-run.txt"
 expect_text "$WORK/first-run.txt" "[1/10] sima x sima: aligning"
@@ -123,7 +116,7 @@ grep -q "aligning" "$WORK/console.txt" && fail "a rerun aligned again"
 [ "$before" = "$(cd "$gz/out/hits" && stat -c '%n %i %Y' ./*.hits)" ] || fail "a rerun changed hits files"
 
 # Adding a species aligns only its pairs.
-grow=$(setup grow)
+grow=$(genomes_copy grow)
 sed -i '/simd/d' "$grow/config.ini"
 (cd "$grow" && expect_status 0 "$TRELVIK_ALIGN" -t 2 config.ini)
 expect_text "$WORK/console.txt" "3 pairs aligned, 0 kept"
@@ -148,7 +141,7 @@ echo "[ERROR] fake minimap2 ran out of memory" >&2
 exit 1
 FAKE
 chmod +x "$fake/minimap2"
-failing=$(setup failing)
+failing=$(genomes_copy failing)
 (cd "$failing" && expect_status 4 "$TRELVIK_ALIGN" --minimap2 "$fake/minimap2" config.ini)
 expect_text "$WORK/console.txt" "[1/6] sima x simb: minimap2 failed (exit status 1); no hits file written"
 expect_text "$WORK/console.txt" "fake minimap2 ran out of memory"
@@ -170,7 +163,7 @@ expect_text "$WORK/console.txt" "apt-get install minimap2"
 (cd "$failing" && expect_status 3 "$TRELVIK_ALIGN" --minimap2 "$WORK/none/minimap2" config.ini)
 
 # 7. A damaged compressed genome is reported with its name.
-damaged=$(setup damaged)
+damaged=$(genomes_copy damaged)
 size=$(stat -c %s "$damaged/simb.fa.gz")
 truncate -s $((size / 2)) "$damaged/simb.fa.gz"
 (cd "$damaged" && expect_status 2 "$TRELVIK_ALIGN" config.ini)

@@ -9,15 +9,7 @@ source "$(dirname "$0")/lib.sh"
 : "${TRELVIK_ALIGN:?path of trelvik-align}"
 command -v minimap2 >/dev/null || fail "minimap2 is not installed (make deps installs it)"
 
-genomes="$TRELVIK_ROOT/examples/genomes"
 pairs="sima_simb sima_simc sima_simd simb_simc simb_simd simc_simd"
-
-setup() {
-  local dir="$WORK/$1"
-  mkdir -p "$dir"
-  cp "$genomes/config.ini" "$genomes"/*.fa.gz "$dir/"
-  echo "$dir"
-}
 
 # Messages without the header (it names the jobs and threads) and the times,
 # sorted, since pairs side by side end in any order.
@@ -25,7 +17,7 @@ messages() { grep -v '^trelvik-align: 4 species' "$1" | sed -E 's/ \([0-9.]+ s\)
 
 # 1. One pair at a time and two: the same files, byte for byte, and messages.
 for jobs in 1 2; do
-  dir=$(setup "j$jobs")
+  dir=$(genomes_copy "j$jobs")
   (cd "$dir" && expect_status 0 "$TRELVIK_ALIGN" --jobs "$jobs" config.ini)
   cp "$WORK/console.txt" "$WORK/j$jobs.txt"
   messages "$WORK/j$jobs.txt" > "$WORK/j$jobs.sorted"
@@ -42,7 +34,7 @@ for pair in $pairs; do [ -s "$WORK/j1/out/hits/$pair.hits" ] || fail "no hits in
 
 # 2. Shards 1/2 and 2/2 take every other pair of the fixed order and write no
 # list; a plain run then finds every hits file and writes the list.
-sharded=$(setup sharded)
+sharded=$(genomes_copy sharded)
 (cd "$sharded" && expect_status 0 "$TRELVIK_ALIGN" --shard 1/2 config.ini)
 expect_text "$WORK/console.txt" "6 pairs, 3 of them in shard 1/2"
 expect_text "$WORK/console.txt" "shard 1/2: 3 pairs aligned, 0 kept; no hits list written"
@@ -83,7 +75,7 @@ FAKE
 chmod +x "$fake/minimap2"
 # Two at a time, pairs 2 (sima x simc) and 3 (sima x simd) run together; 1 is kept.
 for jobs in 1 2; do
-  failing=$(setup "failing$jobs")
+  failing=$(genomes_copy "failing$jobs")
   mkdir -p "$failing/out/hits"
   cp "$WORK/j1/out/hits/sima_simb.hits" "$failing/out/hits/"
   rm -f "$fake/hanging" "$fake/hanging.pid"

@@ -49,6 +49,14 @@ example_copy() {
   cp -r "$TRELVIK_ROOT/examples/config.ini" "$TRELVIK_ROOT/examples/sequences" "$TRELVIK_ROOT/examples/hits" "$1/"
 }
 
+# genomes_copy NAME: the bundled genomes and their configuration in a fresh
+# folder $WORK/NAME, whose path it prints.
+genomes_copy() {
+  mkdir -p "$WORK/$1"
+  cp "$TRELVIK_ROOT/examples/genomes/config.ini" "$TRELVIK_ROOT/examples/genomes"/*.fa.gz "$WORK/$1/"
+  echo "$WORK/$1"
+}
+
 have_mpi() { [ -n "${TRELVIK_MPI:-}" ] && command -v mpirun >/dev/null; }
 
 # Log lines without the minutes that start progress lines.
