@@ -17,7 +17,8 @@
 #include "input/hit_staging.h"
 #include "input/hits_list_blocks.h"
 #include "input/parsed_block.h"
-#include "input/species_lookup.h"
+#include "input/species_numbers.h"
+#include "input/toplevel_row.h"
 #include "parallel/comm.h"
 #include "parallel/heap_tuning.h"
 #include "parallel/ordered_tasks.h"
@@ -27,15 +28,6 @@ namespace trelvik {
 namespace {
 
 constexpr int kBlockTag = 7301;
-
-// What a hit needs of a toplevel: its place in the row of all toplevels,
-// its owner and its length.
-struct ToplevelFacts {
-    static constexpr uint32_t kNone = UINT32_MAX;
-    uint32_t at = kNone;
-    int32_t owner = -1;
-    int32_t length = 0;
-};
 
 // One block as the parser leaves it: one ParsedBlock per destination process.
 struct BlockOutput {
@@ -107,36 +99,8 @@ private:
     ReadTotals& totals_;
     HceMatrix* hitCounts_ = nullptr;  // null: nothing counted
     DebugTrace& trace_;
-    SpeciesLookup species_;
-    // Where the facts of a species' toplevel of the given number would be
-    // found in one lookup, or null for a number that goes the general way.
-    const ToplevelFacts* numberedSlot(int32_t species, int32_t number) const {
-        const size_t first = numberedBase_[static_cast<size_t>(species)];
-        const size_t count = numberedBase_[static_cast<size_t>(species) + 1] - first;
-        if (number < 0 || static_cast<size_t>(number) >= count) return nullptr;
-        return &numbered_[first + static_cast<size_t>(number)];
-    }
-    // The facts of a species' toplevel of the given number; false for none.
-    bool findToplevel(int32_t species, int32_t number, ToplevelFacts& facts) const {
-        if (const ToplevelFacts* slot = numberedSlot(species, number)) {
-            facts = *slot;
-            return facts.at != ToplevelFacts::kNone;
-        }
-        const Species& sp = table_[static_cast<size_t>(species)];
-        const int32_t tl = sp.toplevelByNumber.lookup(number);
-        if (tl < 0 || static_cast<size_t>(tl) >= sp.toplevels.size()) return false;
-        facts = facts_[stagingBase_[static_cast<size_t>(species)] + static_cast<size_t>(tl)];
-        return true;
-    }
-
-    // Toplevels of all species in one row: species sp starts at stagingBase_[sp].
-    std::vector<size_t> stagingBase_;
-    std::vector<ToplevelFacts> facts_;
-    // The facts again by species (from numberedBase_[sp]) and number, for
-    // the numbers up to the toplevel count: a side finds them in one
-    // lookup, which is fetched ahead for a few lines at a time.
-    std::vector<size_t> numberedBase_;
-    std::vector<ToplevelFacts> numbered_;
+    SpeciesNumbers species_;
+    const ToplevelRow row_;
     std::vector<ToplevelStaging> staging_;
     std::vector<size_t> seeded_;  // anchors a toplevel had before this stage
     // Per staging part, the toplevels given edges since the end of the last
@@ -164,21 +128,15 @@ HitsReader::HitsReader(const Settings& settings, const ProcessGroup& group, cons
       totals_(totals),
       trace_(trace),
       species_(settings.speciesByNumber, graph.species.size()),
+      row_(graph.species),
       limits_(limits) {
     auto& table = table_;
-    size_t total = 0;
-    for (const Species& s : table) {
-        stagingBase_.push_back(total);
-        total += s.toplevels.size();
-    }
-    facts_.resize(total);
-    staging_.resize(total);
-    seeded_.resize(total);
+    staging_.resize(row_.size());
+    seeded_.resize(row_.size());
     for (size_t sp = 0; sp < table.size(); ++sp) {
         for (size_t tl = 0; tl < table[sp].toplevels.size(); ++tl) {
             const Toplevel& toplevel = table[sp].toplevels[tl];
-            size_t at = stagingBase_[sp] + tl;
-            facts_[at] = ToplevelFacts{static_cast<uint32_t>(at), toplevel.owner, toplevel.length};
+            const size_t at = row_.base(sp) + tl;
             staging_[at].anchors.setLength(toplevel.length);
             // Nodes already on a toplevel are found again like any other.
             for (const Node& node : toplevel.nodes.nodes) {
@@ -187,17 +145,6 @@ HitsReader::HitsReader(const Settings& settings, const ProcessGroup& group, cons
             seeded_[at] = staging_[at].anchors.size();
         }
     }
-    for (size_t sp = 0; sp < table.size(); ++sp) {
-        numberedBase_.push_back(numbered_.size());
-        const size_t numbers = table[sp].toplevels.size() + 1;  // records count from 1
-        for (size_t number = 0; number < numbers; ++number) {
-            const int32_t tl = table[sp].toplevelByNumber.lookup(static_cast<int32_t>(number));
-            numbered_.push_back(tl < 0 || static_cast<size_t>(tl) >= table[sp].toplevels.size()
-                                    ? ToplevelFacts{}
-                                    : facts_[stagingBase_[sp] + static_cast<size_t>(tl)]);
-        }
-    }
-    numberedBase_.push_back(numbered_.size());
     // Only a matrix sized for every species is counted into; process 0
     // counts, or every process its share when they share the parsing.
     if ((rank_ == 0 || shared_) && hitCounts != nullptr && hitCounts->size() >= table.size() &&
@@ -225,8 +172,8 @@ void HitsReader::parseBlock(const std::vector<char>& text, ParseTarget target) c
         if (shared_) return owner >= 0 && owner < processes_ ? &to[static_cast<size_t>(owner)] : nullptr;
         return owner == rank_ ? &to[0] : nullptr;
     };
-    SpeciesLookup::Memo memo1;
-    SpeciesLookup::Memo memo2;
+    SpeciesNumbers::Memo memo1;
+    SpeciesNumbers::Memo memo2;
     // A line of the batch being parsed, with its sides' species.
     struct Waiting {
         Hit hit;
@@ -247,12 +194,12 @@ void HitsReader::parseBlock(const std::vector<char>& text, ParseTarget target) c
         const int32_t sp2 = w.sp2;
         ToplevelFacts one;
         ToplevelFacts two;
-        if (sp1 < 0 || !findToplevel(sp1, hit.toplevelNo1, one)) return true;
-        if (sp2 < 0 || !findToplevel(sp2, hit.toplevelNo2, two)) return true;
+        if (sp1 < 0 || !row_.find(sp1, hit.toplevelNo1, one)) return true;
+        if (sp2 < 0 || !row_.find(sp2, hit.toplevelNo2, two)) return true;
         const size_t at1 = one.at;
         const size_t at2 = two.at;
-        const auto tl1 = static_cast<int32_t>(at1 - stagingBase_[static_cast<size_t>(sp1)]);
-        const auto tl2 = static_cast<int32_t>(at2 - stagingBase_[static_cast<size_t>(sp2)]);
+        const auto tl1 = static_cast<int32_t>(at1 - row_.base(static_cast<size_t>(sp1)));
+        const auto tl2 = static_cast<int32_t>(at2 - row_.base(static_cast<size_t>(sp2)));
 
         if (!reversePositionFits(hit, two.length)) {
             facts.failLine = w.line;
@@ -310,9 +257,9 @@ void HitsReader::parseBlock(const std::vector<char>& text, ParseTarget target) c
             w.sp1 = species_.find(w.hit.speciesNo1, memo1);
             w.sp2 = species_.find(w.hit.speciesNo2, memo2);
             if (w.sp1 >= 0)
-                if (const ToplevelFacts* slot = numberedSlot(w.sp1, w.hit.toplevelNo1)) __builtin_prefetch(slot);
+                if (const ToplevelFacts* slot = row_.numberedSlot(w.sp1, w.hit.toplevelNo1)) __builtin_prefetch(slot);
             if (w.sp2 >= 0)
-                if (const ToplevelFacts* slot = numberedSlot(w.sp2, w.hit.toplevelNo2)) __builtin_prefetch(slot);
+                if (const ToplevelFacts* slot = row_.numberedSlot(w.sp2, w.hit.toplevelNo2)) __builtin_prefetch(slot);
         }
         for (size_t i = 0; i < held && !stopped; ++i) {
             if (handle(waiting[i])) continue;
@@ -673,7 +620,7 @@ void HitsReader::buildGraph() {
     std::vector<std::pair<size_t, size_t>> toplevels;
     for (size_t sp = 0; sp < table.size(); ++sp) {
         for (size_t tl = 0; tl < table[sp].toplevels.size(); ++tl) {
-            size_t at = stagingBase_[sp] + tl;
+            const size_t at = row_.base(sp) + tl;
             Toplevel& toplevel = table[sp].toplevels[tl];
             // Edges of a file that ended early are not counted yet.
             staging_[at].countAnchors();
@@ -698,7 +645,7 @@ void HitsReader::buildGraph() {
             const size_t from = (part + k) % threads_;
             for (size_t n; (n = taken[from]++) < parts[from].size();) {
                 auto [sp, tl] = toplevels[parts[from][n]];
-                buildNodeMap(table[sp].toplevels[tl], staging_[stagingBase_[sp] + tl], scratch);
+                buildNodeMap(table[sp].toplevels[tl], staging_[row_.base(sp) + tl], scratch);
             }
         }
     });

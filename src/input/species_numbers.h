@@ -12,7 +12,7 @@ namespace trelvik {
 // Species number to index without walking the ordered map for every hit:
 // a sorted copy, and the last answer of each side remembered. Numbers whose
 // index lies outside the species table are treated as absent.
-class SpeciesLookup {
+class SpeciesNumbers {
 public:
     struct Memo {
         int32_t number = 0;
@@ -20,7 +20,7 @@ public:
         bool valid = false;
     };
 
-    SpeciesLookup(const std::map<int32_t, int32_t>& byNumber, size_t speciesCount) {
+    SpeciesNumbers(const std::map<int32_t, int32_t>& byNumber, size_t speciesCount) {
         for (const auto& entry : byNumber) {
             if (entry.second >= 0 && static_cast<size_t>(entry.second) < speciesCount) entries_.push_back(entry);
         }
