@@ -10,6 +10,7 @@
 #include <fcntl.h>
 
 #include "driver/lifecycle.h"
+#include "support/test_support.h"
 
 namespace trelvik {
 namespace {
@@ -61,7 +62,8 @@ TEST(Lifecycle, AbortRunEndsWithTheCodeAndItsLine) {
 
 TEST(Lifecycle, SignalDuringExitStillRemovesTheTemporaryFiles) {
     ASSERT_EQ(lateSignalRegistered, 0);
-    const std::string path = ::testing::TempDir() + "trelvik_late_signal.partial";
+    const testing::TempDir dir;
+    const std::string path = dir.file("late_signal.partial");
     std::ofstream(path) << "partial";
     EXPECT_EXIT(
         {
@@ -79,8 +81,9 @@ TEST(Lifecycle, SignalDuringExitStillRemovesTheTemporaryFiles) {
 // still to be renamed stay, and the run ends by the signal once the commit
 // is over. The lock file is emptied of the holder's number then.
 TEST(Lifecycle, SignalDuringACommitWaitsForItsEnd) {
-    const std::string path = ::testing::TempDir() + "trelvik_commit_signal.partial";
-    const std::string lock = ::testing::TempDir() + "trelvik_commit_signal.lock";
+    const testing::TempDir dir;
+    const std::string path = dir.file("commit_signal.partial");
+    const std::string lock = dir.file("commit_signal.lock");
     std::ofstream(path) << "partial";
     std::ofstream(lock) << "12345\n";
     EXPECT_EXIT(

@@ -91,7 +91,8 @@ TEST(EdgePairs, NodeRangesFollowFromTheEdges) {
 
 // What a file sums up while it is written is what reading it back gives.
 TEST(EdgePairs, ChecksumWhileWritingEqualsChecksumOfTheFile) {
-    const std::string path = ::testing::TempDir() + "trelvik_checksum.txt";
+    const testing::TempDir dir;
+    const std::string path = dir.file("checksum.txt");
     BufferedFile out(0);
     out.sumUp();
     ASSERT_TRUE(out.create(path));

@@ -24,8 +24,9 @@ TEST(BufferedFile, WritesEveryByteWhateverTheWriteBehind) {
         expected += large;
         expected += "in place";
     }
+    const testing::TempDir scratch;
     for (const size_t writeBehind : {size_t{0}, size_t{4096}, size_t{100000}, BufferedFile::kWriteBehind}) {
-        const std::string path = ::testing::TempDir() + "trelvik_buffered_" + std::to_string(writeBehind);
+        const std::string path = scratch.file("buffered_" + std::to_string(writeBehind));
         BufferedFile out(writeBehind);
         ASSERT_TRUE(out.open(path));
         for (int round = 0; round < 5; ++round) {
@@ -49,8 +50,8 @@ TEST(BufferedFile, WritesEveryByteWhateverTheWriteBehind) {
 // never written through, an old file is replaced, and a folder refuses it.
 TEST(BufferedFile, CreateNeverWritesThroughALink) {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::path(::testing::TempDir()) / "trelvik_create";
-    fs::remove_all(dir);
+    const testing::TempDir scratch;
+    const fs::path dir = scratch.path();
     fs::create_directories(dir / "folder.partial");
     const std::string victim = (dir / "victim").string();
     std::ofstream(victim) << "keep me";

@@ -21,7 +21,6 @@ using testing::readFile;
 class OutputCommitTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        fs::remove_all(dir);
         fs::create_directories(dir / "sub");
         for (const std::string& name : names) {
             std::ofstream(dir / name) << "old " << name;
@@ -29,7 +28,6 @@ protected:
             finals.push_back((dir / name).string());
         }
     }
-    void TearDown() override { fs::remove_all(dir); }
     // Every final name holds its new content, and nothing else is left.
     void expectAllNew() const {
         for (const std::string& name : names) {
@@ -40,7 +38,8 @@ protected:
     }
     std::string journal() const { return (dir / "commit.txt").string(); }
 
-    const fs::path dir = fs::path(::testing::TempDir()) / "trelvik_output_commit";
+    testing::TempDir scratch;
+    const fs::path dir = scratch.path();
     const std::vector<std::string> names = {"a.txt", "sub/b.stf", "c.hub"};
     std::vector<std::string> finals;
 };

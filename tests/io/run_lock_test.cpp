@@ -18,12 +18,8 @@ using testing::readFile;
 
 class RunLockTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    const fs::path dir = fs::path(::testing::TempDir()) / "trelvik_run_lock";
+    testing::TempDir scratch;
+    const fs::path dir = scratch.path();
 };
 
 // A second taker (another open file, as another process has) is refused and

@@ -13,8 +13,10 @@ namespace {
 
 using testing::readFile;
 
+// One folder for this process's files; ctest runs each test in a process of its own.
 std::string tempPath(const char* name) {
-    return (std::filesystem::temp_directory_path() / (std::string("trelvik_hce_") + name)).string();
+    static const testing::TempDir dir;
+    return dir.file(name);
 }
 
 TEST(HceCounts, WritesBothBlocksWithTotalsOfTheirOwnCells) {
