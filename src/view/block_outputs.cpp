@@ -66,7 +66,10 @@ void writeBlockBed(const ViewGraph& graph, const std::vector<SyntenyBlock>& bloc
         lines.text(graph.species[static_cast<size_t>(other)].organismId).text(":");
         lines.text(sequenceName(graph, other, otherToplevel)).text(":");
         lines.number((side.first ? block.startB : block.startA) + 1).text("-");
-        lines.number(side.first ? block.endB : block.endA).tab().text("0").tab().text(strandMark(block.strand));
+        // Side A as it lies and side B by the relative strand, so that
+        // bedtools getfasta -s gives both sides in the same direction.
+        lines.number(side.first ? block.endB : block.endA).tab().text("0").tab();
+        lines.text(side.first ? std::string_view("+") : strandMark(block.strand));
         lines.endLine();
     }
 }

@@ -238,6 +238,13 @@ TEST(SyntenyBlocks, WriteLinesAndBedByTheSequenceFilesNames) {
               "b_chr1\t0\t40000\ta:a_chr1:1-40000\t0\t+\n"
               "b_chr1\t40000\t60000\ta:a_chr1:40001-60000\t0\t-\n"
               "b_chr1\t60000\t100000\ta:a_chr1:60001-100000\t0\t+\n");
+    // Side A lies as it is, whatever the relative strand.
+    std::ostringstream bedA;
+    writeBlockBed(graph, blocks, 0, bedA);
+    EXPECT_EQ(bedA.str(),
+              "a_chr1\t0\t40000\tb:b_chr1:1-40000\t0\t+\n"
+              "a_chr1\t40000\t60000\tb:b_chr1:40001-60000\t0\t+\n"
+              "a_chr1\t60000\t100000\tb:b_chr1:60001-100000\t0\t+\n");
 }
 
 TEST(SyntenyBlocks, ConservationCountsLettersOnceAndBreakpointsOnEachGenome) {
