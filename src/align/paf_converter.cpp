@@ -108,7 +108,6 @@ bool PafConverter::addLine(std::string_view line, long lineNumber, std::string& 
     PafRecord record;
     std::string message;
     if (!parsePafLine(line, record, message)) return fail(lineNumber, message);
-    if (record.unmapped) return true;
     if (record.cigar.empty())
         return fail(lineNumber, "no CIGAR (tag cg:Z); run minimap2 with -c");
     if (!parseCigar(record.cigar, ops_, message)) return fail(lineNumber, message);

@@ -36,10 +36,9 @@ bool parsePafLine(std::string_view line, PafRecord& record, std::string& error) 
         error = "a PAF line has 12 tab-separated columns, this one " + std::to_string(count);
         return false;
     }
-    record.unmapped = fields[4] == "*";
-    if (record.unmapped) {
-        record.queryName = fields[0];
-        return true;
+    if (fields[4] == "*") {
+        error = "column 5 (strand) is '*', a query without alignment (minimap2's --paf-no-hit; leave it out)";
+        return false;
     }
     static const char* const names[12] = {"query name",  "query length", "query start",   "query end",
                                           "strand",      "target name",  "target length", "target start",

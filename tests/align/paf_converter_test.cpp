@@ -273,10 +273,17 @@ TEST_F(PafConverterTest, NamesWithAVersionSuffixFindTheirToplevel) {
     EXPECT_EQ(convert({longName}, o).size(), 1u);
 }
 
-TEST_F(PafConverterTest, UnmappedQueriesAndEmptyLinesGiveNothing) {
-    auto lines = convert({"ctg9\t120\t0\t0\t*\t*\t0\t0\t0\t0\t0\t0", "", kForward}, options());
+TEST_F(PafConverterTest, EmptyLinesGiveNothingAndStrandsOtherThanPlusOrMinusAreRefused) {
+    auto lines = convert({"", kForward, ""}, options());
     EXPECT_EQ(lines.size(), 1u);
     EXPECT_EQ(lastStats.alignments, 1);
+    // An unmapped query ('*', from --paf-no-hit) as well as any other strand.
+    for (const std::string strand : {"*", ".", "x", "++", ""}) {
+        std::string line = kForward;
+        line.replace(line.find("\t+\t"), 3, "\t" + strand + "\t");
+        std::string message = failure({kForward, line}, options());
+        EXPECT_TRUE(message.starts_with("test.paf:2: column 5 (strand) is")) << strand << ": " << message;
+    }
 }
 
 TEST_F(PafConverterTest, UnknownOrAmbiguousNamesAreErrorsNamingFileAndLine) {
