@@ -265,6 +265,8 @@ int alignPair(const PairSetup& setup, Pair& pair, JobControl& control, Messages&
     record.covered2 = stats.coveredQuery;
     record.identical = stats.identical;
     record.columns = stats.columns;
+    record.primaryIdentical = stats.primaryIdentical;
+    record.primaryColumns = stats.primaryColumns;
     pair.aligned = true;
     std::ostringstream text;
     text << label << ": " << stats.blocksWritten << " hits from " << stats.alignments << " alignments written to "
@@ -378,6 +380,10 @@ int main(int argc, char** argv) {
         std::vector<pairs::PairRecord> read;
         switch (pairs::readPairTable(path, read, error)) {
             case pairs::TableRead::absent: break;
+            case pairs::TableRead::outdated:
+                std::cerr << "trelvik-align: " << path << " was written by another version; its records are not"
+                          << " used\n";
+                break;
             case pairs::TableRead::foreign:
                 if (path == tablePath || path == shardTablePath) refused.push_back(path + " is no pairs table");
                 break;

@@ -20,6 +20,7 @@ bool parsePafLine(std::string_view line, PafRecord& record, std::string& error) 
     size_t count = 0;
     size_t at = 0;
     record.cigar = {};
+    record.primary = true;
     while (at <= line.size()) {
         size_t tab = line.find('\t', at);
         if (tab == std::string_view::npos) tab = line.size();
@@ -28,6 +29,8 @@ bool parsePafLine(std::string_view line, PafRecord& record, std::string& error) 
             fields[count] = field;
         } else if (field.starts_with("cg:Z:")) {
             record.cigar = field.substr(5);
+        } else if (field == "tp:A:S") {
+            record.primary = false;
         }
         ++count;
         at = tab + 1;

@@ -23,6 +23,7 @@ struct PafRecord {
     int64_t blockLength = 0;  // column 11: alignment columns, gaps included
     int32_t mappingQuality = 0;
     std::string_view cigar;  // empty when the line has no cg:Z tag
+    bool primary = true;     // false for a secondary alignment (tag tp:A:S)
 };
 
 // Splits a PAF line into `record` (views into `line`). False with `error`

@@ -14,7 +14,7 @@ namespace trelvik::pairs {
 
 namespace {
 
-constexpr size_t kColumns = 28;
+constexpr size_t kColumns = 30;
 
 // Backslash, tab and line ends escaped, so that a field holds any text; in
 // an option list the blank that separates options too.
@@ -79,7 +79,7 @@ double ratio(int64_t part, int64_t whole) { return whole > 0 ? static_cast<doubl
 
 }  // namespace
 
-double PairRecord::identity() const { return ratio(identical, columns); }
+double PairRecord::identity() const { return ratio(primaryIdentical, primaryColumns); }
 double PairRecord::share1() const { return ratio(aligned1, letters1); }
 double PairRecord::share2() const { return ratio(aligned2, letters2); }
 
@@ -92,7 +92,8 @@ const std::string& pairTableHeading() {
     static const std::string heading =
         "#hits_file\torganism1\torganism2\tgenome1_file\tgenome1_size\tgenome1_xxh3\tgenome2_file\tgenome2_size\t"
         "genome2_xxh3\tletters1\tletters2\tminimap2_version\tminimap2_options\tmax_block\tmax_indel\tmin_length\t"
-        "min_identity\talignments\thits\taligned1\taligned2\tcovered1\tcovered2\tidentical\tcolumns\tidentity\t"
+        "min_identity\talignments\thits\taligned1\taligned2\tcovered1\tcovered2\tidentical\tcolumns\t"
+        "primary_identical\tprimary_columns\tidentity\t"
         "hits_size\thits_xxh3";
     return heading;
 }
@@ -139,7 +140,7 @@ std::string formatPairTable(const std::vector<PairRecord>& records) {
         number(r.minLength);
         text(r.minIdentity);
         for (int64_t v : {r.alignments, r.hits, r.aligned1, r.aligned2, r.covered1, r.covered2, r.identical,
-                          r.columns})
+                          r.columns, r.primaryIdentical, r.primaryColumns})
             number(v);
         putFixed(out, r.identity());
         out += '\t';
@@ -188,7 +189,10 @@ TableRead readPairTable(const std::string& path, std::vector<PairRecord>& record
         }
         return TableRead::foreign;
     }
-    if (line != pairTableHeading()) return TableRead::foreign;
+    if (line != pairTableHeading()) {
+        const std::string_view first = std::string_view(pairTableHeading()).substr(0, 30);
+        return line.starts_with(first) ? TableRead::outdated : TableRead::foreign;
+    }
     while (reader.next(line)) {
         const std::string where = path + ":" + std::to_string(reader.lineNumber()) + ": ";
         std::vector<std::string_view> fields;
@@ -237,12 +241,12 @@ TableRead readPairTable(const std::string& path, std::vector<PairRecord>& record
         number(r.minLength);
         text(r.minIdentity);
         for (int64_t* v : {&r.alignments, &r.hits, &r.aligned1, &r.aligned2, &r.covered1, &r.covered2,
-                           &r.identical, &r.columns})
+                           &r.identical, &r.columns, &r.primaryIdentical, &r.primaryColumns})
             number(*v);
         double identity = 0.0;
         number(identity);
         stamp(r.hitsStamp);
-        if (!ok || r.hitsFile.empty() || r.identical > r.columns) {
+        if (!ok || r.hitsFile.empty() || r.identical > r.columns || r.primaryIdentical > r.primaryColumns) {
             error = where + "a row that cannot be read (a column is empty, not a number or not a checksum)";
             return TableRead::damaged;
         }

@@ -41,10 +41,14 @@ struct PairRecord {
     int64_t covered1 = 0;  // ... and in the hits written
     int64_t covered2 = 0;
     int64_t identical = 0;  // identical letter pairs in the hits' aligned columns
-    int64_t columns = 0;    // aligned columns of the hits (indel columns not counted)
+    int64_t columns = 0;    // aligned columns of the hits (indel letters not counted)
+    // Of the hits of primary alignments: identical letter pairs, and columns
+    // with the indel letters inside the hits counted as columns.
+    int64_t primaryIdentical = 0;
+    int64_t primaryColumns = 0;
     FileStamp hitsStamp;
 
-    // identical / columns; 0 without hits.
+    // The pair's identity: primaryIdentical / primaryColumns; 0 without hits.
     double identity() const;
     double share1() const;  // aligned1 / letters1
     double share2() const;
@@ -65,11 +69,12 @@ std::string formatPairTable(const std::vector<PairRecord>& records);
 // naming the file and the system's reason.
 bool writePairTable(const std::string& path, const std::vector<PairRecord>& records, std::string& error);
 
-enum class TableRead { absent, read, foreign, damaged };
+enum class TableRead { absent, read, outdated, foreign, damaged };
 
-// Reads a table. `absent` when no file is there; `foreign` when its first
-// line is not the heading (another file under that name); `damaged` with
-// `error` ("path:line: ...") for a row that cannot be read.
+// Reads a table. `absent` when no file is there; `outdated` for a table of
+// other columns (its heading names the same first columns); `foreign` when
+// its first line is no such heading (another file under that name);
+// `damaged` with `error` ("path:line: ...") for a row that cannot be read.
 TableRead readPairTable(const std::string& path, std::vector<PairRecord>& records, std::string& error);
 
 // minimap2's options as one word list, and back (a blank, tab, line end or

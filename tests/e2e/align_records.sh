@@ -48,7 +48,9 @@ assert r["minimap2_options"] == "-c -x asm20 -r 500,1k -g 2k -p 0.01", r
 assert (r["max_block"], r["max_indel"], r["min_length"], r["min_identity"]) == ("5000", "30", "60", "0.7"), r
 hits = sum(1 for _ in open("out/hits/sima_simb.hits"))
 assert int(r["hits"]) == hits > 0, r
-assert 0 < int(r["identical"]) <= int(r["columns"]) and abs(float(r["identity"]) - int(r["identical"]) / int(r["columns"])) < 1e-6, r
+assert 0 < int(r["identical"]) <= int(r["columns"]), r
+assert 0 < int(r["primary_identical"]) <= int(r["identical"]) and int(r["primary_columns"]) > int(r["primary_identical"]), r
+assert abs(float(r["identity"]) - int(r["primary_identical"]) / int(r["primary_columns"])) < 1e-6, r
 assert 0 < int(r["covered1"]) <= int(r["aligned1"]) <= int(r["letters1"]), r
 PY
 cp "$hits" "$WORK/asm20.hits"

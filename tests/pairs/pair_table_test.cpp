@@ -35,8 +35,10 @@ PairRecord sample() {
     r.aligned2 = 338764;
     r.covered1 = 338782;
     r.covered2 = 338714;
-    r.identical = 3;
-    r.columns = 4;
+    r.identical = 5;
+    r.columns = 6;
+    r.primaryIdentical = 3;
+    r.primaryColumns = 4;
     r.hitsStamp = {3885, 0xd6a7bad6687f836du};
     return r;
 }
@@ -54,7 +56,7 @@ TEST(PairTable, RowsReadBackAsWrittenWithTheirFiguresAndEveryCharacterOfTheirTex
     PairRecord empty = sample();
     empty.hitsFile = "sima_sima.hits";
     empty.minimap2Options.clear();
-    empty.identical = empty.columns = 0;
+    empty.identical = empty.columns = empty.primaryIdentical = empty.primaryColumns = 0;
     std::string error;
     ASSERT_TRUE(writePairTable(path, {sample(), empty}, error)) << error;
     std::vector<PairRecord> read;
@@ -67,7 +69,7 @@ TEST(PairTable, RowsReadBackAsWrittenWithTheirFiguresAndEveryCharacterOfTheirTex
     EXPECT_DOUBLE_EQ(read[0].share2(), 338764.0 / 338833.0);
     // One line a row, the identity written beside its two counts.
     const std::string text = formatPairTable({sample()});
-    EXPECT_NE(text.find("\t3\t4\t0.750000\t3885\td6a7bad6687f836d\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\t5\t6\t3\t4\t0.750000\t3885\td6a7bad6687f836d\n"), std::string::npos) << text;
     EXPECT_NE(text.find("\todd\\tname\\\\.fa\t"), std::string::npos) << text;
     EXPECT_NE(text.find("\t-c -x asm20 --opt two\\swords back\\\\slash\t"), std::string::npos) << text;
 }
@@ -87,10 +89,11 @@ TEST(PairTable, OtherFilesAndDamagedRowsAreToldApart) {
     for (const Case& c : std::vector<Case>{
              {"my notes\n", TableRead::foreign, ""},
              {"", TableRead::foreign, ""},
+             {"#hits_file\torganism1\torganism2\tsomething else\n", TableRead::outdated, ""},
              {pairTableHeading() + "\n", TableRead::read, ""},
-             {pairTableHeading() + "\n" + row + "a\tb\n", TableRead::damaged, "t.tsv:3: a row has 28"},
+             {pairTableHeading() + "\n" + row + "a\tb\n", TableRead::damaged, "t.tsv:3: a row has 30"},
              {pairTableHeading() + "\n" + row.substr(0, row.find('\t')) + "\tx" + row.substr(row.find('\t')),
-              TableRead::damaged, "t.tsv:2: a row has 28"},
+              TableRead::damaged, "t.tsv:2: a row has 30"},
              {pairTableHeading() + "\n" + std::string(row).replace(row.find("\t23\t"), 4, "\t-3\t"),
               TableRead::damaged, "t.tsv:2: a row that cannot be read"},
              {pairTableHeading() + "\n" + std::string(row).replace(row.find("d6a7"), 4, "zzzz"),
