@@ -78,6 +78,10 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// Up to this many pairs, the pairs table is written again as each pair
+// finishes; beyond, at most once a second, since each write costs a row per pair.
+constexpr size_t kPairsSavedEach = 200;
+
 // A FASTA copy of a GenBank species for minimap2, removed at the end. Its
 // name is made unique, since shards running at once share the folder.
 class TemporaryFastas {
@@ -267,7 +271,6 @@ int alignPair(const PairSetup& setup, Pair& pair, JobControl& control, Messages&
     record.columns = stats.columns;
     record.primaryIdentical = stats.primaryIdentical;
     record.primaryColumns = stats.primaryColumns;
-    pair.aligned = true;
     std::ostringstream text;
     text << label << ": " << stats.blocksWritten << " hits from " << stats.alignments << " alignments written to "
          << pair.hitsPath << " (" << seconds << " s)\n";
@@ -544,26 +547,42 @@ int main(int argc, char** argv) {
         messages.say(pair.label + ": aligning " + pair.queryFile + " to " + pair.targetFile + " ...\n");
         return 0;
     };
-    int status = runPairJobs(pairs.size(), jobs, ready, [&](size_t k, JobControl& control) {
-        return alignPair(setup, pairs[k], control, messages, tally);
-    });
-
-    // The table, also after a failure: the pairs that finished keep their
-    // records, so that a rerun aligns only the rest. A shard's table holds
-    // its own pairs. None is made to hold no row.
-    std::vector<pairs::PairRecord> rows;
-    for (size_t k = 0; k < pairs.size(); ++k) {
-        if (sharded && !mine[k]) continue;
-        if (pairs[k].aligned)
-            rows.push_back(pairs[k].record);
-        else if (pairs[k].made)
-            rows.push_back(*pairs[k].made);
-    }
+    // The table is written again as pairs finish and at the end, also after a failure: the pairs that finished keep
+    // their records, so that a rerun, after an interrupt too, aligns only the
+    // rest. A shard's table holds its own pairs. None is made to hold no row.
     const std::string& writtenTable = sharded ? shardTablePath : tablePath;
-    std::error_code absent;
-    const bool writeTable = !rows.empty() || fs::exists(writtenTable, absent) || !shardTables.empty();
-    if (writeTable && !pairs::writePairTable(writtenTable, rows, error)) {
-        std::cerr << "trelvik-align: " << error << '\n';
+    std::mutex tableMutex;  // guards every pair's `aligned` and the table
+    auto lastSaved = std::chrono::steady_clock::now();
+    std::string tableError;
+    auto saveTable = [&](bool last) {
+        if (!last && pairs.size() > kPairsSavedEach && secondsSince(lastSaved) < 1.0) return;
+        if (last) tableError.clear();  // the last write is what is left
+        std::vector<pairs::PairRecord> rows;
+        for (size_t k = 0; k < pairs.size(); ++k) {
+            if (sharded && !mine[k]) continue;
+            if (pairs[k].aligned)
+                rows.push_back(pairs[k].record);
+            else if (pairs[k].made)
+                rows.push_back(*pairs[k].made);
+        }
+        std::error_code absent;
+        if (rows.empty() && !fs::exists(writtenTable, absent) && shardTables.empty()) return;
+        std::string failure;
+        if (!pairs::writePairTable(writtenTable, rows, failure) && tableError.empty()) tableError = failure;
+        lastSaved = std::chrono::steady_clock::now();
+    };
+    int status = runPairJobs(pairs.size(), jobs, ready, [&](size_t k, JobControl& control) {
+        const int done = alignPair(setup, pairs[k], control, messages, tally);
+        if (done == 0) {
+            std::lock_guard lock(tableMutex);
+            pairs[k].aligned = true;
+            saveTable(false);
+        }
+        return done;
+    });
+    saveTable(true);
+    if (!tableError.empty()) {
+        std::cerr << "trelvik-align: " << tableError << '\n';
         return status != 0 ? status : 6;
     }
     if (!sharded)

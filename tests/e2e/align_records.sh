@@ -141,4 +141,29 @@ expect_status 5 "$TRELVIK_ALIGN" --redo --minimap2 "$WORK/star-minimap2" config.
 expect_text "$WORK/console.txt" ":2: column 5 (strand) is '*'"
 cmp -s "$hits" "$WORK/before.hits" || fail "a refused PAF replaced the hits file"
 
+# 9. A run ended while it aligns has recorded the pairs that finished: the
+# next run keeps them. The second pair's minimap2 hangs until killed.
+three=$(genomes_copy three)
+sed -i '/^4\t/d' "$three/config.ini"
+cd "$three"
+cat > "$WORK/hanging-minimap2" <<FAKE
+#!/bin/sh
+for last; do :; done
+[ "\$last" = simc.fa.gz ] && { echo \$\$ > "$WORK/hanging.pid"; exec sleep 300; }
+exec minimap2 "\$@"
+FAKE
+chmod +x "$WORK/hanging-minimap2"
+"$TRELVIK_ALIGN" --jobs 1 -t 2 --minimap2 "$WORK/hanging-minimap2" config.ini 2> "$WORK/ended.txt" &
+aligner=$!
+for _ in $(seq 600); do [ -s "$WORK/hanging.pid" ] && break; sleep 0.1; done
+[ -s "$WORK/hanging.pid" ] || { kill $aligner; fail "the second pair did not start"; }
+kill $aligner
+wait $aligner || true
+kill "$(cat "$WORK/hanging.pid")" 2>/dev/null || true
+[ "$(grep -c '^sima_simb\.hits' out/hits/hits.pairs.tsv)" -eq 1 ] ||
+  { cat "$WORK/ended.txt" >&2; fail "the pair that finished before the run ended has no record"; }
+align 0 --jobs 1 config.ini
+ran 2
+expect_text "$WORK/console.txt" "[1/3] sima x simb: kept out/hits/sima_simb.hits (made before from the same genome files and options"
+
 echo "align_records: all checks passed"
