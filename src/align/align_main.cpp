@@ -23,6 +23,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "align/align_options.h"
@@ -412,6 +413,8 @@ int main(int argc, char** argv) {
         for (const GenomeToplevel& t : s.toplevels) letters[i] += t.length;
     }
     const std::string version = minimap2Version(minimap2);
+    std::unordered_multimap<std::string, const pairs::PairRecord*> recordsByFile;
+    for (const pairs::PairRecord& r : records) recordsByFile.emplace(r.hitsFile, &r);
     char identityText[32];
     std::snprintf(identityText, sizeof identityText, "%g", base.minIdentity);
 
@@ -459,10 +462,9 @@ int main(int argc, char** argv) {
         bool named = false;
         pairs::FileStamp stamp;
         bool stamped = false;
-        for (const pairs::PairRecord& r : records) {
-            if (!present || r.hitsFile != now.hitsFile || r.organism1 != now.organism1 ||
-                r.organism2 != now.organism2)
-                continue;
+        for (auto [it, end] = recordsByFile.equal_range(now.hitsFile); present && it != end; ++it) {
+            const pairs::PairRecord& r = *it->second;
+            if (r.organism1 != now.organism1 || r.organism2 != now.organism2) continue;
             named = true;
             if (r.hitsStamp.size != static_cast<uint64_t>(info.st_size)) continue;
             if (!stamped && !checksumFile(pair.hitsPath, stamp.size, stamp.checksum)) break;
