@@ -3,7 +3,8 @@
 // Exit status: 0 done (or --help); 1 command line refused; 2 configuration
 // or sequence file failed; 3 minimap2 not found; 4 minimap2 failed or its
 // output cannot be read; 5 its output cannot be converted; 6 a hits file,
-// the hits list or a temporary file cannot be written.
+// the hits list, the pairs table or a temporary file cannot be written, or a
+// file under one of their names is no earlier output of trelvik-align.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,17 +20,22 @@
 #include <iostream>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "align/align_options.h"
 #include "align/genome_catalog.h"
+#include "align/made_before.h"
 #include "align/minimap2_runner.h"
 #include "align/output_files.h"
 #include "align/paf_converter.h"
 #include "align/pair_jobs.h"
+#include "io/checksum.h"
 #include "io/line_reader.h"
+#include "pairs/pair_table.h"
 #include "parallel/ordered_tasks.h"
 #include "trelvik/version.h"
 
@@ -72,6 +78,10 @@ std::string lastLines(const std::string& path, size_t count) {
 double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
+
+// Up to this many pairs, the pairs table is written again as each pair
+// finishes; beyond, at most once a second, since each write costs a row per pair.
+constexpr size_t kPairsSavedEach = 200;
 
 // A FASTA copy of a GenBank species for minimap2, removed at the end. Its
 // name is made unique, since shards running at once share the folder.
@@ -145,6 +155,11 @@ struct Pair {
     std::string label;       // "[k/n] A x B"
     std::string targetFile;  // the files minimap2 reads, once the pair starts
     std::string queryFile;
+    pairs::PairRecord record;              // as it is made now; its figures once aligned
+    std::optional<pairs::PairRecord> made;  // the record of the hits file there
+    std::string why;                       // why it is aligned again
+    bool align = false;
+    bool aligned = false;
 };
 
 // What every pair is aligned with.
@@ -163,7 +178,7 @@ struct Tally {
 };
 
 // Aligns one pair whose files are ready; 0, or the exit status of its failure.
-int alignPair(const PairSetup& setup, const Pair& pair, JobControl& control, Messages& messages, Tally& tally) {
+int alignPair(const PairSetup& setup, Pair& pair, JobControl& control, Messages& messages, Tally& tally) {
     const AlignOptions& options = setup.options;
     const GenomeSpecies& target = setup.genomes.species[pair.target];
     const GenomeSpecies& query = setup.genomes.species[pair.query];
@@ -239,9 +254,24 @@ int alignPair(const PairSetup& setup, const Pair& pair, JobControl& control, Mes
         messages.say("trelvik-align: " + error + '\n');
         return 6;
     }
+    pairs::PairRecord& record = pair.record;
+    if (!checksumFile(pair.hitsPath, record.hitsStamp.size, record.hitsStamp.checksum)) {
+        messages.say("trelvik-align: cannot read back " + pair.hitsPath + '\n');
+        return 6;
+    }
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.1f", secondsSince(start));
     const ConvertStats stats = converter.stats();
+    record.alignments = stats.alignments;
+    record.hits = stats.blocksWritten;
+    record.aligned1 = stats.alignedTarget;
+    record.aligned2 = stats.alignedQuery;
+    record.covered1 = stats.coveredTarget;
+    record.covered2 = stats.coveredQuery;
+    record.identical = stats.identical;
+    record.columns = stats.columns;
+    record.primaryIdentical = stats.primaryIdentical;
+    record.primaryColumns = stats.primaryColumns;
     std::ostringstream text;
     text << label << ": " << stats.blocksWritten << " hits from " << stats.alignments << " alignments written to "
          << pair.hitsPath << " (" << seconds << " s)\n";
@@ -270,6 +300,16 @@ int main(int argc, char** argv) {
     if (options.version) {
         std::cout << "trelvik-align " << kProjectVersion << '\n';
         return 0;
+    }
+    // minimap2 takes every word that is no option's value as a genome.
+    for (const std::string& word : options.minimap2Options) {
+        std::error_code missing;
+        if (!word.starts_with('-') && fs::exists(word, missing)) {
+            std::cerr << "trelvik-align: '" << word << "' after -- names an existing file, which minimap2 would"
+                      << " align as a genome; the configuration goes before --, and only minimap2's options after"
+                      << " it\n";
+            return 1;
+        }
     }
     std::string minimap2 = findProgram(options.minimap2);
     if (minimap2.empty()) {
@@ -309,7 +349,8 @@ int main(int argc, char** argv) {
             if (i == j && !options.self) continue;
             std::string name = fileWord(genomes.species[i].organismId) + "_" +
                                fileWord(genomes.species[j].organismId) + ".hits";
-            pairs.push_back(Pair{i, j, folderPath.empty() ? name : (folderPath / name).string(), {}, {}, {}});
+            pairs.push_back(Pair{i, j, folderPath.empty() ? name : (folderPath / name).string(), {}, {}, {}, {}, {}, {},
+                                 false, false});
             for (size_t k = 0; k + 1 < pairs.size(); ++k) {
                 if (pairs[k].hitsPath == pairs.back().hitsPath) {
                     std::cerr << "trelvik-align: two species pairs would share the hits file " << pairs[k].hitsPath
@@ -321,10 +362,65 @@ int main(int argc, char** argv) {
         }
     }
     const bool sharded = options.shardCount > 0;
+    const std::string tablePath = pairs::pairTablePath(listPath);
+    // Shards running at once write tables of their own, which the run that
+    // writes the hits list takes in.
+    const std::string shardTablePrefix = tablePath.substr(0, tablePath.size() - 4) + ".shard-";
+    const std::string shardTablePath =
+        sharded ? shardTablePrefix + std::to_string(options.shardIndex) + "-of-" +
+                      std::to_string(options.shardCount) + ".tsv"
+                : std::string();
+    std::vector<std::string> tablePaths{tablePath};
+    for (const auto& entry : fs::directory_iterator(folder, made)) {
+        const std::string name = (folderPath.empty() ? entry.path().filename() : entry.path()).string();
+        if (name.starts_with(shardTablePrefix) && name.ends_with(".tsv") && name.size() > shardTablePrefix.size() + 4)
+            tablePaths.push_back(name);
+    }
+    std::sort(tablePaths.begin() + 1, tablePaths.end());
+    std::vector<pairs::PairRecord> records;
+    std::vector<std::string> shardTables;  // read, to be removed once taken in
+    std::vector<std::string> refused;      // files under output names that are no earlier outputs
+    for (const std::string& path : tablePaths) {
+        std::vector<pairs::PairRecord> read;
+        switch (pairs::readPairTable(path, read, error)) {
+            case pairs::TableRead::absent: break;
+            case pairs::TableRead::outdated:
+                std::cerr << "trelvik-align: " << path << " was written by another version; its records are not"
+                          << " used\n";
+                break;
+            case pairs::TableRead::foreign:
+                if (path == tablePath || path == shardTablePath) refused.push_back(path + " is no pairs table");
+                break;
+            case pairs::TableRead::damaged:
+                std::cerr << "trelvik-align: " << error << "; remove the table to align every pair again\n";
+                return 6;
+            case pairs::TableRead::read:
+                if (path != tablePath) shardTables.push_back(path);
+                records.insert(records.end(), read.begin(), read.end());
+                break;
+        }
+    }
+
+    // What the pairs are made from now.
+    std::vector<pairs::FileStamp> genomeStamps(genomes.species.size());
+    std::vector<int64_t> letters(genomes.species.size());
+    for (size_t i = 0; i < genomes.species.size(); ++i) {
+        const GenomeSpecies& s = genomes.species[i];
+        if (!checksumFile(s.sequenceFile, genomeStamps[i].size, genomeStamps[i].checksum)) {
+            std::cerr << "trelvik-align: cannot read " << s.sequenceFile << '\n';
+            return 2;
+        }
+        for (const GenomeToplevel& t : s.toplevels) letters[i] += t.length;
+    }
+    const std::string version = minimap2Version(minimap2);
+    std::unordered_multimap<std::string, const pairs::PairRecord*> recordsByFile;
+    for (const pairs::PairRecord& r : records) recordsByFile.emplace(r.hitsFile, &r);
+    char identityText[32];
+    std::snprintf(identityText, sizeof identityText, "%g", base.minIdentity);
+
     size_t inShard = 0;
     size_t toAlign = 0;
     std::vector<bool> mine(pairs.size());
-    std::vector<bool> existing(pairs.size());
     for (size_t k = 0; k < pairs.size(); ++k) {
         Pair& pair = pairs[k];
         // Appended piece by piece: GCC 12 warns wrongly of overlapping copies
@@ -335,10 +431,76 @@ int main(int argc, char** argv) {
         pair.label.append(genomes.species[pair.query].organismId);
         mine[k] = !sharded || k % static_cast<size_t>(options.shardCount) ==
                                   static_cast<size_t>(options.shardIndex - 1);
-        struct stat info {};
-        existing[k] = !options.redo && ::stat(pair.hitsPath.c_str(), &info) == 0;
         inShard += mine[k] ? 1 : 0;
-        toAlign += mine[k] && !existing[k] ? 1 : 0;
+
+        pairs::PairRecord& now = pair.record;
+        now.hitsFile = fs::path(pair.hitsPath).filename().string();
+        now.organism1 = genomes.species[pair.target].organismId;
+        now.organism2 = genomes.species[pair.query].organismId;
+        now.genomeFile1 = genomes.species[pair.target].sequenceFile;
+        now.genome1 = genomeStamps[pair.target];
+        now.genomeFile2 = genomes.species[pair.query].sequenceFile;
+        now.genome2 = genomeStamps[pair.query];
+        now.letters1 = letters[pair.target];
+        now.letters2 = letters[pair.query];
+        now.minimap2Version = version;
+        now.minimap2Options = {"-c", "-x", options.preset};
+        now.minimap2Options.insert(now.minimap2Options.end(), kChaining.begin(), kChaining.end());
+        if (pair.target == pair.query)
+            now.minimap2Options.insert(now.minimap2Options.end(), kSelfOptions.begin(), kSelfOptions.end());
+        now.minimap2Options.insert(now.minimap2Options.end(), options.minimap2Options.begin(),
+                                   options.minimap2Options.end());
+        now.maxBlock = base.limits.maxLength;
+        now.maxIndel = base.limits.maxIndel;
+        now.minLength = base.minLength;
+        now.minIdentity = identityText;
+
+        // The record of the file there: one of its name and pair whose stamp
+        // is the file's (the size first, so that most files are not read).
+        struct stat info {};
+        const bool present = ::stat(pair.hitsPath.c_str(), &info) == 0;
+        bool named = false;
+        pairs::FileStamp stamp;
+        bool stamped = false;
+        for (auto [it, end] = recordsByFile.equal_range(now.hitsFile); present && it != end; ++it) {
+            const pairs::PairRecord& r = *it->second;
+            if (r.organism1 != now.organism1 || r.organism2 != now.organism2) continue;
+            named = true;
+            if (r.hitsStamp.size != static_cast<uint64_t>(info.st_size)) continue;
+            if (!stamped && !checksumFile(pair.hitsPath, stamp.size, stamp.checksum)) break;
+            stamped = true;
+            if (r.hitsStamp == stamp) {
+                pair.made = r;
+                break;
+            }
+        }
+        if (!mine[k]) continue;
+        if (options.redo || !present) {
+            pair.align = true;
+        } else if (pair.made) {
+            pair.why = whyStale(*pair.made, now);
+            pair.align = !pair.why.empty();
+        } else {
+            pair.why = named ? "changed since its record in " + tablePath + " was written"
+                             : "no record in " + tablePath + " of how it was made";
+        }
+        toAlign += pair.align ? 1 : 0;
+        // Files replaced: only earlier outputs.
+        if (pair.align && present && !pair.made && !readsAsHitsFile(pair.hitsPath))
+            refused.push_back(pair.hitsPath + " is no hits file (nor empty)");
+        const std::string pafPath = pair.hitsPath.substr(0, pair.hitsPath.size() - 5) + ".paf";
+        if (pair.align && options.keepPaf && fs::exists(pafPath, made) && !readsAsPaf(pafPath))
+            refused.push_back(pafPath + " is no PAF file (nor empty)");
+    }
+    if (!sharded && fs::exists(listPath, made) && !readsAsHitsList(listPath))
+        refused.push_back(listPath + " is no hits list (a line names something else than a .hits file)");
+    if (!refused.empty()) {
+        for (const std::string& r : refused)
+            std::cerr << "trelvik-align: " << r << "; it is left as it is, and nothing is aligned\n";
+        std::cerr << "trelvik-align: replaces only its own earlier outputs; move those files away or name"
+                     " another hits list in "
+                  << options.config << '\n';
+        return 6;
     }
 
     // As trelvik's threads: the cores this process may run on, which a
@@ -369,11 +531,15 @@ int main(int argc, char** argv) {
     auto ready = [&](size_t k) {
         Pair& pair = pairs[k];
         if (!mine[k]) return kSkipPair;
-        if (existing[k]) {
-            messages.say(pair.label + ": kept " + pair.hitsPath + " (made before; --redo aligns again)\n");
+        if (!pair.align) {
+            messages.say(pair.label + ": kept " + pair.hitsPath + " (" +
+                         (pair.made ? std::string("made before from the same genome files and options")
+                                    : pair.why + ", by another tool?") +
+                         "; --redo aligns again)\n");
             ++kept;
             return kSkipPair;
         }
+        if (!pair.why.empty()) messages.say(pair.label + ": " + pair.why + "; aligning again\n");
         pair.targetFile = fastas.fileFor(genomes, pair.target, folder, error);
         pair.queryFile = pair.targetFile.empty() ? std::string() : fastas.fileFor(genomes, pair.query, folder, error);
         if (pair.targetFile.empty() || pair.queryFile.empty()) {
@@ -383,9 +549,46 @@ int main(int argc, char** argv) {
         messages.say(pair.label + ": aligning " + pair.queryFile + " to " + pair.targetFile + " ...\n");
         return 0;
     };
+    // The table is written again as pairs finish and at the end, also after a failure: the pairs that finished keep
+    // their records, so that a rerun, after an interrupt too, aligns only the
+    // rest. A shard's table holds its own pairs. None is made to hold no row.
+    const std::string& writtenTable = sharded ? shardTablePath : tablePath;
+    std::mutex tableMutex;  // guards every pair's `aligned` and the table
+    auto lastSaved = std::chrono::steady_clock::now();
+    std::string tableError;
+    auto saveTable = [&](bool last) {
+        if (!last && pairs.size() > kPairsSavedEach && secondsSince(lastSaved) < 1.0) return;
+        if (last) tableError.clear();  // the last write is what is left
+        std::vector<pairs::PairRecord> rows;
+        for (size_t k = 0; k < pairs.size(); ++k) {
+            if (sharded && !mine[k]) continue;
+            if (pairs[k].aligned)
+                rows.push_back(pairs[k].record);
+            else if (pairs[k].made)
+                rows.push_back(*pairs[k].made);
+        }
+        std::error_code absent;
+        if (rows.empty() && !fs::exists(writtenTable, absent) && shardTables.empty()) return;
+        std::string failure;
+        if (!pairs::writePairTable(writtenTable, rows, failure) && tableError.empty()) tableError = failure;
+        lastSaved = std::chrono::steady_clock::now();
+    };
     int status = runPairJobs(pairs.size(), jobs, ready, [&](size_t k, JobControl& control) {
-        return alignPair(setup, pairs[k], control, messages, tally);
+        const int done = alignPair(setup, pairs[k], control, messages, tally);
+        if (done == 0) {
+            std::lock_guard lock(tableMutex);
+            pairs[k].aligned = true;
+            saveTable(false);
+        }
+        return done;
     });
+    saveTable(true);
+    if (!tableError.empty()) {
+        std::cerr << "trelvik-align: " << tableError << '\n';
+        return status != 0 ? status : 6;
+    }
+    if (!sharded)
+        for (const std::string& path : shardTables) std::remove(path.c_str());
     if (status != 0) return status;
 
     // A shard leaves the hits list to the run that finds every hits file made.
@@ -402,9 +605,10 @@ int main(int argc, char** argv) {
     if (sharded) std::cerr << "shard " << options.shardIndex << '/' << options.shardCount << ": ";
     std::cerr << tally.aligned << " pairs aligned, " << kept << " kept; ";
     if (sharded)
-        std::cerr << "no hits list written\n";
+        std::cerr << "no hits list written; pairs table " << shardTablePath << '\n';
     else
-        std::cerr << "hits list " << listPath << " names " << pairs.size() << " hits files\n";
+        std::cerr << "hits list " << listPath << " names " << pairs.size() << " hits files; pairs table "
+                  << tablePath << '\n';
     if (tally.aligned > 0) {
         std::cerr << "  totals of the pairs aligned now:\n";
         printStats(std::cerr, tally.total, base.minLength, base.minIdentity, base.maxRatio, "    ");

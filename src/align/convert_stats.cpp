@@ -22,6 +22,8 @@ ConvertStats& ConvertStats::operator+=(const ConvertStats& o) {
     indelQuery += o.indelQuery;
     identical += o.identical;
     columns += o.columns;
+    primaryIdentical += o.primaryIdentical;
+    primaryColumns += o.primaryColumns;
     return *this;
 }
 
@@ -87,7 +89,8 @@ void printStats(std::ostream& out, const ConvertStats& s, int32_t minLength, dou
     out << indent << "in no block: " << s.indelTarget << " target + " << s.indelQuery
         << " query letters of indels (long ones, and short ones at a cut)\n";
     out << indent << "identity of the written hits: " << percent(s.identical, s.columns)
-        << " of their aligned columns\n";
+        << " of their aligned columns; of those of primary alignments, indel letters counted as columns: "
+        << percent(s.primaryIdentical, s.primaryColumns) << '\n';
 }
 
 }  // namespace trelvik::align

@@ -29,6 +29,12 @@ struct ConvertStats {
     int64_t indelQuery = 0;
     int64_t identical = 0;  // identical letter pairs in the written hits
     int64_t columns = 0;    // aligned columns in the written hits
+    // The pair's identity: the written hits of primary alignments, over
+    // their columns with the indel letters inside them as columns, as
+    // BLAST counts an alignment's identity. Secondary alignments are mostly
+    // other copies of a repeat, less alike than the genomes are.
+    int64_t primaryIdentical = 0;
+    int64_t primaryColumns = 0;
 
     ConvertStats& operator+=(const ConvertStats& other);
 };

@@ -108,7 +108,6 @@ bool PafConverter::addLine(std::string_view line, long lineNumber, std::string& 
     PafRecord record;
     std::string message;
     if (!parsePafLine(line, record, message)) return fail(lineNumber, message);
-    if (record.unmapped) return true;
     if (record.cigar.empty())
         return fail(lineNumber, "no CIGAR (tag cg:Z); run minimap2 with -c");
     if (!parseCigar(record.cigar, ops_, message)) return fail(lineNumber, message);
@@ -196,7 +195,13 @@ bool PafConverter::addLine(std::string_view line, long lineNumber, std::string& 
         coveredTarget_.add(target.species, target.toplevel, block.targetStart, block.targetStart + block.targetLength);
         coveredQuery_.add(query.species, query.toplevel, queryForward, queryForward + block.queryLength);
         stats_.identical += same;
-        for (const Segment& segment : block.segments) stats_.columns += segment.length;
+        int64_t columns = 0;
+        for (const Segment& segment : block.segments) columns += segment.length;
+        stats_.columns += columns;
+        if (record.primary) {
+            stats_.primaryIdentical += same;
+            stats_.primaryColumns += block.targetLength + block.queryLength - columns;
+        }
     }
     if (identicalInAll != record.matches) {
         return fail(lineNumber, "the sequence files give " + std::to_string(identicalInAll) +

@@ -20,6 +20,7 @@ bool parsePafLine(std::string_view line, PafRecord& record, std::string& error) 
     size_t count = 0;
     size_t at = 0;
     record.cigar = {};
+    record.primary = true;
     while (at <= line.size()) {
         size_t tab = line.find('\t', at);
         if (tab == std::string_view::npos) tab = line.size();
@@ -28,6 +29,8 @@ bool parsePafLine(std::string_view line, PafRecord& record, std::string& error) 
             fields[count] = field;
         } else if (field.starts_with("cg:Z:")) {
             record.cigar = field.substr(5);
+        } else if (field == "tp:A:S") {
+            record.primary = false;
         }
         ++count;
         at = tab + 1;
@@ -36,10 +39,9 @@ bool parsePafLine(std::string_view line, PafRecord& record, std::string& error) 
         error = "a PAF line has 12 tab-separated columns, this one " + std::to_string(count);
         return false;
     }
-    record.unmapped = fields[4] == "*";
-    if (record.unmapped) {
-        record.queryName = fields[0];
-        return true;
+    if (fields[4] == "*") {
+        error = "column 5 (strand) is '*', a query without alignment (minimap2's --paf-no-hit; leave it out)";
+        return false;
     }
     static const char* const names[12] = {"query name",  "query length", "query start",   "query end",
                                           "strand",      "target name",  "target length", "target start",

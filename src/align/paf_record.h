@@ -23,13 +23,14 @@ struct PafRecord {
     int64_t blockLength = 0;  // column 11: alignment columns, gaps included
     int32_t mappingQuality = 0;
     std::string_view cigar;  // empty when the line has no cg:Z tag
-    bool unmapped = false;   // a query without alignment (strand '*', from --paf-no-hit)
+    bool primary = true;     // false for a secondary alignment (tag tp:A:S)
 };
 
 // Splits a PAF line into `record` (views into `line`). False with `error`
 // set when a column is missing or not a number, a strand is neither '+' nor
-// '-' (or '*' for an unmapped query: then only queryName is set and
-// `unmapped`), or a range lies outside its sequence.
+// '-' (an unmapped query's '*' too: a hits file cannot say what it lacks,
+// and a line that says nothing must not pass unseen), or a range lies
+// outside its sequence.
 bool parsePafLine(std::string_view line, PafRecord& record, std::string& error);
 
 }  // namespace trelvik::align

@@ -255,6 +255,7 @@ RunConfig readRunConfig(const std::string& configFile) {
     config.starTemplate = settings.starname;
     config.hub = settings.hubname;
     config.hce = settings.hcecount;
+    config.hits = settings.hits;
     for (const SpeciesEntry& species : settings.species) {
         config.species.push_back({species.number, species.organismId, species.name, species.sequenceFile});
     }

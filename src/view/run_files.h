@@ -26,6 +26,7 @@ struct RunConfig {
     std::string starTemplate;  // first "*" replaced by the organism ID
     std::string hub;
     std::string hce;  // empty: the run wrote no counts
+    std::string hits;  // the hits list
     std::vector<ConfiguredSpecies> species;
 };
 

@@ -20,6 +20,8 @@ Commands:
   genome    the bedtools genome file: name and length of every sequence
   blocks    synteny blocks of each species pair; BED files; conservation summary
   plot      SVG pictures: heatmap, dotplot, degrees or synteny
+  pairs     identity and aligned shares of each species pair (trelvik-align's pairs table)
+  tree      a Newick tree of the species from their identities
 
 Options of every command:
   -o, --output FILE    write to FILE instead of standard output
@@ -42,12 +44,40 @@ Exit status: 0 done; 1 command line refused; 2 an input file cannot be used
 )";
 
 const std::map<std::string, const char*> kCommandHelp = {
+    {"pairs", R"(Usage: trelvik-view pairs [-o FILE] [config_file]
+
+One tab-separated line per pair of configured species, under a heading line
+that starts with '#': the two organism IDs, the identity (identical letters
+over the aligned columns of the pair's hits, indel columns not counted) and
+the aligned share of each genome (its letters inside the pair's
+alignments), as fractions with six decimals; NA for a pair that the pairs
+table has no row of. Read from the pairs table that trelvik-align writes
+beside the hits list (the list's name with .pairs.tsv for its extension);
+needs neither the dump nor the other outputs.
+
+Example:
+  trelvik-view pairs -o pairs.tsv config.ini
+)"},
+    {"tree", R"(Usage: trelvik-view tree [-o FILE] [config_file]
+
+A tree of the configured species in Newick, by neighbour-joining on the
+distance 1 - identity of each pair (as trelvik-view pairs gives it; a pair
+without hits, or without a row in the pairs table, at distance 1). Leaves
+are the organism IDs; the last three nodes meet at the root, so the tree is
+unrooted; branch lengths have six decimals, negative ones made 0. The same
+table gives the same tree.
+
+Example:
+  trelvik-view tree -o tree.nwk config.ini
+)"},
     {"summary", R"(Usage: trelvik-view summary [options] [config_file]
 
 Prints, per species and for the whole graph: toplevels, total length, nodes,
 edges, mean and largest node degree (the degree of a node is its number of
 edges); the number of nodes per degree; the edges per species pair (from the
-star files); and the hits per species pair when the run wrote HCE counts.
+star files); the hits per species pair when the run wrote HCE counts; and
+the identity and aligned shares of each species pair when trelvik-align's
+pairs table lies beside the hits list (as trelvik-view pairs gives them).
 Every file is checked against the dump: a star or hub file of another run is
 refused.
 

@@ -17,6 +17,7 @@
 #include "view/blocks.h"
 #include "view/hce_table.h"
 #include "view/hub_reader.h"
+#include "view/pair_figures.h"
 #include "view/plots.h"
 #include "view/run_files.h"
 #include "view/star_reader.h"
@@ -157,7 +158,8 @@ Options parseCommandLine(int argc, char** argv) {
         std::cout << (text != nullptr ? text : generalHelp());
         std::exit(kDone);
     }
-    if (options.command.empty()) refuse("no command given (summary, nodes, edges, genome, blocks or plot)");
+    if (options.command.empty())
+        refuse("no command given (summary, nodes, edges, genome, blocks, plot, pairs or tree)");
     if (commandHelp(options.command) == nullptr) refuse("unknown command '" + options.command + "'");
     if (options.command == "plot") {
         if (positional.empty()) refuse("plot needs a kind: heatmap, dotplot, degrees or synteny");
@@ -173,6 +175,8 @@ Options parseCommandLine(int argc, char** argv) {
     const bool filters =
         !options.pair.empty() || !options.species.empty() || !options.toplevel.empty() || !options.region.empty();
     if (filters && options.command == "summary") refuse("summary takes no filters");
+    if (filters && (options.command == "pairs" || options.command == "tree"))
+        refuse(options.command + " takes no filters");
     if (!options.pair.empty() && !(options.command == "edges" || options.command == "blocks" || options.kind == "dotplot")) {
         refuse("--pair is an option of edges, blocks and plot dotplot");
     }
@@ -367,8 +371,26 @@ private:
     std::ostream stream_;
 };
 
+// pairs and tree read the configuration and the pairs table alone.
+int runPairCommand(const Options& options) {
+    const RunConfig config = readRunConfig(options.configFile);
+    const PairFigures figures = readPairFigures(config);
+    if (!figures.present)
+        throw InputError(figures.table, "cannot open: no pairs table (trelvik-align writes it beside the hits list "
+                                        "named by the configuration's hits setting)");
+    Output output(options.output);
+    if (options.command == "pairs") {
+        writePairFigures(config, figures, output.stream());
+    } else if (const size_t unknown = writeIdentityTree(config, figures, output.stream()); unknown > 0) {
+        std::cerr << "trelvik-view: " << unknown << " species pairs have no row in " << figures.table
+                  << "; they were taken as unrelated (distance 1)\n";
+    }
+    return output.close();
+}
+
 int runCommand(const Options& options) {
     const std::string& command = options.command;
+    if (command == "pairs" || command == "tree") return runPairCommand(options);
     const bool summary = command == "summary";
     Reads reads;
     const bool synteny = options.kind == "synteny";
@@ -433,6 +455,12 @@ int runCommand(const Options& options) {
     std::ostream& out = output.stream();
     if (summary) {
         writeSummary(graph, options.configFile, run.hce ? &*run.hce : nullptr, out);
+        if (const PairFigures figures = readPairFigures(run.config); figures.present) {
+            out << "\nIdentity per species pair (" << figures.table
+                << ": identical letters over the columns of the\n"
+                   "pair's hits of primary alignments, indel letters counted; share of each genome in the alignments)\n";
+            printPairFigures(run.config, figures, out);
+        }
     } else if (command == "nodes") {
         writeNodes(graph, filter, out);
     } else if (command == "edges") {

@@ -176,6 +176,22 @@ TEST_F(PafConverterTest, IndelsStayInsideOrCutAccordingToTheirLength) {
     EXPECT_EQ(lastStats.indelTarget, 5);
 }
 
+TEST_F(PafConverterTest, ThePairsIdentityCountsIndelLettersAsColumnsAndLeavesSecondaryAlignmentsOut) {
+    // kIndel: 70 identical letters in 70 aligned columns and 5 deleted letters.
+    convert({kIndel}, options());
+    EXPECT_EQ(lastStats.identical, 70);
+    EXPECT_EQ(lastStats.columns, 70);
+    EXPECT_EQ(lastStats.primaryIdentical, 70);
+    EXPECT_EQ(lastStats.primaryColumns, 75);
+    // A secondary alignment's hits are written and counted, but not in the
+    // pair's identity; an indel that cuts lies in no hit and counts for neither.
+    convert({kForward, kIndel + "\ttp:A:S"}, options(5000, 3, 20));
+    EXPECT_EQ(lastStats.blocksWritten, 3);
+    EXPECT_EQ(lastStats.identical, 170);
+    EXPECT_EQ(lastStats.primaryIdentical, 100);
+    EXPECT_EQ(lastStats.primaryColumns, 100);
+}
+
 TEST_F(PafConverterTest, SelfAlignmentsKeepOnePerPairAndDropTheDiagonal) {
     const std::vector<std::string> paf = {
         "s1\t300\t0\t300\t+\ts1\t300\t0\t300\t300\t300\t60\tcg:Z:300M",   // the diagonal
@@ -273,10 +289,17 @@ TEST_F(PafConverterTest, NamesWithAVersionSuffixFindTheirToplevel) {
     EXPECT_EQ(convert({longName}, o).size(), 1u);
 }
 
-TEST_F(PafConverterTest, UnmappedQueriesAndEmptyLinesGiveNothing) {
-    auto lines = convert({"ctg9\t120\t0\t0\t*\t*\t0\t0\t0\t0\t0\t0", "", kForward}, options());
+TEST_F(PafConverterTest, EmptyLinesGiveNothingAndStrandsOtherThanPlusOrMinusAreRefused) {
+    auto lines = convert({"", kForward, ""}, options());
     EXPECT_EQ(lines.size(), 1u);
     EXPECT_EQ(lastStats.alignments, 1);
+    // An unmapped query ('*', from --paf-no-hit) as well as any other strand.
+    for (const std::string strand : {"*", ".", "x", "++", ""}) {
+        std::string line = kForward;
+        line.replace(line.find("\t+\t"), 3, "\t" + strand + "\t");
+        std::string message = failure({kForward, line}, options());
+        EXPECT_TRUE(message.starts_with("test.paf:2: column 5 (strand) is")) << strand << ": " << message;
+    }
 }
 
 TEST_F(PafConverterTest, UnknownOrAmbiguousNamesAreErrorsNamingFileAndLine) {

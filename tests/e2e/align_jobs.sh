@@ -38,7 +38,7 @@ sharded=$(genomes_copy sharded)
 (cd "$sharded" && expect_status 0 "$TRELVIK_ALIGN" --shard 1/2 config.ini)
 expect_text "$WORK/console.txt" "6 pairs, 3 of them in shard 1/2"
 expect_text "$WORK/console.txt" "shard 1/2: 3 pairs aligned, 0 kept; no hits list written"
-[ "$(cd "$sharded/out/hits" && ls)" = "$(printf '%s\n' sima_simb.hits sima_simd.hits simb_simd.hits)" ] ||
+[ "$(cd "$sharded/out/hits" && ls)" = "$(printf '%s\n' hits.pairs.shard-1-of-2.tsv sima_simb.hits sima_simd.hits simb_simd.hits)" ] ||
   { ls "$sharded/out/hits" >&2; fail "shard 1/2 did not write pairs 1, 3 and 5 alone"; }
 (cd "$sharded" && expect_status 0 "$TRELVIK_ALIGN" --shard 2/2 -j 1 config.ini)
 expect_text "$WORK/console.txt" "[2/6] sima x simc: aligning"
@@ -49,6 +49,8 @@ grep -q '\[[135]/6\]' "$WORK/console.txt" && fail "shard 2/2 named a pair of sha
 expect_text "$WORK/console.txt" "0 pairs aligned, 6 kept; hits list out/hits/hits.lst names 6 hits files"
 grep -q 'aligning' "$WORK/console.txt" && fail "the run after the shards aligned again"
 diff -r "$WORK/j1/out" "$sharded/out" || fail "shards and a full run give other files"
+# The shards' tables of their pairs were taken into the one of the hits list.
+[ -z "$(find "$sharded/out" -name '*.shard-*')" ] || fail "the shards' pairs tables were left"
 # A shard whose pairs are made already aligns nothing.
 (cd "$sharded" && expect_status 0 "$TRELVIK_ALIGN" --shard 2/2 config.ini)
 expect_text "$WORK/console.txt" "shard 2/2: 0 pairs aligned, 3 kept"
