@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Compares synteny blocks with the rearrangements a simulation made.
 
-    python3 scripts/evaluate_blocks.py TRUTH BLOCKS [--tolerance BP]
+    python3 scripts/evaluate_blocks.py TRUTH BLOCKS [--multi] [--tolerance BP]
         [--min-recall F] [--min-precision F] [--verbose]
 
 TRUTH is the truth.tsv of `simulate_genomes.py --truth`, BLOCKS the output
@@ -14,6 +14,15 @@ two genomes:
 - the block ends are the starts and ends of the pair's blocks on that genome,
   but for those within the tolerance of a sequence's end, where blocks end
   whether or not anything was rearranged.
+
+With --multi, BLOCKS is the output of `trelvik-view blocks --multi`, and
+for each genome the true breakpoints are the places in it of every
+rearrangement made in any species of the set, the block ends the starts and
+ends of its occurrences (but for those at a sequence's end). A copy parts
+its source in the genome that made it too, where truth.tsv names no
+breakpoint: an end there counts as right when it lies within the tolerance
+of the ends of another occurrence of the same block in that genome whose
+own ends are true breakpoints.
 
 Recall is the share of true breakpoints with a block end within the
 tolerance (default 1,000 letters), precision the share of block ends with a
@@ -53,6 +62,17 @@ def read_blocks(path):
     return blocks
 
 
+def read_multi_blocks(path):
+    occurrences = collections.defaultdict(list)  # species -> [(block, sequence, start, end)]
+    with open(path) as lines:
+        for line in lines:
+            if line.startswith("#") or not line.strip():
+                continue
+            f = line.rstrip("\n").split("\t")
+            occurrences[f[1]].append((f[0], f[2], int(f[3]), int(f[4])))
+    return occurrences
+
+
 def distinct(places):
     """Places sorted, those within SAME_PLACE letters of the last kept dropped."""
     kept = []
@@ -85,6 +105,50 @@ def ratio(part, whole):
     return part / whole if whole else 1.0
 
 
+def copy_sources(occurrences, places, tolerance):
+    """Ends of an occurrence of a block of which another occurrence in the
+    same genome is a copy with both its ends at true breakpoints."""
+    truth = distinct(places)
+    by_block = collections.defaultdict(list)
+    for block, sequence, start, end in occurrences:
+        by_block[block].append((sequence, start, end))
+    sources = []
+    for copies in by_block.values():
+        if len(copies) < 2:
+            continue
+        made = [c for c in copies if near(truth, c[0], c[1], tolerance) and near(truth, c[0], c[2], tolerance)]
+        if made:
+            sources += [(c[0], p) for c in copies if c not in made or len(made) == len(copies) for p in c[1:]]
+    return sources
+
+
+def evaluate_multi(args, lengths, truth):
+    occurrences = read_multi_blocks(args.blocks)
+    if not occurrences:
+        sys.exit(f"{args.blocks}: no blocks")
+    totals = [0, 0, 0, 0]
+    print("genome\ttrue_breakpoints\tfound\trecall\tblock_ends\tright\tprecision")
+    for genome in sorted(occurrences):
+        places = [place for (made_in, species), some in truth.items() if species == genome for place in some]
+        ends = [(sequence, p) for _, sequence, start, end in occurrences[genome] for p in (start, end)]
+        counts = evaluate(places + copy_sources(occurrences[genome], places, args.tolerance), ends, lengths, genome,
+                          args.tolerance)
+        # Recall against the true breakpoints alone.
+        found = [place for place in distinct(places) if near(distinct(ends), *place, args.tolerance)]
+        counts = (len(distinct(places)), len(found)) + counts[2:]
+        for k in range(4):
+            totals[k] += counts[k]
+        print(f"{genome}\t{counts[0]}\t{counts[1]}\t{ratio(counts[1], counts[0]):.3f}\t"
+              f"{counts[2]}\t{counts[3]}\t{ratio(counts[3], counts[2]):.3f}")
+        if args.verbose:
+            for sequence, position in distinct(places):
+                if not near(distinct(ends), sequence, position, args.tolerance):
+                    print(f"#  missed breakpoint {genome} {sequence}:{position}")
+            for sequence, position in counts[5]:
+                print(f"#  block end far from any breakpoint {genome} {sequence}:{position}")
+    return totals
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("truth")
@@ -92,9 +156,17 @@ def main():
     parser.add_argument("--tolerance", type=int, default=1000)
     parser.add_argument("--min-recall", type=float)
     parser.add_argument("--min-precision", type=float)
+    parser.add_argument("--multi", action="store_true", help="BLOCKS is the output of blocks --multi")
     parser.add_argument("--verbose", action="store_true", help="list the breakpoints missed and the ends wrong")
     args = parser.parse_args()
     lengths, truth = read_truth(args.truth)
+    if args.multi:
+        totals = evaluate_multi(args, lengths, truth)
+        recall, precision = ratio(totals[1], totals[0]), ratio(totals[3], totals[2])
+        print(f"all\t{totals[0]}\t{totals[1]}\t{recall:.3f}\t{totals[2]}\t{totals[3]}\t{precision:.3f}")
+        failed = (args.min_recall is not None and recall < args.min_recall) or \
+                 (args.min_precision is not None and precision < args.min_precision)
+        sys.exit(1 if failed else 0)
     blocks = read_blocks(args.blocks)
     if not blocks:
         sys.exit(f"{args.blocks}: no blocks")
