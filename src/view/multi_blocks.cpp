@@ -170,6 +170,7 @@ public:
             }
             for (auto& ranges : taken_) ranges = merged(std::move(ranges));
         }
+        splitOverlaps(out.occurrences);
         // Copies numbered along each genome.
         std::sort(out.occurrences.begin(), out.occurrences.end(), [](const BlockOccurrence& l, const BlockOccurrence& r) {
             return std::tie(l.block, l.species, l.toplevel, l.start, l.end) <
@@ -185,6 +186,26 @@ public:
     }
 
 private:
+    // Neighbouring occurrences in a genome, mapped through pairwise blocks
+    // whose edges overlap where an alignment was cut, may share a few
+    // letters: parted in the middle, so that each letter is in one block.
+    void splitOverlaps(std::vector<BlockOccurrence>& occurrences) const {
+        std::sort(occurrences.begin(), occurrences.end(), [](const BlockOccurrence& l, const BlockOccurrence& r) {
+            return std::tie(l.species, l.toplevel, l.start, l.end) < std::tie(r.species, r.toplevel, r.start, r.end);
+        });
+        for (size_t k = 1; k < occurrences.size(); ++k) {
+            BlockOccurrence& before = occurrences[k - 1];
+            BlockOccurrence& after = occurrences[k];
+            if (before.species != after.species || before.toplevel != after.toplevel) continue;
+            const int64_t shared = before.end - after.start;
+            if (shared <= 0 || shared > tolerance_ || after.end <= before.end) continue;
+            const int64_t middle = after.start + shared / 2;
+            if (middle <= before.start || middle >= after.end) continue;
+            before.end = middle;
+            after.start = middle;
+        }
+    }
+
     // The blocks found along one reference genome with the genomes after
     // it, in the reference's order; each block's places, the reference's
     // first copy first.
