@@ -44,6 +44,12 @@ std::vector<std::string> readSequenceLetters(const ViewGraph& graph, const RunCo
                                        known.toplevels[t].id + " of " + std::to_string(known.toplevels[t].length) +
                                        " (another sequence file than the run read?)");
         }
+        // A record shorter than its LOCUS line says is read with a warning.
+        if (static_cast<int64_t>(toplevels[t].sequence.size()) != known.toplevels[t].length) {
+            throw InputError(path, "sequence " + std::to_string(t + 1) + " (" + toplevels[t].id + ") holds " +
+                                       std::to_string(toplevels[t].sequence.size()) + " letters, the dump " +
+                                       std::to_string(known.toplevels[t].length));
+        }
         letters[t] = std::move(toplevels[t].sequence);
     }
     return letters;
