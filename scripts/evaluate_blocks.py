@@ -18,11 +18,12 @@ two genomes:
 With --multi, BLOCKS is the output of `trelvik-view blocks --multi`, and
 for each genome the true breakpoints are the places in it of every
 rearrangement made in any species of the set, the block ends the starts and
-ends of its occurrences (but for those at a sequence's end). A copy parts
-its source in the genome that made it too, where truth.tsv names no
-breakpoint: an end there counts as right when it lies within the tolerance
-of the ends of another occurrence of the same block in that genome whose
-own ends are true breakpoints.
+ends of its occurrences (but for those at a sequence's end). The copies of a
+block in one genome share its ends, where truth.tsv may name a breakpoint
+on one copy only (a copy parts its source in the genome that made it, and a
+breakpoint of another species falls on the source alone): the end of a copy
+counts as right when the like end of another copy in that genome (the
+block's start, or its end) lies at a true breakpoint.
 
 Recall is the share of true breakpoints with a block end within the
 tolerance (default 1,000 letters), precision the share of block ends with a
@@ -69,7 +70,7 @@ def read_multi_blocks(path):
             if line.startswith("#") or not line.strip():
                 continue
             f = line.rstrip("\n").split("\t")
-            occurrences[f[1]].append((f[0], f[2], int(f[3]), int(f[4])))
+            occurrences[f[1]].append((f[0], f[2], int(f[3]), int(f[4]), f[5]))
     return occurrences
 
 
@@ -105,21 +106,21 @@ def ratio(part, whole):
     return part / whole if whole else 1.0
 
 
-def copy_sources(occurrences, places, tolerance):
-    """Ends of an occurrence of a block of which another occurrence in the
-    same genome is a copy with both its ends at true breakpoints."""
+def copy_ends(occurrences, places, tolerance):
+    """Ends of copies of a block in one genome whose like end (the block's
+    start or its end) on another copy there is a true breakpoint."""
     truth = distinct(places)
     by_block = collections.defaultdict(list)
-    for block, sequence, start, end in occurrences:
-        by_block[block].append((sequence, start, end))
-    sources = []
+    for block, sequence, start, end, strand in occurrences:
+        by_block[block].append((sequence, start, end) if strand == "+" else (sequence, end, start))
+    accepted = []
     for copies in by_block.values():
         if len(copies) < 2:
             continue
-        made = [c for c in copies if near(truth, c[0], c[1], tolerance) and near(truth, c[0], c[2], tolerance)]
-        if made:
-            sources += [(c[0], p) for c in copies if c not in made or len(made) == len(copies) for p in c[1:]]
-    return sources
+        for side in (1, 2):
+            if any(near(truth, copy[0], copy[side], tolerance) for copy in copies):
+                accepted += [(copy[0], copy[side]) for copy in copies]
+    return accepted
 
 
 def evaluate_multi(args, lengths, truth):
@@ -130,8 +131,8 @@ def evaluate_multi(args, lengths, truth):
     print("genome\ttrue_breakpoints\tfound\trecall\tblock_ends\tright\tprecision")
     for genome in sorted(occurrences):
         places = [place for (made_in, species), some in truth.items() if species == genome for place in some]
-        ends = [(sequence, p) for _, sequence, start, end in occurrences[genome] for p in (start, end)]
-        counts = evaluate(places + copy_sources(occurrences[genome], places, args.tolerance), ends, lengths, genome,
+        ends = [(sequence, p) for _, sequence, start, end, _ in occurrences[genome] for p in (start, end)]
+        counts = evaluate(places + copy_ends(occurrences[genome], places, args.tolerance), ends, lengths, genome,
                           args.tolerance)
         # Recall against the true breakpoints alone.
         found = [place for place in distinct(places) if near(distinct(ends), *place, args.tolerance)]
