@@ -405,6 +405,14 @@ int multiBlocks(const Options& options, const Run& run, std::ostream& out) {
                std::to_string(options.minGenomes));
     const MultiBlockSettings settings{options.blocks, options.minGenomes};
     const MultiBlocks found = findMultiBlocks(graph, settings, threadsOf(options));
+    // The letters first: a sequence file that cannot give them stops the
+    // command before any line is written.
+    std::vector<std::vector<std::string>> letters(graph.species.size());
+    if (!options.fastaFolder.empty()) {
+        trelvik::runTasks(letters.size(), trelvik::taskThreads(letters.size(), threadsOf(options)), [&](size_t s) {
+            letters[s] = readSequenceLetters(graph, run.config, static_cast<int32_t>(s));
+        });
+    }
     if (options.conservation)
         writeMultiBlockSummary(graph, found, settings, out);
     else if (options.permutations)
@@ -421,10 +429,6 @@ int multiBlocks(const Options& options, const Run& run, std::ostream& out) {
         std::cerr << options.fastaFolder << ": cannot be made: " << std::strerror(errno) << '\n';
         return kBadOutput;
     }
-    std::vector<std::vector<std::string>> letters(graph.species.size());
-    trelvik::runTasks(letters.size(), trelvik::taskThreads(letters.size(), threadsOf(options)), [&](size_t s) {
-        letters[s] = readSequenceLetters(graph, run.config, static_cast<int32_t>(s));
-    });
     for (int32_t block = 1; block <= found.blockCount; ++block) {
         Output fasta(options.fastaFolder + "/block" + std::to_string(block) + ".fa");
         writeBlockFasta(graph, found, block, letters, fasta.stream());

@@ -42,6 +42,8 @@ python3 "$TRELVIK_ROOT/scripts/evaluate_blocks.py" truth.tsv multi.tsv --multi -
   >"$WORK/eval.txt" || { cat "$WORK/eval.txt" >&2; fail "the occurrences' ends miss the breakpoints"; }
 [ "$(grep -c '^sim' "$WORK/eval.txt")" -eq 4 ] || { cat "$WORK/eval.txt" >&2; fail "not every genome evaluated"; }
 
+"${view[@]}" blocks --multi -t 1 config.ini >one-thread.tsv
+cmp -s one-thread.tsv multi.tsv || fail "blocks --multi on one thread differs"
 "${view[@]}" genome config.ini >genome.txt
 # Every block in every genome (the core), numbered from 1 along the first,
 # ranges inside their sequences.
