@@ -23,7 +23,9 @@ block in one genome share its ends, where truth.tsv may name a breakpoint
 on one copy only (a copy parts its source in the genome that made it, and a
 breakpoint of another species falls on the source alone): the end of a copy
 counts as right when the like end of another copy in that genome (the
-block's start, or its end) lies at a true breakpoint.
+block's start, or its end) lies at a true breakpoint; and where one genome
+is in contigs, a block's end that lies at a sequence's end in one genome
+counts as right in every genome.
 
 Recall is the share of true breakpoints with a block end within the
 tolerance (default 1,000 letters), precision the share of block ends with a
@@ -123,17 +125,36 @@ def copy_ends(occurrences, places, tolerance):
     return accepted
 
 
+def assembly_ends(occurrences, lengths, tolerance):
+    """Per genome, the ends of occurrences whose like end in another genome
+    lies at the end of a sequence there (a contig's end in a fragmented
+    assembly parts the block in every genome)."""
+    sides = collections.defaultdict(list)  # (block, side) -> [(species, sequence, position)]
+    for species, some in occurrences.items():
+        for block, sequence, start, end, strand in some:
+            first, last = (start, end) if strand == "+" else (end, start)
+            sides[(block, 0)].append((species, sequence, first))
+            sides[(block, 1)].append((species, sequence, last))
+    accepted = collections.defaultdict(list)
+    for places in sides.values():
+        if any(p <= tolerance or p >= lengths.get((s, q), float("inf")) - tolerance for s, q, p in places):
+            for s, q, p in places:
+                accepted[s].append((q, p))
+    return accepted
+
+
 def evaluate_multi(args, lengths, truth):
     occurrences = read_multi_blocks(args.blocks)
     if not occurrences:
         sys.exit(f"{args.blocks}: no blocks")
+    at_sequence_ends = assembly_ends(occurrences, lengths, args.tolerance)
     totals = [0, 0, 0, 0]
     print("genome\ttrue_breakpoints\tfound\trecall\tblock_ends\tright\tprecision")
     for genome in sorted(occurrences):
         places = [place for (made_in, species), some in truth.items() if species == genome for place in some]
         ends = [(sequence, p) for _, sequence, start, end, _ in occurrences[genome] for p in (start, end)]
-        counts = evaluate(places + copy_ends(occurrences[genome], places, args.tolerance), ends, lengths, genome,
-                          args.tolerance)
+        explained = copy_ends(occurrences[genome], places, args.tolerance) + at_sequence_ends[genome]
+        counts = evaluate(places + explained, ends, lengths, genome, args.tolerance)
         # Recall against the true breakpoints alone.
         found = [place for place in distinct(places) if near(distinct(ends), *place, args.tolerance)]
         counts = (len(distinct(places)), len(found)) + counts[2:]

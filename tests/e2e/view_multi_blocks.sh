@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Blocks of many genomes against a simulation's known rearrangements: four
-# simulated genomes (one of them a GenBank file) go through trelvik-align
+# simulated genomes (one of them in contigs, one a GenBank file) go through trelvik-align
 # and trelvik; the occurrences' ends meet the breakpoints the simulation
 # wrote, in every genome; the permutations list every occurrence once, the
 # GFF3 files have the shape genome browsers and bedtools read, the FASTA
@@ -30,11 +30,36 @@ with open(sys.argv[2], "w") as out:
     out.write("//\n")
 PY
 sed -i 's/sim4\.fa\.gz$/sim4.gb/' config.ini
+# The second species in four contigs, as an assembly gives them; the truth
+# follows them.
+python3 - sim2.fa.gz truth.tsv <<'PY'
+import gzip, sys
+lines = gzip.open(sys.argv[1], "rt").read().split("\n")
+name, letters = lines[0][1:].split()[0], "".join(lines[1:])
+bounds = [0, len(letters) // 5, len(letters) // 2, 3 * len(letters) // 4, len(letters)]
+contigs = [(f"{name}_c{k + 1}", bounds[k], bounds[k + 1]) for k in range(4)]
+with gzip.open(sys.argv[1], "wt") as out:
+    for contig, start, end in contigs:
+        out.write(f">{contig}\n" + "".join(letters[at:min(at + 60, end)] + "\n" for at in range(start, end, 60)))
+truth = []
+for line in open(sys.argv[2]):
+    f = line.rstrip("\n").split("\t")
+    if line.startswith("#length") and f[2] == name:
+        truth += [f"#length\t{f[1]}\t{c}\t{e - s}\n" for c, s, e in contigs]
+        continue
+    if not line.startswith("#") and len(f) == 7 and f[5] == name:
+        contig, start, _ = next(c for c in contigs if c[1] <= int(f[6]) < c[2] or c is contigs[-1])
+        f[5], f[6] = contig, str(int(f[6]) - start)
+        line = "\t".join(f) + "\n"
+    truth.append(line)
+open(sys.argv[2], "w").write("".join(truth))
+PY
 rm sim4.fa.gz
 expect_status 0 "$TRELVIK_ALIGN" -t 2 config.ini
 expect_status 0 "$TRELVIK" config.ini
 view=("$TRELVIK_VIEW")
-"${view[@]}" blocks --help | grep -q -- "--multi" || fail "blocks --help does not tell of --multi"
+"${view[@]}" blocks --help >help.txt
+expect_text help.txt "--multi"
 
 "${view[@]}" blocks --multi --gff "$WORK/gff-" --fasta "$WORK/fasta" config.ini >multi.tsv
 expect_line multi.tsv "$(printf '#block\tspecies\tsequence\tstart\tend\tstrand')"
@@ -117,9 +142,11 @@ for path in sys.argv[3:]:
     text = gzip.open(path, "rt").read() if path.endswith(".gz") else open(path).read()
     if text.startswith("LOCUS"):
         body = text.split("ORIGIN\n")[1].split("//")[0]
-        letters[species] = "".join(c for c in body if c.isalpha()).upper()
+        letters[(species, text.split()[1])] = "".join(c for c in body if c.isalpha()).upper()
     else:
-        letters[species] = "".join(text.split("\n", 1)[1].split()).upper()
+        for record in text.split(">")[1:]:
+            heading, body = record.split("\n", 1)
+            letters[(species, heading.split()[0])] = "".join(body.split()).upper()
 complement = str.maketrans("ACGTN", "TGCAN")
 copies = collections.Counter()
 records = 0
@@ -128,7 +155,7 @@ for line in open(sys.argv[1]):
         continue
     block, species, sequence, start, end, strand = line.rstrip("\n").split("\t")
     copies[(block, species)] += 1
-    want = letters[species][int(start):int(end)]
+    want = letters[(species, sequence)][int(start):int(end)]
     if strand == "-":
         want = want.translate(complement)[::-1]
     heading = f">block{block}.{species}.{copies[(block, species)]} {sequence}:{int(start) + 1}-{end}({strand})"
