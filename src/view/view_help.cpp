@@ -18,7 +18,8 @@ Commands:
   nodes     one tab-separated line per node
   edges     one BEDPE line per edge: the two aligned regions of its hit
   genome    the bedtools genome file: name and length of every sequence
-  blocks    synteny blocks of each species pair; BED files; conservation summary
+  blocks    synteny blocks of each species pair, or of all genomes (--multi);
+            BED, GFF3 and FASTA files; conservation summary
   plot      SVG pictures: heatmap, dotplot, degrees or synteny
   pairs     identity and aligned shares of each species pair (trelvik-align's pairs table)
   tree      a Newick tree of the species from their identities
@@ -151,6 +152,8 @@ Example:
 )"},
     {"blocks",
      R"(Usage: trelvik-view blocks [--pair A,B] [--max-gap BP] [--min-length BP] [--bed-prefix PREFIX] [--summary] [options] [config_file]
+       trelvik-view blocks --multi [--min-genomes K] [--permutations | --summary] [--gff PREFIX] [--fasta DIR]
+                           [--max-gap BP] [--min-length BP] [options] [config_file]
 
 Synteny blocks: for each pair of species A, B (A before B in the
 configuration, or the pair --pair names), the longest runs of edges that lie
@@ -194,10 +197,41 @@ rises; a block of a single edge then has strand ".".
                       other species and with all of them at once (core), and
                       the blocks and breakpoints of each pair
 
+Blocks of many genomes (--multi): stretches collinear in every genome that
+holds them, shared by at least K genomes (default all: the core blocks). The
+pairwise blocks of the first genome with each other one are intersected
+along it; a block missing from the first genome is looked for along the
+next one (with --min-genomes). One tab-separated line per occurrence, after
+a heading line that begins with "#":
+  block               block number, from 1 along the first genome
+  species             organism ID
+  sequence            sequence name as the sequence file spells it
+  start, end          0-based half-open range
+  strand              + where the occurrence reads as the block's first
+                      copy in the first genome holding it, - reversed
+A block copied within a genome has an occurrence for each copy, numbered
+from 1 along that genome.
+
+  --multi             blocks of all genomes at once instead of pairs
+  --min-genomes K     genomes a block needs at least (2 to all; default all)
+  --permutations      instead of the occurrences, each genome's sequences
+                      as signed block numbers in order: a line ">ID
+                      sequence", then the numbers (-3: block 3 reversed)
+  --summary           with --multi, instead: each species' blocks, copies,
+                      letters in blocks and their share of its genome
+  --gff PREFIX        also write a GFF3 file per species, PREFIX<organism
+                      ID>.gff3: a syntenic_region feature per occurrence,
+                      ID=block<N>.<ID>.<copy>;Name=block<N>;block=N;copy=C
+  --fasta DIR         also write DIR/block<N>.fa per block: a record per
+                      occurrence, >block<N>.<ID>.<copy> SEQ:START-END(STRAND),
+                      1-based, its letters reverse-complemented for -
+
 Examples:
   trelvik-view blocks config.ini
   trelvik-view blocks --pair hsa,mmu --min-length 5000 --bed-prefix out/blocks- config.ini
   trelvik-view blocks --summary config.ini
+  trelvik-view blocks --multi --gff out/blocks- --fasta out/blocks config.ini
+  trelvik-view blocks --multi --min-genomes 3 --permutations config.ini
 )"},
     {"plot", R"(Usage: trelvik-view plot KIND [plot options] [options] [config_file]
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <sys/stat.h>
 #include <string>
 #include <vector>
 
@@ -18,8 +19,10 @@
 #include "view/hce_table.h"
 #include "view/hub_reader.h"
 #include "view/pair_figures.h"
+#include "view/multi_blocks.h"
 #include "view/plots.h"
 #include "view/run_files.h"
+#include "view/run_letters.h"
 #include "view/star_reader.h"
 #include "view/synteny_plot.h"
 #include "view/text_outputs.h"
@@ -55,6 +58,11 @@ struct Options {
     bool blockOptions = false;
     std::string bedPrefix;
     bool conservation = false;
+    // blocks --multi
+    bool multi = false;
+    int32_t minGenomes = 0;  // 0: all
+    bool permutations = false;
+    std::string gffPrefix, fastaFolder;
 };
 
 // A length in bases for --max-gap and --min-length: digits, commas allowed.
@@ -141,6 +149,18 @@ Options parseCommandLine(int argc, char** argv) {
             if (options.bedPrefix.empty()) refuse("--bed-prefix needs a prefix");
         } else if (arg == "--summary") {
             options.conservation = true;
+        } else if (arg == "--multi") {
+            options.multi = true;
+        } else if (arg == "--min-genomes") {
+            options.minGenomes = static_cast<int32_t>(wholeNumber("--min-genomes", take(), 1000000));
+        } else if (arg == "--permutations") {
+            options.permutations = true;
+        } else if (arg == "--gff") {
+            options.gffPrefix = take();
+            if (options.gffPrefix.empty()) refuse("--gff needs a prefix");
+        } else if (arg == "--fasta") {
+            options.fastaFolder = take();
+            if (options.fastaFolder.empty()) refuse("--fasta needs a folder");
         } else if (arg.size() > 1 && arg[0] == '-') {
             refuse("unknown option " + arg);
         } else {
@@ -186,6 +206,13 @@ Options parseCommandLine(int argc, char** argv) {
     if (options.blockOptions && !blocks && !synteny) refuse("--max-gap and --min-length are options of blocks and plot synteny");
     if ((!options.bedPrefix.empty() || options.conservation) && !blocks)
         refuse("--bed-prefix and --summary are options of blocks");
+    if (options.multi && !blocks) refuse("--multi is an option of blocks");
+    if ((options.minGenomes > 0 || options.permutations || !options.gffPrefix.empty() || !options.fastaFolder.empty()) &&
+        !options.multi)
+        refuse("--min-genomes, --permutations, --gff and --fasta are options of blocks --multi");
+    if (options.multi && (!options.pair.empty() || !options.bedPrefix.empty()))
+        refuse("blocks --multi takes all species at once: no --pair, no --bed-prefix");
+    if (options.permutations && options.conservation) refuse("--permutations and --summary together");
     if (synteny && (!options.pair.empty() || !options.toplevel.empty() || !options.region.empty() ||
                     !options.xRegion.empty() || !options.yRegion.empty() || options.resolution > 0))
         refuse("plot synteny takes no filter but --species");
@@ -388,6 +415,49 @@ int runPairCommand(const Options& options) {
     return output.close();
 }
 
+// blocks --multi: the occurrences, the permutations or the summary on the
+// output, and the GFF3 and FASTA files.
+int multiBlocks(const Options& options, const Run& run, std::ostream& out) {
+    const ViewGraph& graph = run.graph;
+    const auto count = static_cast<int32_t>(graph.species.size());
+    if (count < 2) refuse("blocks --multi needs two species or more");
+    if (options.minGenomes > count || options.minGenomes == 1)
+        refuse("--min-genomes needs a number from 2 to " + std::to_string(count) + ", not " +
+               std::to_string(options.minGenomes));
+    const MultiBlockSettings settings{options.blocks, options.minGenomes};
+    const MultiBlocks found = findMultiBlocks(graph, settings, threadsOf(options));
+    // The letters first: a sequence file that cannot give them stops the
+    // command before any line is written.
+    std::vector<std::vector<std::string>> letters(graph.species.size());
+    if (!options.fastaFolder.empty()) {
+        trelvik::runTasks(letters.size(), trelvik::taskThreads(letters.size(), threadsOf(options)), [&](size_t s) {
+            letters[s] = readSequenceLetters(graph, run.config, static_cast<int32_t>(s));
+        });
+    }
+    if (options.conservation)
+        writeMultiBlockSummary(graph, found, settings, out);
+    else if (options.permutations)
+        writePermutations(graph, found, out);
+    else
+        writeMultiBlocks(graph, found, out);
+    for (int32_t s = 0; !options.gffPrefix.empty() && s < count; ++s) {
+        Output gff(options.gffPrefix + graph.species[static_cast<size_t>(s)].organismId + ".gff3");
+        writeBlockGff(graph, found, s, gff.stream());
+        if (gff.close() != kDone) return kBadOutput;
+    }
+    if (options.fastaFolder.empty()) return kDone;
+    if (mkdir(options.fastaFolder.c_str(), 0777) != 0 && errno != EEXIST) {
+        std::cerr << options.fastaFolder << ": cannot be made: " << std::strerror(errno) << '\n';
+        return kBadOutput;
+    }
+    for (int32_t block = 1; block <= found.blockCount; ++block) {
+        Output fasta(options.fastaFolder + "/block" + std::to_string(block) + ".fa");
+        writeBlockFasta(graph, found, block, letters, fasta.stream());
+        if (fasta.close() != kDone) return kBadOutput;
+    }
+    return kDone;
+}
+
 int runCommand(const Options& options) {
     const std::string& command = options.command;
     if (command == "pairs" || command == "tree") return runPairCommand(options);
@@ -468,6 +538,8 @@ int runCommand(const Options& options) {
                    threadsOf(options));
     } else if (command == "genome") {
         writeGenome(graph, filter.fromSpecies, out);
+    } else if (command == "blocks" && options.multi) {
+        if (const int status = multiBlocks(options, run, out); status != kDone) return status;
     } else if (command == "blocks") {
         const std::vector<SyntenyBlock> found = findAllBlocks(graph, blockPairs, options.blocks, threadsOf(options));
         if (options.conservation)
