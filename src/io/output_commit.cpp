@@ -16,8 +16,6 @@ namespace trelvik {
 
 namespace {
 
-constexpr std::string_view kJournalHeading = "# trelvik commit: each line names a file whose partial file takes its name";
-
 bool rename(const std::string& from, const std::string& to, std::string& error) {
     if (std::rename(from.c_str(), to.c_str()) == 0) return true;
     error = to + ": " + std::strerror(errno);
