@@ -456,7 +456,6 @@ void Run::writeStarFiles(int32_t dumpSections) {
             if (ok) std::cout << static_cast<uint64_t>(written[k]) << " edges written" << std::endl;
             return ok;
         });
-    if (!starsWritten) std::cout << '\n';
     endIfAnyFailed(!starsWritten, ExitCode::starFile);
     if (!starEdgesHeld_) checkEdgePairs(pairs);
 
@@ -469,7 +468,6 @@ void Run::writeStarFiles(int32_t dumpSections) {
                                         partialName(settings_.hubname))
                 : writeHubFile(graph_.species, dump, dumpSections, settings_.hubname, settings_.distinct,
                                partialName(settings_.hubname));
-        if (!hubWritten) std::cout << '\n';
         // The last agreement before the commit: from here on process 0
         // names the partial files, or removes them all on a failure.
         handOver();

@@ -62,7 +62,7 @@ bool writeDumpManifest(const DumpFiles& dump, const std::vector<DumpFileFacts>& 
         }
         if (out.close()) return true;
     }
-    reportLine("Cannot dump to ", name);
+    reportLine("Cannot dump to ", name, ": ", out.failure());
     return false;
 }
 

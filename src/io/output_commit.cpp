@@ -38,7 +38,7 @@ bool commitOutputs(const std::string& journal, const std::vector<std::string>& f
         BufferedFile out(0);
         const std::string partial = partialName(journal);
         if (!out.create(partial)) {
-            error = partial + ": " + std::strerror(errno);
+            error = partial + ": " + out.failure();
             return false;
         }
         out.put(kJournalHeading);
@@ -49,7 +49,7 @@ bool commitOutputs(const std::string& journal, const std::vector<std::string>& f
             out.put('\n');
         }
         if (!out.close()) {
-            error = partial + ": cannot be written";
+            error = partial + ": " + out.failure();
             ::unlink(partial.c_str());
             return false;
         }

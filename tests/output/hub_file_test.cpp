@@ -93,7 +93,7 @@ TEST(HubFile, ReportsAHubFileItCannotCreate) {
     run.hubname = "";
     CoutCapture out;
     EXPECT_FALSE(run.writeHubFile());
-    EXPECT_EQ(out.text(), "Can't create hub file \n");
+    EXPECT_EQ(out.text(), "Can't create hub file : No such file or directory\n");
 }
 
 }  // namespace
