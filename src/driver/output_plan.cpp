@@ -1,7 +1,6 @@
 #include "driver/output_plan.h"
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <map>
 #include <string_view>
@@ -117,18 +116,10 @@ bool startsAs(OutputKind kind, std::string_view head) {
     return false;
 }
 
-// The name as the checks compare it, and whether it names a folder rather
-// than a file ("out/", "out/..").
-struct Name {
-    std::string canonical;
-    bool folder = false;
-};
-
-Name nameOf(const std::string& path) {
-    const fs::path given(path);
-    const fs::path file = given.filename();
-    if (file.empty() || file == "." || file == "..") return {canonicalOutputName(path), true};
-    return {canonicalOutputName(path), false};
+// "out/", "out/.", "out/..": a folder rather than a file.
+bool namesFolder(const std::string& path) {
+    const fs::path file = fs::path(path).filename();
+    return file.empty() || file == "." || file == "..";
 }
 
 }  // namespace
@@ -228,40 +219,38 @@ std::string checkOutputPlan(const std::vector<PlannedOutput>& plan, const Settin
     if (hubWritten && settings.hubname.empty())
         return "No hub file named in " + config + ": hubname is empty, and this run writes the hub" + ending;
 
-    std::vector<Name> names;
+    std::vector<std::string> names;
     for (const PlannedOutput& output : plan) {
-        const Name name = nameOf(output.path);
-        if (name.folder)
+        if (namesFolder(output.path))
             return "Output named as a folder in " + config + ": " + describe(output) + " names " + output.path +
                    ", not a file" + ending;
-        if (fs::path(output.path).filename() == fs::path(outputsLockOf("/")).filename())
+        if (fs::path(output.path).filename() == kOutputsLockName)
             return "Outputs clash in " + config + ": " + describe(output) + " names " + output.path +
                    ", the lock of the outputs in its folder" + ending;
-        names.push_back(name);
+        names.push_back(canonicalOutputName(output.path));
     }
-    const std::vector<PlannedOutput>& all = plan;
     std::map<std::string, size_t> byName;
-    for (size_t i = 0; i < all.size(); ++i) {
+    for (size_t i = 0; i < plan.size(); ++i) {
         // Devices are written as they are.
-        if (isDevice(all[i].path)) continue;
-        const auto [at, added] = byName.emplace(names[i].canonical, i);
+        if (isDevice(plan[i].path)) continue;
+        const auto [at, added] = byName.emplace(names[i], i);
         if (added) continue;
-        const PlannedOutput& first = all[at->second];
-        const PlannedOutput& second = all[i];
+        const PlannedOutput& first = plan[at->second];
+        const PlannedOutput& second = plan[i];
         if (first.path == second.path)
             return "Outputs clash in " + config + ": " + describe(first) + " and " + describe(second) +
                    " both name " + first.path + ending;
         return "Outputs clash in " + config + ": " + describe(first) + " names " + first.path + " and " +
                describe(second) + " names " + second.path + ", one file" + ending;
     }
-    for (size_t i = 0; i < all.size(); ++i) {
-        for (fs::path folder = fs::path(names[i].canonical).parent_path(); folder.has_relative_path();
+    for (size_t i = 0; i < plan.size(); ++i) {
+        for (fs::path folder = fs::path(names[i]).parent_path(); folder.has_relative_path();
              folder = folder.parent_path()) {
             const auto found = byName.find(folder.string());
             if (found == byName.end()) continue;
-            const PlannedOutput& file = all[found->second];
+            const PlannedOutput& file = plan[found->second];
             return "Outputs clash in " + config + ": " + describe(file) + " names " + file.path + ", where " +
-                   describe(all[i]) + " needs a folder for " + all[i].path + ending;
+                   describe(plan[i]) + " needs a folder for " + plan[i].path + ending;
         }
     }
     for (const PlannedOutput& output : plan) {

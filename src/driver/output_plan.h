@@ -54,7 +54,7 @@ std::string canonicalOutputName(const std::string& path);
 bool replaceableOutput(const std::string& path, OutputKind kind);
 
 // The first problem of the plan as one line (ending "; this run wrote
-// nothing."), or empty. `configFile` names the configuration in messages.
+// nothing."), or empty; the messages name the settings' configuration file.
 std::string checkOutputPlan(const std::vector<PlannedOutput>& plan, const Settings& settings);
 
 // An output the run locks: every planned file but partial files (made anew

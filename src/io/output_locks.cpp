@@ -12,7 +12,7 @@
 namespace trelvik {
 
 std::string outputsLockOf(const std::string& folder) {
-    return folder + (folder.ends_with('/') ? "" : "/") + ".outputs.lock";
+    return folder + (folder.ends_with('/') ? "" : "/") + kOutputsLockName;
 }
 
 namespace {

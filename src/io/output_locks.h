@@ -1,8 +1,8 @@
 // One lock for every output: two runs that would write any one file are
-// never both let in, whatever else they write. A folder holds one lock file,
-// ".outputs.lock", in which each output's name takes a byte of its own (at a
-// hash of the name) under a POSIX record lock, so that runs writing other
-// files of the same folder go side by side. The locks are taken without
+// never both let in, whatever else they write. Lock files named
+// ".outputs.lock", in the folders above the outputs, give each output's name
+// a byte of its own (at a hash of the name) under a POSIX record lock, so
+// that runs writing other files of the same folder go side by side. The locks are taken without
 // waiting, in a fixed order, and the kernel drops them when the process
 // ends, however it ends. Taking them makes no folder.
 #pragma once
@@ -12,6 +12,8 @@
 #include <vector>
 
 namespace trelvik {
+
+inline constexpr const char* kOutputsLockName = ".outputs.lock";
 
 // The lock file of a folder (an absolute path without a trailing "/").
 std::string outputsLockOf(const std::string& folder);
