@@ -171,7 +171,7 @@ std::vector<PlannedOutput> planOutputs(const Settings& settings, int32_t process
         plan.push_back({dump.manifest(), "dump", "as its manifest", OutputKind::dumpManifest});
         if (!settings.debugProbes.empty()) {
             for (int32_t rank = 0; rank < (mpi ? processes : 1); ++rank)
-                plan.push_back({dump.debugTrace(rank, mpi), "debug", "as its trace", OutputKind::debugTrace});
+                plan.push_back({dump.debugTrace(rank, mpi), "dump", "as its debug trace", OutputKind::debugTrace});
         }
     }
     if (graphOutputs) {
