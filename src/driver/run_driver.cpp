@@ -13,6 +13,7 @@
 
 #include "driver/exit_codes.h"
 #include "driver/lifecycle.h"
+#include "driver/output_plan.h"
 #include "dump/dump_files.h"
 #include "dump/dump_manifest.h"
 #include "dump/edge_pairs.h"
@@ -27,6 +28,7 @@
 #include "input/toplevel_reader.h"
 #include "io/parent_directory.h"
 #include "io/output_commit.h"
+#include "io/output_locks.h"
 #include "io/partial_files.h"
 #include "io/run_lock.h"
 #include "output/hub_file.h"
@@ -454,7 +456,6 @@ void Run::writeStarFiles(int32_t dumpSections) {
             if (ok) std::cout << static_cast<uint64_t>(written[k]) << " edges written" << std::endl;
             return ok;
         });
-    if (!starsWritten) std::cout << '\n';
     endIfAnyFailed(!starsWritten, ExitCode::starFile);
     if (!starEdgesHeld_) checkEdgePairs(pairs);
 
@@ -467,7 +468,6 @@ void Run::writeStarFiles(int32_t dumpSections) {
                                         partialName(settings_.hubname))
                 : writeHubFile(graph_.species, dump, dumpSections, settings_.hubname, settings_.distinct,
                                partialName(settings_.hubname));
-        if (!hubWritten) std::cout << '\n';
         // The last agreement before the commit: from here on process 0
         // names the partial files, or removes them all on a failure.
         handOver();
@@ -543,6 +543,8 @@ bool finishCommitLeftHalfDone(const Settings& settings) {
     case EarlierCommit::none:
         return true;
     case EarlierCommit::finished:
+        // A journal whose files had all taken their names needs no word.
+        if (named == 0) return true;
         std::cout << "Finished the commit of an earlier run, stopped among its renames: " << named
                   << " files took their names (" << journal << ")\n";
         return true;
@@ -553,28 +555,68 @@ bool finishCommitLeftHalfDone(const Settings& settings) {
     return false;
 }
 
-// Process 0 takes the lock for the group; every process ends when it cannot.
-void takeOutputs(const Settings& settings, ProcessGroup& group, RunLock& lock) {
+// Process 0 checks the plan of the outputs for the group; a run refused here
+// has written nothing, not even its log.
+void checkPlan(const Settings& settings, const std::vector<PlannedOutput>& plan, ProcessGroup& group) {
+    std::string refusal;
+    if (group.root()) refusal = checkOutputPlan(plan, settings);
+    if (!refusal.empty()) std::cout << refusal << std::endl;
+    endIfAnyFailed(!refusal.empty(), ExitCode::configuration, group);
+}
+
+void reportHeld(int64_t holder, const std::string& lock, const std::string& output) {
+    std::cout << "Outputs in use by another run: ";
+    if (holder > 0)
+        std::cout << "process " << holder;
+    else
+        std::cout << "a process";
+    std::cout << " holds the lock " << lock;
+    if (!output.empty()) std::cout << " of " << output;
+    std::cout << "; this run wrote nothing.\n";
+}
+
+// The lock beside the dump, then the lock of every output file, each
+// without waiting. Process 0 takes them for the group; every process ends
+// when it cannot.
+void takeOutputs(const Settings& settings, const std::vector<PlannedOutput>& plan, ProcessGroup& group,
+                 RunLock& lock, OutputLocks& outputLocks) {
     const std::string path = runLockPath(settings);
     bool refused = false;
+    if (group.root()) {
+        std::vector<OutputLocks::Wanted> wanted;
+        for (const PlannedOutput& output : plan) {
+            if (!lockedOutput(output)) continue;
+            wanted.push_back({canonicalOutputName(output.path), output.path, output.kind == OutputKind::log});
+        }
+        outputLocks.choose(std::move(wanted));
+    }
     if (group.root() && !path.empty()) {
         ensureParentDirectory(path);
         switch (lock.take(path)) {
         case RunLock::Outcome::taken:
             setRunLockFile(lock.descriptor());
-            refused = !finishCommitLeftHalfDone(settings);
             break;
         case RunLock::Outcome::held:
-            std::cout << "Outputs in use by another run: ";
-            if (lock.holder() > 0)
-                std::cout << "process " << lock.holder();
-            else
-                std::cout << "a process";
-            std::cout << " holds the lock " << path << "; this run wrote nothing.\n";
+            reportHeld(lock.holder(), path, {});
             refused = true;
             break;
         case RunLock::Outcome::failed:
             std::cout << "Cannot lock the outputs with " << path << ": " << lock.error() << '\n';
+            refused = true;
+            break;
+        }
+    }
+    if (group.root() && !refused) {
+        switch (outputLocks.take()) {
+        case OutputLocks::Outcome::taken:
+            refused = !finishCommitLeftHalfDone(settings);
+            break;
+        case OutputLocks::Outcome::held:
+            reportHeld(outputLocks.holder(), outputLocks.lockFile(), outputLocks.shown());
+            refused = true;
+            break;
+        case OutputLocks::Outcome::failed:
+            std::cout << "Cannot lock the outputs with " << outputLocks.error() << '\n';
             refused = true;
             break;
         }
@@ -599,9 +641,13 @@ int runDriver(int argc, char** argv) {
     }
     if (!readConfiguration(settings, given)) abortRun(ExitCode::configuration, group);
     group = joinProcesses(argc, argv, settings);
-    // Taken before the logs are opened: a run refused here writes nothing.
+    // Checked and taken before the logs are opened: a run refused here
+    // writes nothing.
+    const std::vector<PlannedOutput> plan = planOutputs(settings, group.count, group.mpi);
+    checkPlan(settings, plan, group);
     RunLock lock;
-    takeOutputs(settings, group, lock);
+    OutputLocks outputLocks;
+    takeOutputs(settings, plan, group, lock, outputLocks);
     openLogs(settings, group);
 
     Run run(settings, group);

@@ -20,6 +20,7 @@ LineRead readDumpLine(LineReader& in, std::string_view& line);
 inline constexpr std::string_view kSpeciesHeading = "#\tCode\tID\tOrganism\tnToplevels";
 inline constexpr std::string_view kToplevelHeading = "#\tCode\tID\tLength\tnNodes\tnEdges";
 inline constexpr std::string_view kNodeHeading = "no.\tSpecies\tToplvl\tAnchor\tLeft/To\tLen\tBegin/F\tLen\tnEdges/e";
+inline constexpr std::string_view kManifestHeading = "#\tFile\tBytes\tXXH3-64";
 
 // Bytes that must be readable from the start of a line handed to the node
 // and edge line parsers, whatever its length: lines of the written form are

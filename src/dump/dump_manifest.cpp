@@ -15,8 +15,6 @@ namespace trelvik {
 
 namespace {
 
-constexpr std::string_view kManifestHeading = "#\tFile\tBytes\tXXH3-64";
-
 struct Listed {
     uint64_t bytes = 0;
     uint64_t checksum = 0;
@@ -64,7 +62,7 @@ bool writeDumpManifest(const DumpFiles& dump, const std::vector<DumpFileFacts>& 
         }
         if (out.close()) return true;
     }
-    reportLine("Cannot dump to ", name);
+    reportLine("Cannot dump to ", name, ": ", out.failure());
     return false;
 }
 

@@ -23,7 +23,7 @@ bool writeSpeciesFile(const std::vector<Species>& table, const std::string& name
                       DumpFileFacts& facts) {
     out.sumUp();
     if (!out.create(partialName(name))) {
-        reportLine("Cannot dump to ", name);
+        reportLine("Cannot dump to ", name, ": ", out.failure());
         return false;
     }
     out.put(kSpeciesHeading);
@@ -42,7 +42,7 @@ bool writeSpeciesFile(const std::vector<Species>& table, const std::string& name
         out.put('\n');
     }
     if (!out.close()) {
-        reportLine("Cannot dump to ", name);
+        reportLine("Cannot dump to ", name, ": ", out.failure());
         return false;
     }
     facts = {name, out.bytes(), out.checksum()};
@@ -62,7 +62,7 @@ bool writeSectionCount(const std::string& name, int32_t sections, DumpFileFacts&
             return true;
         }
     }
-    reportLine("Cannot dump to ", name);
+    reportLine("Cannot dump to ", name, ": ", out.failure());
     return false;
 }
 
@@ -189,8 +189,9 @@ bool writeDump(Graph& graph, const ProcessGroup& group, const DumpFiles& files, 
                    writeSectionCount(files.sections(), std::max(group.count, 1), written[1]);
     }
 
-    // Each species has files of its own, so they are written side by side.
-    std::vector<char> speciesWritten(graph.species.size(), 0);
+    // Each species has files of its own, so they are written side by side;
+    // of the files that fail, the first in the order of the dump is named.
+    std::vector<std::string> failures(graph.species.size());
     auto writeSpecies = [&](size_t s) {
         Species& sp = graph.species[s];
         const int32_t section = sectionOf(sp, group);
@@ -200,13 +201,14 @@ bool writeDump(Graph& graph, const ProcessGroup& group, const DumpFiles& files, 
         BufferedFile toplevelFile;
         nodeFile.sumUp();
         toplevelFile.sumUp();
-        if (!nodeFile.create(partialName(nodeName))) {
-            reportLine("Cannot dump to ", nodeName);
+        std::string& failure = failures[s];
+        if (!toplevelFile.create(partialName(toplevelName))) {
+            failure = toplevelName + ": " + toplevelFile.failure();
             return;
         }
-        if (!toplevelFile.create(partialName(toplevelName))) {
-            reportLine("Cannot dump to ", toplevelName);
-            nodeFile.close();
+        if (!nodeFile.create(partialName(nodeName))) {
+            failure = nodeName + ": " + nodeFile.failure();
+            toplevelFile.close();
             return;
         }
         toplevelFile.put(kToplevelHeading);
@@ -219,18 +221,22 @@ bool writeDump(Graph& graph, const ProcessGroup& group, const DumpFiles& files, 
         }
         // A write that fails (a full disk) leaves a short file behind; say so
         // now rather than leave it to a confusing reader message later.
-        const bool nodesClosed = nodeFile.close();
-        if (!nodesClosed) reportLine("Cannot dump to ", nodeName);
         const bool toplevelsClosed = toplevelFile.close();
-        if (!toplevelsClosed) reportLine("Cannot dump to ", toplevelName);
-        speciesWritten[s] = nodesClosed && toplevelsClosed;
+        const bool nodesClosed = nodeFile.close();
+        if (!toplevelsClosed)
+            failure = toplevelName + ": " + toplevelFile.failure();
+        else if (!nodesClosed)
+            failure = nodeName + ": " + nodeFile.failure();
         written[first + 2 * s] = {toplevelName, toplevelFile.bytes(), toplevelFile.checksum()};
         written[first + 2 * s + 1] = {nodeName, nodeFile.bytes(), nodeFile.checksum()};
     };
     const size_t count = graph.species.size();
     runTasks(count, taskThreads(count, group.threads), writeSpecies);
     if (facts != nullptr) *facts = std::move(written);
-    return complete && std::find(speciesWritten.begin(), speciesWritten.end(), 0) == speciesWritten.end();
+    const auto failed = std::find_if(failures.begin(), failures.end(), [](const std::string& f) { return !f.empty(); });
+    // The species file failed first and has said so.
+    if (complete && failed != failures.end()) reportLine("Cannot dump to ", *failed);
+    return complete && failed == failures.end();
 }
 
 }  // namespace trelvik

@@ -1,6 +1,7 @@
 #include "io/buffered_file.h"
 
 #include <cerrno>
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -22,13 +23,17 @@ bool BufferedFile::create(const std::string& path) {
 bool BufferedFile::openWith(const std::string& path, int flags) {
     close();
     error_ = false;
+    cause_ = 0;
     used_ = 0;
     written_ = sent_ = dropped_ = 0;
     {
         const CreationGuard guard;
         fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, 0666);
     }
-    if (fd_ < 0) return false;
+    if (fd_ < 0) {
+        cause_ = errno;
+        return false;
+    }
     if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
     if (sum_) sum_ = std::make_unique<Checksum>();
     return true;
@@ -37,6 +42,8 @@ bool BufferedFile::openWith(const std::string& path, int flags) {
 void BufferedFile::sumUp() {
     if (!sum_) sum_ = std::make_unique<Checksum>();
 }
+
+std::string BufferedFile::failure() const { return std::strerror(cause_ != 0 ? cause_ : EIO); }
 
 uint64_t BufferedFile::checksum() const { return sum_ ? sum_->value() : 0; }
 
@@ -50,6 +57,7 @@ void BufferedFile::writeThrough(const void* data, size_t size) {
         if (done < 0 && errno == EINTR) continue;
         if (done <= 0) {
             error_ = true;
+            cause_ = done < 0 ? errno : EIO;
             return;
         }
         at += done;
@@ -80,7 +88,10 @@ void BufferedFile::flush() {
 bool BufferedFile::close() {
     if (fd_ < 0) return !error_;
     flush();
-    if (::close(fd_) != 0) error_ = true;
+    if (::close(fd_) != 0 && !error_) {
+        error_ = true;
+        cause_ = errno;
+    }
     fd_ = -1;
     return !error_;
 }

@@ -37,6 +37,9 @@ public:
     bool close();
     // False once a write failed.
     bool good() const { return !error_; }
+    // The system's reason for the first failure of the last open, create,
+    // write or close ("No space left on device").
+    std::string failure() const;
     // From the next open on, the bytes written are summed up as they go to
     // the file (see io/checksum.h): bytes() and checksum() then tell them.
     void sumUp();
@@ -89,6 +92,7 @@ private:
     std::unique_ptr<char[]> buffer_;
     size_t used_ = 0;
     bool error_ = false;
+    int cause_ = 0;
     size_t writeBehind_;
     uint64_t written_ = 0;  // bytes handed to the file
     uint64_t sent_ = 0;     // bytes whose write-out has been started

@@ -16,8 +16,6 @@ namespace trelvik {
 
 namespace {
 
-constexpr std::string_view kJournalHeading = "# trelvik commit: each line names a file whose partial file takes its name";
-
 bool rename(const std::string& from, const std::string& to, std::string& error) {
     if (std::rename(from.c_str(), to.c_str()) == 0) return true;
     error = to + ": " + std::strerror(errno);
@@ -40,7 +38,7 @@ bool commitOutputs(const std::string& journal, const std::vector<std::string>& f
         BufferedFile out(0);
         const std::string partial = partialName(journal);
         if (!out.create(partial)) {
-            error = partial + ": " + std::strerror(errno);
+            error = partial + ": " + out.failure();
             return false;
         }
         out.put(kJournalHeading);
@@ -51,7 +49,7 @@ bool commitOutputs(const std::string& journal, const std::vector<std::string>& f
             out.put('\n');
         }
         if (!out.close()) {
-            error = partial + ": cannot be written";
+            error = partial + ": " + out.failure();
             ::unlink(partial.c_str());
             return false;
         }

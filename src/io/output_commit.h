@@ -11,9 +11,14 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace trelvik {
+
+// The first line of a commit journal.
+inline constexpr std::string_view kJournalHeading =
+    "# trelvik commit: each line names a file whose partial file takes its name";
 
 // Renames the partial file of every path of `finals` to the path. With a
 // journal path, the journal is written first and removed after the last

@@ -1,6 +1,7 @@
 #include "output/hub_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -29,15 +30,23 @@ int64_t speciesNodeCount(const Species& species) {
     return count;
 }
 
-// Opens the hub file and writes its header. False after a message (none
-// when a write fails).
+bool hubFailed(const BufferedFile& out, const std::string& name) {
+    reportLine("Can't create hub file ", name, ": ", out.failure());
+    return false;
+}
+
+// Opens the hub file and writes its header. False after a message.
 bool startHubFile(BufferedFile& out, const std::vector<Species>& table, const std::string& name, bool distinct,
                   const std::string& writeTo) {
     const std::string& path = writeTo.empty() ? name : writeTo;
     ensureParentDirectory(path);
     // A folder under the final name would refuse the file only once it is complete.
-    if (isFolder(name) || !out.create(path)) {
-        reportLine("Can't create hub file ", name);
+    if (isFolder(name)) {
+        reportLine("Can't create hub file ", name, ": ", std::strerror(EISDIR));
+        return false;
+    }
+    if (!out.create(path)) {
+        reportLine("Can't create hub file ", name, ": ", out.failure());
         return false;
     }
     const size_t speciesTotal = table.size();
@@ -51,7 +60,7 @@ bool startHubFile(BufferedFile& out, const std::vector<Species>& table, const st
     }
     storeI64(header.data() + 8, offset);
     out.write(header.data(), header.size());
-    return out.good();
+    return out.good() || hubFailed(out, name);
 }
 
 // A species block sized for its nodes, its records zero.
@@ -125,9 +134,9 @@ bool writeHubFile(std::vector<Species>& table, const DumpFiles& dump, int32_t se
                                           });
         if (!walked) return false;
         out.write(block.data(), block.size());
-        if (!out.good()) return false;
+        if (!out.good()) return hubFailed(out, name);
     }
-    return out.close();
+    return out.close() || hubFailed(out, name);
 }
 
 bool writeHubFileFromGraph(const std::vector<Species>& table, const std::string& name, bool distinct,
@@ -158,9 +167,9 @@ bool writeHubFileFromGraph(const std::vector<Species>& table, const std::string&
             return false;
         }
         out.write(block.data(), block.size());
-        if (!out.good()) return false;
+        if (!out.good()) return hubFailed(out, name);
     }
-    return out.close();
+    return out.close() || hubFailed(out, name);
 }
 
 }  // namespace trelvik

@@ -1,6 +1,7 @@
 #include "output/star_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <span>
 #include <string>
@@ -99,8 +100,12 @@ bool startStarFile(BufferedFile& out, std::vector<unsigned char>& header, int32_
     const std::string& path = writeTo.empty() ? name : writeTo;
     ensureParentDirectory(path);
     // A folder under the final name would refuse the file only once it is complete.
-    if (isFolder(name) || !out.create(path)) {
-        reportLine("Can't create star file ", name);
+    if (isFolder(name)) {
+        reportLine("Can't create star file ", name, ": ", std::strerror(EISDIR));
+        return false;
+    }
+    if (!out.create(path)) {
+        reportLine("Can't create star file ", name, ": ", out.failure());
         return false;
     }
     const int64_t headerSize = static_cast<int64_t>(kStarHeaderFixed) + 8 * nodeCount;
@@ -117,10 +122,14 @@ bool startStarFile(BufferedFile& out, std::vector<unsigned char>& header, int32_
 // Writes the header, with the file size, then one record per node of the
 // species' toplevels from their edge stores.
 int64_t finishStarFile(BufferedFile& out, std::vector<unsigned char>& header, int64_t fileSize,
-                       const Species& species, int32_t s, const TargetIndex& targets) {
+                       const Species& species, int32_t s, const TargetIndex& targets, const std::string& name) {
+    const auto failed = [&] {
+        reportLine("Can't create star file ", name, ": ", out.failure());
+        return int64_t{-1};
+    };
     storeI64(header.data() + 16, fileSize);
     out.write(header.data(), header.size());
-    if (!out.good()) return -1;
+    if (!out.good()) return failed();
 
     int64_t written = 0;
     std::vector<TargetIndex::Target> found;
@@ -142,11 +151,11 @@ int64_t finishStarFile(BufferedFile& out, std::vector<unsigned char>& header, in
                 out.commit(size);
             else
                 out.write(at, size);
-            if (!out.good()) return -1;
+            if (!out.good()) return failed();
             written += static_cast<int64_t>(edges.size());
         }
     }
-    if (!out.close()) return -1;
+    if (!out.close()) return failed();
     return written;
 }
 
@@ -165,7 +174,7 @@ int64_t writeStarFile(Species& species, int32_t s, const DumpFiles& dump, int32_
             return loader.load(in, NodeBlockPlace{s, t, m}, tl);
         });
     if (!walked) return -1;
-    return finishStarFile(out, header, offsets.fileSize(), species, s, targets);
+    return finishStarFile(out, header, offsets.fileSize(), species, s, targets, name);
 }
 
 int64_t writeStarFileFromGraph(const Species& species, int32_t s, const TargetIndex& targets,
@@ -178,12 +187,15 @@ int64_t writeStarFileFromGraph(const Species& species, int32_t s, const TargetIn
     int64_t index = 0;
     for (const Toplevel& toplevel : species.toplevels) {
         for (const Node& node : toplevel.nodes.nodes) {
-            if (index >= nodeCount) return -1;
+            if (index >= nodeCount) {
+                reportLine("Can't create star file ", name, ": more nodes than the species counts");
+                return -1;
+            }
             storeI64(header.data() + kStarHeaderFixed + 8 * static_cast<size_t>(index++), offset);
             offset += recordSize(node.edgeCount);
         }
     }
-    return finishStarFile(out, header, offset, species, s, targets);
+    return finishStarFile(out, header, offset, species, s, targets, name);
 }
 
 }  // namespace trelvik

@@ -1,6 +1,8 @@
 #include "stats/hce_counts.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 
 #include <sys/stat.h>
@@ -23,8 +25,13 @@ HceCounts::HceCounts(const std::string& path, const Graph& graph, const ProcessG
     if (!group.root()) return;
     partial_ = !writesInPlace(path);
     // A folder under the name would refuse the file only once it is complete.
-    opened_ = partial_ ? !isFolder(path) && file_.create(partialName(path)) : file_.open(path);
-    if (!opened_) std::cout << "Cannot write HCE counts to " << path << '\n';
+    if (partial_ && isFolder(path)) {
+        opened_ = false;
+        std::cout << "Cannot write HCE counts to " << path << ": " << std::strerror(EISDIR) << '\n';
+        return;
+    }
+    opened_ = partial_ ? file_.create(partialName(path)) : file_.open(path);
+    if (!opened_) std::cout << "Cannot write HCE counts to " << path << ": " << file_.failure() << '\n';
 }
 
 void HceCounts::writeBlock(const Graph& graph, bool second) {
@@ -88,7 +95,7 @@ void HceCounts::writeEdgeCountBlock(const Graph& graph, const ProcessGroup& grou
 bool HceCounts::close() {
     if (!file_.isOpen()) return opened_;
     if (file_.close()) return true;
-    std::cout << "Cannot write HCE counts to " << path_ << '\n';
+    std::cout << "Cannot write HCE counts to " << path_ << ": " << file_.failure() << '\n';
     return false;
 }
 

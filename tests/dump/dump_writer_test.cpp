@@ -102,7 +102,8 @@ TEST(DumpWriter, EndsEdgeLinesWithTheStrandOnlyWhenStrandsAreDistinct) {
     }
 }
 
-TEST(DumpWriter, ReportsFilesItCannotCreateAndGoesOn) {
+// Of several files that fail at once, the first of the dump is named, once.
+TEST(DumpWriter, ReportsTheFirstFileItCannotCreateWithTheCause) {
     testing::DumpRun run;
     ScratchDir dir;
     writeFile(dir / "blocker", "a file where a folder should be");
@@ -110,8 +111,16 @@ TEST(DumpWriter, ReportsFilesItCannotCreateAndGoesOn) {
     run.dump = dir / "blocker/";
     CoutCapture out;
     run.writeDump();
-    EXPECT_EQ(out.text(), "Cannot dump to " + (dir / "blocker/species.txt") + "\nCannot dump to " +
-                              (dir / "blocker/0.0.txt") + "\nCannot dump to " + (dir / "blocker/1.0.txt") + "\n");
+    EXPECT_EQ(out.text(), "Cannot dump to " + (dir / "blocker/species.txt") + ": Not a directory\n");
+    // Folders under the partial names of the second species' files and of
+    // the first's node file: the first's is named, whichever thread met its
+    // failure first.
+    run.dump = dir / "";
+    for (const char* name : {"0.0.txt.partial", "t1.0.txt.partial", "1.0.txt.partial"})
+        std::filesystem::create_directories(dir / name);
+    CoutCapture again;
+    run.writeDump();
+    EXPECT_EQ(again.text(), "Cannot dump to " + (dir / "0.0.txt") + ": File exists\n");
 }
 
 TEST(OutputEdgeOrder, ComparesLengthSpeciesToplevelStrandThenPosition) {

@@ -43,7 +43,7 @@ printf '[trelvik]\nhcecount = blocker/hce.txt\n' >> "$dir/config.ini"
 (cd "$dir" && expect_status 9 "$TRELVIK" --statonly -o "blocker/log#.txt" config.ini)
 expect_text "$WORK/console.txt" "A total of 2 organism IDs read:"
 expect_line "$WORK/console.txt" "Cannot open log file blocker/log.txt; output stays on the console."
-expect_line "$WORK/console.txt" "Cannot write HCE counts to blocker/hce.txt"
+expect_line "$WORK/console.txt" "Cannot write HCE counts to blocker/hce.txt: Not a directory"
 
 # Debug probes and HCE counts: the trace holds "read", "out_" and "in_" lines
 # near the probes; a statonly run writes block 1 of the counts only.

@@ -19,7 +19,7 @@ mkdir -p "$dir/out/stars/mmu.stf"
 (cd "$dir" && expect_status 6 "$TRELVIK" config.ini)
 log="$dir/out/trvk_log.txt"
 expect_line "$log" "hsa : 319 edges written"
-expect_line "$log" "mmu : Can't create star file out/stars/mmu.stf"
+expect_line "$log" "mmu : Can't create star file out/stars/mmu.stf: Is a directory"
 grep -q '^dre : ' "$log" && fail "a line for the species after the failed one"
 grep -q 'Initial graph built' "$dir/out/trvk_err.log" && fail "the hub was reported written"
 # No star file of the failed run takes its name, however far its writing got.
@@ -52,7 +52,7 @@ dir=$(setup dumpfail)
 (cd "$dir/out" && find dump -type f | sort | xargs md5sum) > "$WORK/dump-before.md5"
 mkdir "$dir/out/dump/1.0.txt.partial"
 (cd "$dir" && expect_status 8 "$TRELVIK" config.ini)
-expect_line "$dir/out/trvk_log.txt" "Cannot dump to out/dump/1.0.txt"
+expect_line "$dir/out/trvk_log.txt" "Cannot dump to out/dump/1.0.txt: File exists"
 grep -q 'edges written' "$dir/out/trvk_log.txt" && fail "outputs written after a failed dump"
 rmdir "$dir/out/dump/1.0.txt.partial"
 (cd "$dir/out" && find dump -type f | sort | xargs md5sum) > "$WORK/dump-after.md5"
@@ -83,7 +83,7 @@ mkdir -p "$dir/out/example.hub"
 (cd "$dir" && expect_status 7 "$TRELVIK" config.ini)
 log="$dir/out/trvk_log.txt"
 for line in "hsa : 319 edges written" "mmu : 218 edges written" "dre : 265 edges written" \
-            "Can't create hub file out/example.hub"; do
+            "Can't create hub file out/example.hub: Is a directory"; do
   expect_line "$log" "$line"
 done
 [ "$(grep -n "Can't create hub" "$log" | cut -d: -f1)" -gt "$(grep -n '^dre : ' "$log" | cut -d: -f1)" ] ||

@@ -123,7 +123,7 @@ stages=(
   "HCE write error|9|sed -i 's#^hcecount .*#hcecount = /dev/full#' config.ini|cp '$WORK/config.ini' config.ini"
 )
 failing_reruns "" "$TRELVIK"
-expect_line "$WORK/console.txt" "Cannot write HCE counts to /dev/full"
+expect_line "$WORK/console.txt" "Cannot write HCE counts to /dev/full: No space left on device"
 [ -c /dev/full ] || fail "/dev/full is no longer a device"
 # Mended, the rerun replaces every output together.
 (cd "$dir" && expect_status 0 "$TRELVIK" config.ini)

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "dump/dump_fixture.h"
 #include "output/hub_file.h"
 #include "output/output_bytes.h"
@@ -93,7 +99,30 @@ TEST(HubFile, ReportsAHubFileItCannotCreate) {
     run.hubname = "";
     CoutCapture out;
     EXPECT_FALSE(run.writeHubFile());
-    EXPECT_EQ(out.text(), "Can't create hub file \n");
+    EXPECT_EQ(out.text(), "Can't create hub file : No such file or directory\n");
+}
+
+// A write that fails (here past a file size limit, as on a full disk) is
+// told with the system's reason. The limit is set in a child process of its own.
+TEST(HubFile, ReportsAWriteThatFailsWithTheCause) {
+    testing::DumpRun run;
+    ScratchDir dir;
+    ASSERT_TRUE(dumpAndRebuild(run, 1, dir / ""));
+    run.hubname = dir / "limited.hub";
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{100, 100};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        CoutCapture out;
+        const bool written = run.writeHubFile();
+        _exit(!written && out.text() == "Can't create hub file " + run.hubname + ": File too large\n" ? 0 : 1);
+    }
+    int status = -1;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace

@@ -114,7 +114,7 @@ TEST(StarFile, FailsOnDroppedDuplicatesMissingTargetsAndUncreatableFiles) {
     {
         CoutCapture out;
         EXPECT_EQ(run.writeStarFile(0), -1);
-        EXPECT_EQ(out.text(), "Can't create star file " + (dir / "blocker/hsa.stf") + "\n");
+        EXPECT_EQ(out.text(), "Can't create star file " + (dir / "blocker/hsa.stf") + ": Not a directory\n");
     }
 }
 

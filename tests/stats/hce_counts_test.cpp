@@ -92,7 +92,7 @@ TEST(HceCounts, WriteErrorsAndUnusableNamesAreTold) {
         EXPECT_FALSE(counts.partial());
         counts.writeHitCountBlock(graph);
         EXPECT_FALSE(counts.close());
-        EXPECT_EQ(out.text(), "Cannot write HCE counts to /dev/full\n");
+        EXPECT_EQ(out.text(), "Cannot write HCE counts to /dev/full: No space left on device\n");
     }
     const std::string folder = tempPath("folder");
     std::filesystem::create_directories(folder);
@@ -100,7 +100,7 @@ TEST(HceCounts, WriteErrorsAndUnusableNamesAreTold) {
     HceCounts counts(folder, graph, ProcessGroup{});
     EXPECT_FALSE(counts.opened());
     EXPECT_FALSE(counts.close());
-    EXPECT_EQ(out.text(), "Cannot write HCE counts to " + folder + "\n");
+    EXPECT_EQ(out.text(), "Cannot write HCE counts to " + folder + ": Is a directory\n");
     EXPECT_FALSE(std::filesystem::exists(folder + ".partial"));
     std::filesystem::remove_all(folder);
 }
