@@ -1,0 +1,512 @@
+#include "compare/compare_run.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <set>
+#include <sstream>
+
+#include "compare/compare_config.h"
+#include "compare/genome_names.h"
+#include "compare/program_runner.h"
+#include "compare/step_stamps.h"
+#include "io/line_reader.h"
+#include "settings/configuration.h"
+
+namespace trelvik::compare {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Dot plots of every pair are drawn up to this many pairs (6 genomes);
+// beyond, one file a pair would swamp the folder, and the report draws any
+// pair on request.
+constexpr size_t kMostDotPlotPairs = 15;
+
+struct Command {
+    std::string program;  // "trelvik-align", "trelvik" or "trelvik-view"
+    std::vector<std::string> args;
+};
+
+enum class Reads { genomes, hits, graph };
+
+struct Step {
+    std::string key;  // its stamp and its log file
+    std::string title;
+    Reads reads;
+    std::vector<Command> commands;
+    std::vector<std::string> outputs;  // as this process sees them
+    int failure = kViewFailed;
+};
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+std::string seconds(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f s", value);
+    return text;
+}
+
+std::string shellWord(const std::string& word) {
+    if (!word.empty() && word.find_first_of(" \t'\"\\$`*?;&|<>()") == std::string::npos) return word;
+    std::string quoted = "'";
+    for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+std::vector<std::string> lastLines(const std::string& path, size_t count) {
+    std::ifstream in(path);
+    std::deque<std::string> lines;
+    std::string line;
+    while (std::getline(in, line)) {
+        lines.push_back(line);
+        if (lines.size() > count) lines.pop_front();
+    }
+    return {lines.begin(), lines.end()};
+}
+
+bool writeWhole(const std::string& path, const std::string& text, std::string& error) {
+    const std::string partial = path + ".partial";
+    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    if (!out || std::rename(partial.c_str(), path.c_str()) != 0) {
+        error = path + ": cannot be written: " + std::strerror(errno);
+        std::remove(partial.c_str());
+        return false;
+    }
+    return true;
+}
+
+class Comparison {
+public:
+    explicit Comparison(const CompareOptions& options) : options_(options) {}
+
+    int run() {
+        const auto start = std::chrono::steady_clock::now();
+        shown_ = options_.output;
+        while (shown_.size() > 1 && shown_.back() == '/') shown_.pop_back();
+        out_ = fs::absolute(shown_).lexically_normal().string();
+        while (out_.size() > 1 && out_.back() == '/') out_.pop_back();
+        if (int status = findPrograms(); status != kDone) return status;
+
+        generated_ = options_.config.empty();
+        std::string configText;
+        if (generated_) {
+            if (const std::string why = unusablePath(out_); !why.empty())
+                return refuse(kRefused, "the output folder " + shown_ + " cannot stand in a configuration: " + why);
+            if (int status = genomeConfig(configText); status != kDone) return status;
+            ownConfig_ = out_ + "/config.ini";
+            configArg_ = "config.ini";
+            runFolder_ = out_;
+            if (int status = readOldConfig(); status != kDone) return status;
+        } else {
+            ownConfig_ = configArg_ = options_.config;
+        }
+        std::error_code made;
+        fs::create_directories(out_ + "/logs", made);
+        if (made) return refuse(kBadOutput, "cannot create the folder " + shown_ + "/logs: " + made.message());
+        stamps_.emplace(out_ + '/' + kStampFile);
+        std::string configNews;  // what became of DIR/config.ini; empty: unchanged
+        if (generated_ && oldConfig_ != configText) {
+            const auto writing = std::chrono::steady_clock::now();
+            std::string error;
+            if (!writeWhole(ownConfig_, configText, error)) return refuse(kBadOutput, error);
+            configNews = std::string(oldConfig_ ? "written again, " : "written, ") + seconds(secondsSince(writing));
+        }
+        settings_.configFile = ownConfig_;
+        if (!readConfiguration(settings_, GivenOnCommandLine{}))
+            return refuse(kBadInput, "the configuration " + ownConfig_ + " cannot be used (the message above)");
+        if (settings_.dump.empty() || settings_.hubname.empty())
+            return refuse(kBadInput, "the configuration " + ownConfig_ +
+                                         " names no dump or no hubname; the results are read through them");
+        for (const SpeciesEntry& s : settings_.species) ids_.push_back(s.organismId);
+
+        std::vector<Step> steps = plan();
+        const int total = static_cast<int>(steps.size()) + (generated_ ? 1 : 0);
+        int number = 0;
+        if (generated_) {
+            const std::string line = "[1/" + std::to_string(total) + "] configuration " + shown_ + "/config.ini (" +
+                                     std::to_string(ids_.size()) + " genomes): ";
+            if (configNews.empty()) {
+                later_.push_back(line + "unchanged");
+            } else {
+                sayWork();
+                std::cout << line << configNews << '\n';
+            }
+            number = 1;
+        }
+        for (const Step& step : steps) {
+            if (int status = perform(step, ++number, total); status != kDone) return status;
+        }
+        if (!worked_) {
+            std::cout << "trelvik-compare: nothing to do: every result in " << shown_ << "/ is up to date ("
+                      << ids_.size() << " genomes, " << pairCount() << " pairs)\n";
+            return kDone;
+        }
+        std::cout << "Done in " << seconds(secondsSince(start)) << "; the results are in " << shown_ << "/";
+        if (fs::exists(out_ + "/report.html"))
+            std::cout << ": open " << shown_ << "/report.html in a web browser\n";
+        else
+            std::cout << " (summary.txt, blocks.tsv, heatmap.svg, synteny.svg, ...)\n";
+        return kDone;
+    }
+
+private:
+    int refuse(int status, const std::string& message) {
+        std::cout.flush();
+        std::cerr << "trelvik-compare: " << message << '\n';
+        return status;
+    }
+
+    size_t pairCount() const { return ids_.size() * (ids_.size() - (ids_.empty() ? 0 : 1)) / 2; }
+
+    int findPrograms() {
+        const std::string folder = ownFolder();
+        if (folder.empty()) return refuse(kNoProgram, "cannot tell its own folder from /proc/self/exe");
+        for (const char* name : {"trelvik-align", "trelvik", "trelvik-view"}) {
+            const std::string path = folder + '/' + name;
+            if (::access(path.c_str(), X_OK) != 0)
+                return refuse(kNoProgram, "no program " + std::string(name) + " beside it in " + folder +
+                                              " (Trelvik's programs are installed together)");
+            programs_[name] = path;
+        }
+        return kDone;
+    }
+
+    // The genome files into the text of DIR/config.ini.
+    int genomeConfig(std::string& text) {
+        std::vector<std::string> paths;
+        std::vector<std::pair<dev_t, ino_t>> files;
+        for (const std::string& given : options_.genomes) {
+            struct stat info {};
+            if (::stat(given.c_str(), &info) != 0)
+                return refuse(kBadInput, "genome file " + given + " cannot be read: " + std::strerror(errno));
+            if (!S_ISREG(info.st_mode)) return refuse(kBadInput, "genome file " + given + " is not a file");
+            for (size_t k = 0; k < files.size(); ++k) {
+                if (files[k] == std::make_pair(info.st_dev, info.st_ino))
+                    return refuse(kBadInput, "genome file " + given + " is given twice" +
+                                                 (options_.genomes[k] == given ? std::string()
+                                                                               : " (also as " + options_.genomes[k] + ")") +
+                                                 "; give each genome once");
+            }
+            files.emplace_back(info.st_dev, info.st_ino);
+            const std::string path = fs::absolute(given).lexically_normal().string();
+            if (const std::string why = unusablePath(path); !why.empty())
+                return refuse(kBadInput, "genome file " + given + " cannot stand in a configuration: " + why);
+            paths.push_back(path);
+        }
+        const std::vector<std::string> ids = organismIds(paths);
+        std::vector<ConfigSpecies> species;
+        for (size_t k = 0; k < paths.size(); ++k) {
+            std::string name;
+            std::string error;
+            if (!readGenomeName(paths[k], name, error)) return refuse(kBadInput, "genome file " + error);
+            species.push_back({ids[k], name, paths[k]});
+        }
+        text = configText(species, out_);
+        return kDone;
+    }
+
+    // A config.ini already in the folder: one it wrote, or a user's own, which stays.
+    int readOldConfig() {
+        std::ifstream in(ownConfig_, std::ios::binary);
+        if (!in) return kDone;
+        std::ostringstream whole;
+        whole << in.rdbuf();
+        oldConfig_ = whole.str();
+        if (oldConfig_->starts_with(kOwnHeading)) return kDone;
+        return refuse(kBadInput, shown_ + "/config.ini is a configuration of one's own (its first line is not \"" +
+                                     std::string(kOwnHeading) + " ...\"), so it stays as it is: give it with "
+                                     "--config " + shown_ + "/config.ini -o " + shown_ + ", or choose another folder");
+    }
+
+    // A result's path as the programs are given it, and as this process sees it.
+    std::string given(const std::string& name) const { return generated_ ? name : out_ + '/' + name; }
+    std::string own(const std::string& name) const { return out_ + '/' + name; }
+
+    std::vector<std::string> blockOptions() const {
+        std::vector<std::string> args;
+        if (!options_.minLength.empty()) args.insert(args.end(), {"--min-length", options_.minLength});
+        if (!options_.maxGap.empty()) args.insert(args.end(), {"--max-gap", options_.maxGap});
+        return args;
+    }
+
+    Command view(std::vector<std::string> args) const {
+        args.push_back(configArg_);
+        return {"trelvik-view", std::move(args)};
+    }
+
+    // Every step after the configuration, in order. A step that trelvik-view
+    // cannot do yet is left out by its one line.
+    std::vector<Step> plan() {
+        std::vector<Step> steps;
+        Step align{"align", "aligning " + std::to_string(pairCount()) + " pairs (trelvik-align)", Reads::genomes,
+                   {}, {}, kAlignFailed};
+        std::vector<std::string> args;
+        if (!options_.preset.empty()) args.insert(args.end(), {"-x", options_.preset});
+        if (!options_.jobs.empty()) args.insert(args.end(), {"--jobs", options_.jobs});
+        args.push_back(configArg_);
+        if (!options_.minimap2Options.empty()) {
+            args.push_back("--");
+            args.insert(args.end(), options_.minimap2Options.begin(), options_.minimap2Options.end());
+        }
+        align.commands.push_back({"trelvik-align", args});
+        steps.push_back(align);
+
+        steps.push_back({"graph", "building the graph (trelvik)", Reads::hits, {{"trelvik", {configArg_}}},
+                         {settings_.dump + "manifest.txt", settings_.hubname}, kGraphFailed});
+
+        Step edges{"edges", "edges (BEDPE) and genome files", Reads::graph, {view({"edges", "-o", given("edges.bedpe")})},
+                   {own("edges.bedpe")}};
+        for (const std::string& id : ids_) {
+            edges.commands.push_back(view({"genome", "--species", id, "-o", given("genomes/" + id + ".genome")}));
+            edges.outputs.push_back(own("genomes/" + id + ".genome"));
+        }
+        steps.push_back(edges);
+
+        Step blocks{"blocks", "synteny blocks (TSV, BED, summary)", Reads::graph, {}, {own("blocks.tsv"), own("blocks-summary.txt")}};
+        std::vector<std::string> table{"blocks"};
+        for (const std::string& o : blockOptions()) table.push_back(o);
+        std::vector<std::string> summary = table;
+        table.insert(table.end(), {"--bed-prefix", given("blocks/"), "-o", given("blocks.tsv")});
+        summary.insert(summary.end(), {"--summary", "-o", given("blocks-summary.txt")});
+        blocks.commands = {view(table), view(summary)};
+        for (const std::string& id : ids_) blocks.outputs.push_back(own("blocks/" + id + ".bed"));
+        steps.push_back(blocks);
+
+        steps.push_back({"summary", "summary of the graph", Reads::graph, {view({"summary", "-o", given("summary.txt")})},
+                         {own("summary.txt")}});
+
+        Step pictures{"pictures", "pictures (heatmap, degrees, synteny", Reads::graph, {}, {}};
+        for (const char* kind : {"heatmap", "degrees", "synteny"}) {
+            std::vector<std::string> plot{"plot", kind};
+            if (std::string(kind) == "synteny")
+                for (const std::string& o : blockOptions()) plot.push_back(o);
+            plot.insert(plot.end(), {"-o", given(std::string(kind) + ".svg")});
+            pictures.commands.push_back(view(plot));
+            pictures.outputs.push_back(own(std::string(kind) + ".svg"));
+        }
+        if (pairCount() <= kMostDotPlotPairs) {
+            pictures.title += ", a dot plot of each pair";
+            for (size_t a = 0; a < ids_.size(); ++a) {
+                for (size_t b = a + 1; b < ids_.size(); ++b) {
+                    const std::string name = "dotplots/" + ids_[a] + "_" + ids_[b] + ".svg";
+                    pictures.commands.push_back(view({"plot", "dotplot", "--pair", ids_[a] + "," + ids_[b], "-o", given(name)}));
+                    pictures.outputs.push_back(own(name));
+                }
+            }
+        }
+        pictures.title += ")";
+        steps.push_back(pictures);
+
+        // Steps of trelvik-view commands still to come: each line adds one.
+        // steps.push_back({"pairs", "identity of each pair (pairs.tsv)", Reads::graph, {view({"pairs", "-o", given("pairs.tsv")})}, {own("pairs.tsv")}});
+        // steps.push_back({"tree", "tree of the genomes (tree.nwk)", Reads::graph, {view({"tree", "-o", given("tree.nwk")})}, {own("tree.nwk")}});
+        // steps.push_back({"report", "report (report.html)", Reads::graph, {view({"report", "-o", given("report.html")})}, {own("report.html")}});
+        return steps;
+    }
+
+    // The checksum of what a step reads, or nothing when a file of it
+    // cannot be read (the step then runs, and says what is wrong).
+    std::optional<std::string> inputsOf(const Step& step) {
+        InputDigest digest;
+        for (const Command& command : step.commands) {
+            if (!digest.file(programs_[command.program])) return std::nullopt;
+            digest.text(command.program);
+            // The pairs aligned at once change no hits file.
+            for (size_t k = 0; k < command.args.size(); ++k) {
+                if (command.args[k] == "--jobs")
+                    ++k;
+                else
+                    digest.text(command.args[k]);
+            }
+        }
+        if (!digest.file(ownConfig_)) return std::nullopt;
+        for (const SpeciesEntry& s : settings_.species)
+            if (!digest.file(s.sequenceFile)) return std::nullopt;
+        if (step.reads == Reads::genomes) return digest.value();
+        if (!digest.file(settings_.hits)) return std::nullopt;
+        for (const std::string& file : hitsFiles())
+            if (!digest.file(file)) return std::nullopt;
+        if (step.reads == Reads::hits) return digest.value();
+        if (!digest.file(settings_.dump + "manifest.txt") || !digest.file(settings_.hubname)) return std::nullopt;
+        if (!settings_.hcecount.empty() && !digest.file(settings_.hcecount)) return std::nullopt;
+        return digest.value();
+    }
+
+    // The hits files the hits list names (empty when it cannot be read).
+    std::vector<std::string> hitsFiles() const {
+        std::vector<std::string> files;
+        LineReader reader;
+        if (!reader.open(settings_.hits)) return files;
+        std::string_view line;
+        while (reader.next(line)) {
+            if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+            if (!line.empty()) files.emplace_back(line);
+        }
+        return files;
+    }
+
+    bool outputsPresent(const Step& step) const {
+        std::vector<std::string> outputs = step.outputs;
+        if (step.key == "align") {
+            outputs.push_back(settings_.hits);
+            for (const std::string& file : hitsFiles()) outputs.push_back(file);
+        }
+        for (const std::string& path : outputs) {
+            struct stat info {};
+            if (::stat(path.c_str(), &info) != 0) return false;
+        }
+        return true;
+    }
+
+    void sayWork() {
+        if (worked_) return;
+        worked_ = true;
+        for (const std::string& line : later_) std::cout << line << '\n';
+        later_.clear();
+    }
+
+    int perform(const Step& step, int number, int total) {
+        const std::string label = "[" + std::to_string(number) + "/" + std::to_string(total) + "] " + step.title;
+        const std::optional<std::string> inputs = inputsOf(step);
+        if (inputs && stamps_->matches(step.key, *inputs) && outputsPresent(step)) {
+            if (worked_)
+                std::cout << label << ": up to date\n";
+            else
+                later_.push_back(label + ": up to date");
+            return kDone;
+        }
+        sayWork();
+        std::string error;
+        if (!stamps_->clear(step.key, error)) return refuse(kBadOutput, error);
+        for (const char* folder : {"genomes", "blocks", "dotplots"}) {
+            std::error_code ignored;
+            fs::create_directories(own(folder), ignored);
+        }
+        std::cout << label << " ..." << std::flush;
+        const auto start = std::chrono::steady_clock::now();
+        const std::string logName = "logs/" + step.key + ".log";
+        const std::string log = own(logName);
+        const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            std::cout << '\n';
+            return refuse(kBadOutput, log + ": cannot be written: " + std::strerror(errno));
+        }
+        int status = kDone;
+        for (const Command& command : step.commands) {
+            std::vector<std::string> argv{programs_[command.program]};
+            argv.insert(argv.end(), command.args.begin(), command.args.end());
+            std::string line = "$";
+            for (const std::string& a : argv) line += ' ' + shellWord(a);
+            line += '\n';
+            const off_t before = ::lseek(fd, 0, SEEK_END);
+            if (::write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
+                ::close(fd);
+                std::cout << '\n';
+                return refuse(kBadOutput, log + ": cannot be written: " + std::strerror(errno));
+            }
+            const ProgramEnd end = runProgram(argv, runFolder_, fd);
+            if (!end.started) {
+                ::close(fd);
+                std::cout << '\n';
+                return refuse(kNoProgram, "cannot start " + end.error);
+            }
+            if (interruptSignal() != 0) {
+                ::close(fd);
+                std::cout << '\n';
+                refuse(128 + interruptSignal(), "interrupted in step " + std::to_string(number) + " (" + step.title +
+                                                    "); a rerun does it again");
+                return 128 + interruptSignal();
+            }
+            if (end.status != 0) {
+                ::close(fd);
+                std::cout << '\n';
+                return failed(step, number, command, end.status, log, logName, before);
+            }
+        }
+        ::close(fd);
+        std::string note;
+        if (step.key == "align") note = alignedAndKept(log);
+        std::cout << ' ' << note << seconds(secondsSince(start)) << '\n';
+        const std::optional<std::string> done = inputsOf(step);
+        if (done && !stamps_->set(step.key, *done, error)) return refuse(kBadOutput, error);
+        return status;
+    }
+
+    // "4 aligned, 6 kept, " from trelvik-align's last line.
+    static std::string alignedAndKept(const std::string& log) {
+        for (const std::string& line : lastLines(log, 40)) {
+            const size_t at = line.find(" pairs aligned, ");
+            const size_t kept = line.find(" kept");
+            if (!line.starts_with("trelvik-align: ") || at == std::string::npos || kept == std::string::npos) continue;
+            const std::string aligned = line.substr(15, at - 15);
+            return aligned + " aligned, " + line.substr(at + 16, kept - at - 16) + " kept, ";
+        }
+        return {};
+    }
+
+    int failed(const Step& step, int number, const Command& command, int status, const std::string& log,
+               const std::string& logName, off_t commandStart) {
+        std::string said;
+        {
+            std::ifstream in(log, std::ios::binary);
+            in.seekg(commandStart);
+            std::ostringstream rest;
+            rest << in.rdbuf();
+            said = rest.str();
+        }
+        std::cout.flush();
+        const bool unknownCommand = command.program == "trelvik-view" && status == 1 &&
+                                    said.find("unknown command '" + command.args.front() + "'") != std::string::npos;
+        if (unknownCommand) {
+            std::cerr << "trelvik-compare: step " << number << " (" << step.title << ") needs the command '"
+                      << command.args.front() << "' of trelvik-view, which " << programs_[command.program]
+                      << " does not know yet (install a newer Trelvik); every result before it is in " << shown_
+                      << "/\n";
+            return kViewTooOld;
+        }
+        std::cerr << "trelvik-compare: step " << number << " (" << step.title << ") failed: " << command.program
+                  << " ended with exit status " << status << "; its last lines (" << shown_ << '/' << logName
+                  << "):\n";
+        for (const std::string& line : lastLines(log, 15)) std::cerr << "  | " << line << '\n';
+        return step.failure;
+    }
+
+    const CompareOptions& options_;
+    std::string shown_;  // the output folder as the user wrote it
+    std::string out_;    // absolute
+    bool generated_ = true;
+    std::map<std::string, std::string> programs_;
+    std::string ownConfig_;   // as this process reads it
+    std::string configArg_;   // as the programs are given it
+    std::string runFolder_;   // where they run; empty: here
+    std::optional<std::string> oldConfig_;
+    Settings settings_;
+    std::vector<std::string> ids_;
+    std::optional<StepStamps> stamps_;
+    bool worked_ = false;
+    std::vector<std::string> later_;  // lines of steps up to date, said once a step works
+};
+
+}  // namespace
+
+int runCompare(const CompareOptions& options) {
+    forwardInterrupts();
+    return Comparison(options).run();
+}
+
+}  // namespace trelvik::compare
