@@ -47,6 +47,23 @@ struct Step {
     std::vector<Command> commands;
     std::vector<std::string> outputs;  // as this process sees them
     int failure = kViewFailed;
+    // A folder of its outputs alone, where files of genomes no longer
+    // compared are removed.
+    std::string folder = {};
+};
+
+// The last steps, each one command of trelvik-view writing one file; a step
+// runs once its command is ready in trelvik-view.
+struct LastStep {
+    const char* command;
+    const char* title;
+    const char* file;
+    bool ready;
+};
+constexpr LastStep kLastSteps[] = {
+    {"pairs", "identity of each pair (pairs.tsv)", "pairs.tsv", false},
+    {"tree", "tree of the genomes (tree.nwk)", "tree.nwk", false},
+    {"report", "report (report.html)", "report.html", false},
 };
 
 double secondsSince(std::chrono::steady_clock::time_point start) {
@@ -275,6 +292,7 @@ private:
             edges.commands.push_back(view({"genome", "--species", id, "-o", given("genomes/" + id + ".genome")}));
             edges.outputs.push_back(own("genomes/" + id + ".genome"));
         }
+        edges.folder = own("genomes");
         steps.push_back(edges);
 
         Step blocks{"blocks", "synteny blocks (TSV, BED, summary)", Reads::graph, {}, {own("blocks.tsv"), own("blocks-summary.txt")}};
@@ -285,6 +303,7 @@ private:
         summary.insert(summary.end(), {"--summary", "-o", given("blocks-summary.txt")});
         blocks.commands = {view(table), view(summary)};
         for (const std::string& id : ids_) blocks.outputs.push_back(own("blocks/" + id + ".bed"));
+        blocks.folder = own("blocks");
         steps.push_back(blocks);
 
         steps.push_back({"summary", "summary of the graph", Reads::graph, {view({"summary", "-o", given("summary.txt")})},
@@ -310,12 +329,14 @@ private:
             }
         }
         pictures.title += ")";
+        pictures.folder = own("dotplots");
         steps.push_back(pictures);
 
-        // Steps of trelvik-view commands still to come: each line adds one.
-        // steps.push_back({"pairs", "identity of each pair (pairs.tsv)", Reads::graph, {view({"pairs", "-o", given("pairs.tsv")})}, {own("pairs.tsv")}});
-        // steps.push_back({"tree", "tree of the genomes (tree.nwk)", Reads::graph, {view({"tree", "-o", given("tree.nwk")})}, {own("tree.nwk")}});
-        // steps.push_back({"report", "report (report.html)", Reads::graph, {view({"report", "-o", given("report.html")})}, {own("report.html")}});
+        for (const LastStep& last : kLastSteps) {
+            if (!last.ready) continue;
+            steps.push_back({last.command, last.title, Reads::graph, {view({last.command, "-o", given(last.file)})},
+                             {own(last.file)}});
+        }
         return steps;
     }
 
@@ -393,9 +414,9 @@ private:
         sayWork();
         std::string error;
         if (!stamps_->clear(step.key, error)) return refuse(kBadOutput, error);
-        for (const char* folder : {"genomes", "blocks", "dotplots"}) {
+        if (!step.folder.empty()) {
             std::error_code ignored;
-            fs::create_directories(own(folder), ignored);
+            fs::create_directories(step.folder, ignored);
         }
         std::cout << label << " ..." << std::flush;
         const auto start = std::chrono::steady_clock::now();
@@ -406,6 +427,7 @@ private:
             std::cout << '\n';
             return refuse(kBadOutput, log + ": cannot be written: " + std::strerror(errno));
         }
+        if (step.key == "align" && generated_) dropRenumberedHits(fd);
         int status = kDone;
         for (const Command& command : step.commands) {
             std::vector<std::string> argv{programs_[command.program]};
@@ -439,12 +461,49 @@ private:
             }
         }
         ::close(fd);
+        if (!step.folder.empty()) removeOthers(step);
         std::string note;
         if (step.key == "align") note = alignedAndKept(log);
         std::cout << ' ' << note << seconds(secondsSince(start)) << '\n';
         const std::optional<std::string> done = inputsOf(step);
         if (done && !stamps_->set(step.key, *done, error)) return refuse(kBadOutput, error);
         return status;
+    }
+
+    // Species are numbered by their place on the command line, and hits files
+    // hold the numbers: a kept file written when its species had other
+    // numbers (a genome left out before them, or the order changed) would
+    // join other genomes' places, so it goes, and trelvik-align aligns the
+    // pair again.
+    void dropRenumberedHits(int logFd) const {
+        for (size_t a = 0; a < settings_.species.size(); ++a) {
+            for (size_t b = a + 1; b < settings_.species.size(); ++b) {
+                const std::string path = own("hits/" + ids_[a] + '_' + ids_[b] + ".hits");
+                LineReader reader;
+                std::string_view line;
+                if (!reader.open(path) || !reader.next(line)) continue;
+                std::istringstream fields{std::string(line)};
+                std::string first, skip, fifth;
+                fields >> first >> skip >> skip >> skip >> fifth;
+                if (first == std::to_string(settings_.species[a].number) &&
+                    fifth == std::to_string(settings_.species[b].number))
+                    continue;
+                reader.close();
+                std::remove(path.c_str());
+                const std::string note = "trelvik-compare: removed " + path + ", written when " + ids_[a] + " and " +
+                                         ids_[b] + " had other species numbers\n";
+                if (::write(logFd, note.data(), note.size()) < 0) return;
+            }
+        }
+    }
+
+    static void removeOthers(const Step& step) {
+        const std::set<std::string> outputs(step.outputs.begin(), step.outputs.end());
+        std::error_code error;
+        for (const fs::directory_entry& entry : fs::directory_iterator(step.folder, error)) {
+            std::error_code ignored;
+            if (entry.is_regular_file(ignored) && outputs.count(entry.path().string()) == 0) fs::remove(entry.path(), ignored);
+        }
     }
 
     // "4 aligned, 6 kept, " from trelvik-align's last line.

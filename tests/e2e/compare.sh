@@ -79,6 +79,13 @@ expect_status 0 "${compare[@]}" sima.fa.gz simb.fa.gz "sim c.fa.gz" simd.fa.gz -
 expect_text "$WORK/console.txt" "[1/7] configuration $out/config.ini (4 genomes): unchanged"
 expect_text "$WORK/console.txt" "[3/7] building the graph (trelvik) ... "
 [ "$(grep -c ': up to date$' "$WORK/console.txt")" -eq 0 ] || fail "a step kept results of the earlier letters"
+# A genome left out takes its files along; the others are numbered anew,
+# so their hits files are made again.
+expect_status 0 "${compare[@]}" simb.fa.gz "sim c.fa.gz" simd.fa.gz -o "$out"
+expect_text "$WORK/console.txt" "[2/7] aligning 3 pairs (trelvik-align) ... 3 aligned, 0 kept, "
+expect_text "$out/logs/align.log" "trelvik-compare: removed $out/hits/simb_sim_c.hits, written when simb and sim_c had other species numbers"
+[ -n "$(ls "$out/genomes")" ] && [ -z "$(find "$out/genomes" "$out/blocks" "$out/dotplots" -name '*sima*')" ] ||
+  fail "files of a genome left out stay"
 
 # 5. A configuration of one's own: used with --config, never replaced.
 own=$(genomes_copy own)
@@ -136,3 +143,20 @@ expect_text "$WORK/console.txt" "trelvik-compare: step 4 (edges (BEDPE) and geno
 # What was done stays done.
 expect_status 8 "$bin/trelvik-compare" -j 2 sima.fa.gz simb.fa.gz -o "$WORK/fails"
 expect_text "$WORK/console.txt" "[3/7] building the graph (trelvik): up to date"
+# SIGTERM is passed on to the program running, and ends the run with it.
+rm "$bin/trelvik-align"
+printf '#!/bin/sh
+sleep 60 &
+echo $! >"%s"
+wait
+' "$WORK/sleeper" >"$bin/trelvik-align"
+chmod +x "$bin/trelvik-align"
+"$bin/trelvik-compare" sima.fa.gz simb.fa.gz -o "$WORK/stopped" >"$WORK/console.txt" 2>&1 &
+run=$!
+for _ in $(seq 100); do [ -s "$WORK/sleeper" ] && break; sleep 0.1; done
+kill -TERM "$run"
+status=0
+wait "$run" || status=$?
+[ "$status" -eq 143 ] || { cat "$WORK/console.txt" >&2; fail "an interrupted run ended with $status, not 143"; }
+expect_text "$WORK/console.txt" "interrupted in step 2 (aligning 1 pairs (trelvik-align)); a rerun does it again"
+kill "$(cat "$WORK/sleeper")" 2>/dev/null || true
