@@ -270,7 +270,7 @@ private:
     // cannot do yet is left out by its one line.
     std::vector<Step> plan() {
         std::vector<Step> steps;
-        Step align{"align", "aligning " + std::to_string(pairCount()) + " pairs (trelvik-align)", Reads::genomes,
+        Step align{"align", "aligning " + std::to_string(pairCount()) + (pairCount() == 1 ? " pair" : " pairs") + " (trelvik-align)", Reads::genomes,
                    {}, {}, kAlignFailed};
         std::vector<std::string> args;
         if (!options_.preset.empty()) args.insert(args.end(), {"-x", options_.preset});

@@ -158,5 +158,5 @@ kill -TERM "$run"
 status=0
 wait "$run" || status=$?
 [ "$status" -eq 143 ] || { cat "$WORK/console.txt" >&2; fail "an interrupted run ended with $status, not 143"; }
-expect_text "$WORK/console.txt" "interrupted in step 2 (aligning 1 pairs (trelvik-align)); a rerun does it again"
+expect_text "$WORK/console.txt" "interrupted in step 2 (aligning 1 pair (trelvik-align)); a rerun does it again"
 kill "$(cat "$WORK/sleeper")" 2>/dev/null || true
