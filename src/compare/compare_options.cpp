@@ -26,9 +26,10 @@ const char* const kCompareUsage =
     "      --version       the program's version\n"
     "Everything after -- goes to minimap2 unchanged.\n"
     "Exit status: 0 done, 1 command line refused, 2 a genome file or the\n"
-    "configuration cannot be used, 3 DIR cannot be written, 4 a program beside it\n"
-    "is missing, 5 aligning failed, 6 building the graph failed, 7 a result failed,\n"
-    "8 trelvik-view does not know a command yet.\n";
+    "configuration cannot be used, 3 DIR cannot be written (or another run works\n"
+    "there), 4 a program beside it is missing, 5 aligning failed, 6 building the\n"
+    "graph failed, 7 a result failed, 8 trelvik-view does not know a command yet,\n"
+    "130 or 143 interrupted.\n";
 
 namespace {
 

@@ -20,6 +20,7 @@
 #include "compare/program_runner.h"
 #include "compare/step_stamps.h"
 #include "io/line_reader.h"
+#include "io/run_lock.h"
 #include "settings/configuration.h"
 
 namespace trelvik::compare {
@@ -135,6 +136,17 @@ public:
         std::error_code made;
         fs::create_directories(out_ + "/logs", made);
         if (made) return refuse(kBadOutput, "cannot create the folder " + shown_ + "/logs: " + made.message());
+        // One run at a time in a folder: two would align the same pairs into the same files.
+        const std::string lockPath = out_ + "/.trelvik-compare.lock";
+        switch (lock_.take(lockPath)) {
+            case RunLock::Outcome::taken:
+                break;
+            case RunLock::Outcome::held:
+                return refuse(kBadOutput, "another trelvik-compare (process " + std::to_string(lock_.holder()) +
+                                              ") is working in " + shown_ + "/; this run wrote nothing");
+            case RunLock::Outcome::failed:
+                return refuse(kBadOutput, "the lock file " + lockPath + " cannot be used: " + lock_.error());
+        }
         stamps_.emplace(out_ + '/' + kStampFile);
         std::string configNews;  // what became of DIR/config.ini; empty: unchanged
         if (generated_ && oldConfig_ != configText) {
@@ -556,6 +568,7 @@ private:
     std::optional<std::string> oldConfig_;
     Settings settings_;
     std::vector<std::string> ids_;
+    RunLock lock_;
     std::optional<StepStamps> stamps_;
     bool worked_ = false;
     std::vector<std::string> later_;  // lines of steps up to date, said once a step works

@@ -50,13 +50,14 @@ cmp -s "$WORK/sim_c.genome" "$out/genomes/sim_c.genome" || fail "genomes/sim_c.g
 expect_text "$out/summary.txt" "Simulans gamma"
 expect_text "$out/logs/align.log" "$ $(dirname "$TRELVIK_COMPARE")/trelvik-align --jobs 2 config.ini"
 
-# 2. A rerun with nothing changed touches nothing and says so.
+# 2. A rerun with nothing changed touches nothing but its lock, and says so.
 touch "$WORK/mark"
 sleep 1
 expect_status 0 "${compare[@]}" sima.fa.gz simb.fa.gz "sim c.fa.gz" -o "$out"
 [ "$(cat "$WORK/console.txt")" = "trelvik-compare: nothing to do: every result in $out/ is up to date (3 genomes, 3 pairs)" ] ||
   { cat "$WORK/console.txt" >&2; fail "a rerun with nothing changed did something"; }
-[ -z "$(find "$out" -newer "$WORK/mark")" ] || { find "$out" -newer "$WORK/mark" >&2; fail "a rerun changed files"; }
+changed=$(find "$out" -newer "$WORK/mark" ! -name .trelvik-compare.lock)
+[ -z "$changed" ] || { echo "$changed" >&2; fail "a rerun changed files"; }
 
 # 3. A genome added aligns its own pairs only, and every result takes it in.
 expect_status 0 "${compare[@]}" sima.fa.gz simb.fa.gz "sim c.fa.gz" simd.fa.gz -o "$out"
@@ -143,7 +144,8 @@ expect_text "$WORK/console.txt" "trelvik-compare: step 4 (edges (BEDPE) and geno
 # What was done stays done.
 expect_status 8 "$bin/trelvik-compare" -j 2 sima.fa.gz simb.fa.gz -o "$WORK/fails"
 expect_text "$WORK/console.txt" "[3/7] building the graph (trelvik): up to date"
-# SIGTERM is passed on to the program running, and ends the run with it.
+# SIGTERM is passed on to the program running, and ends the run with it;
+# meanwhile no other run starts in the folder.
 rm "$bin/trelvik-align"
 printf '#!/bin/sh
 sleep 60 &
@@ -151,12 +153,15 @@ echo $! >"%s"
 wait
 ' "$WORK/sleeper" >"$bin/trelvik-align"
 chmod +x "$bin/trelvik-align"
-"$bin/trelvik-compare" sima.fa.gz simb.fa.gz -o "$WORK/stopped" >"$WORK/console.txt" 2>&1 &
+"$bin/trelvik-compare" sima.fa.gz simb.fa.gz -o "$WORK/stopped" >"$WORK/stopped.txt" 2>&1 &
 run=$!
 for _ in $(seq 100); do [ -s "$WORK/sleeper" ] && break; sleep 0.1; done
+# One run at a time in a folder.
+expect_status 3 "$TRELVIK_COMPARE" sima.fa.gz simb.fa.gz -o "$WORK/stopped"
+expect_line "$WORK/console.txt" "trelvik-compare: another trelvik-compare (process $run) is working in $WORK/stopped/; this run wrote nothing"
 kill -TERM "$run"
 status=0
 wait "$run" || status=$?
-[ "$status" -eq 143 ] || { cat "$WORK/console.txt" >&2; fail "an interrupted run ended with $status, not 143"; }
-expect_text "$WORK/console.txt" "interrupted in step 2 (aligning 1 pair (trelvik-align)); a rerun does it again"
+[ "$status" -eq 143 ] || { cat "$WORK/stopped.txt" >&2; fail "an interrupted run ended with $status, not 143"; }
+expect_text "$WORK/stopped.txt" "interrupted in step 2 (aligning 1 pair (trelvik-align)); a rerun does it again"
 kill "$(cat "$WORK/sleeper")" 2>/dev/null || true
