@@ -14,22 +14,22 @@ std::string unusablePath(std::string_view path) {
 }
 
 std::string configText(const std::vector<ConfigSpecies>& species, const std::string& folder) {
+    auto key = [&](const char* name, const std::string& value) {
+        std::string line(name);
+        line.resize(9, ' ');
+        return line + "= " + value + '\n';
+    };
     auto under = [&](const char* name) { return configValue(folder + '/' + name); };
     std::string text(kOwnHeading);
-    text += " from its genome files, and written again on each run:\n"
-            "; edit a copy and give it with trelvik-compare --config FILE -o FOLDER.\n"
-            "\n[common]\n"
-            "logname  = " + under("logs/trelvik_log") + "\n"
-            "errname  = " + under("logs/trelvik_err") + "\n"
-            "hubname  = " + under(kHub) + "\n"
-            "starname = " + under(kStars) + "\n"
-            "\n[trelvik]\n"
-            "hits     = " + under(kHitsList) + "\n"
-            "dump     = " + under(kDump) + "\n"
-            "hcecount = " + under(kHceCounts) + "\n"
-            "distinct = yes\n"
-            "\n[species]\n"
-            "; number, organism ID, name, code, sequence file (tab-separated)\n";
+    text += " from its genome files, and written again on each run:\n";
+    text += "; edit a copy and give it with trelvik-compare --config FILE -o FOLDER.\n";
+    text += "\n[common]\n";
+    text += key("logname", under("logs/trelvik_log")) + key("errname", under("logs/trelvik_err"));
+    text += key("hubname", under(kHub)) + key("starname", under(kStars));
+    text += "\n[trelvik]\n";
+    text += key("hits", under(kHitsList)) + key("dump", under(kDump)) + key("hcecount", under(kHceCounts));
+    text += key("distinct", "yes");
+    text += "\n[species]\n; number, organism ID, name, code, sequence file (tab-separated)\n";
     for (size_t k = 0; k < species.size(); ++k) {
         const ConfigSpecies& s = species[k];
         std::string code;

@@ -83,8 +83,8 @@ bool parseCompareArguments(const std::vector<std::string>& args, CompareOptions&
             if (!takeValue(args, i, value, error)) return false;
             const int64_t least = a == "--min-length" ? 1 : 0;
             if (!wholeNumber(value, least)) {
-                error = a + " takes a number of bases from " + std::to_string(least) + " to 2147483647, not '" +
-                        value + "'";
+                error = a + " takes a number of bases from " + std::to_string(least) + " to 2147483647, not '" + value +
+                        "'";
                 return false;
             }
         } else if (a.size() > 1 && a[0] == '-') {

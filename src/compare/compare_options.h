@@ -10,7 +10,7 @@ namespace trelvik::compare {
 inline constexpr int kDone = 0;
 inline constexpr int kRefused = 1;        // command line refused
 inline constexpr int kBadInput = 2;       // a genome file or the configuration cannot be used
-inline constexpr int kBadOutput = 3;      // the output folder or a file in it cannot be written, or another run works there
+inline constexpr int kBadOutput = 3;      // the output folder cannot be written, or another run works there
 inline constexpr int kNoProgram = 4;      // a program beside it is missing or cannot be started
 inline constexpr int kAlignFailed = 5;    // trelvik-align failed
 inline constexpr int kGraphFailed = 6;    // trelvik failed

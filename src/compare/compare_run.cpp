@@ -45,8 +45,8 @@ struct Step {
     std::string key;  // its stamp and its log file
     std::string title;
     Reads reads;
-    std::vector<Command> commands;
-    std::vector<std::string> outputs;  // as this process sees them
+    std::vector<Command> commands = {};
+    std::vector<std::string> outputs = {};  // as this process sees them
     int failure = kViewFailed;
     // A folder of its outputs alone, where files of genomes no longer
     // compared are removed.
@@ -226,10 +226,11 @@ private:
             if (!S_ISREG(info.st_mode)) return refuse(kBadInput, "genome file " + given + " is not a file");
             for (size_t k = 0; k < files.size(); ++k) {
                 if (files[k] == std::make_pair(info.st_dev, info.st_ino))
-                    return refuse(kBadInput, "genome file " + given + " is given twice" +
-                                                 (options_.genomes[k] == given ? std::string()
-                                                                               : " (also as " + options_.genomes[k] + ")") +
-                                                 "; give each genome once");
+                    return refuse(
+                        kBadInput,
+                        "genome file " + given + " is given twice" +
+                            (options_.genomes[k] == given ? std::string() : " (also as " + options_.genomes[k] + ")") +
+                            "; give each genome once");
             }
             files.emplace_back(info.st_dev, info.st_ino);
             const std::string path = fs::absolute(given).lexically_normal().string();
@@ -258,8 +259,10 @@ private:
         oldConfig_ = whole.str();
         if (oldConfig_->starts_with(kOwnHeading)) return kDone;
         return refuse(kBadInput, shown_ + "/config.ini is a configuration of one's own (its first line is not \"" +
-                                     std::string(kOwnHeading) + " ...\"), so it stays as it is: give it with "
-                                     "--config " + shown_ + "/config.ini -o " + shown_ + ", or choose another folder");
+                                     std::string(kOwnHeading) +
+                                     " ...\"), so it stays as it is: give it with "
+                                     "--config " +
+                                     shown_ + "/config.ini -o " + shown_ + ", or choose another folder");
     }
 
     // A result's path as the programs are given it, and as this process sees it.
@@ -278,12 +281,19 @@ private:
         return {"trelvik-view", std::move(args)};
     }
 
-    // Every step after the configuration, in order. A step that trelvik-view
-    // cannot do yet is left out by its one line.
+    // A trelvik-view command of `step` writing the result `name`.
+    void addView(Step& step, std::vector<std::string> args, const std::string& name) const {
+        args.insert(args.end(), {"-o", given(name)});
+        step.commands.push_back(view(std::move(args)));
+        step.outputs.push_back(own(name));
+    }
+
+    // Every step after the configuration, in order.
     std::vector<Step> plan() {
         std::vector<Step> steps;
-        Step align{"align", "aligning " + std::to_string(pairCount()) + (pairCount() == 1 ? " pair" : " pairs") + " (trelvik-align)", Reads::genomes,
-                   {}, {}, kAlignFailed};
+        Step align{"align", "aligning " + std::to_string(pairCount()) + (pairCount() == 1 ? " pair" : " pairs") +
+                                " (trelvik-align)",
+                   Reads::genomes, {}, {}, kAlignFailed};
         std::vector<std::string> args;
         if (!options_.preset.empty()) args.insert(args.end(), {"-x", options_.preset});
         if (!options_.jobs.empty()) args.insert(args.end(), {"--jobs", options_.jobs});
@@ -295,49 +305,44 @@ private:
         align.commands.push_back({"trelvik-align", args});
         steps.push_back(align);
 
-        steps.push_back({"graph", "building the graph (trelvik)", Reads::hits, {{"trelvik", {configArg_}}},
-                         {settings_.dump + "manifest.txt", settings_.hubname}, kGraphFailed});
+        Step graph{"graph", "building the graph (trelvik)", Reads::hits, {{"trelvik", {configArg_}}}, {}, kGraphFailed};
+        graph.outputs = {settings_.dump + "manifest.txt", settings_.hubname};
+        steps.push_back(graph);
 
-        Step edges{"edges", "edges (BEDPE) and genome files", Reads::graph, {view({"edges", "-o", given("edges.bedpe")})},
-                   {own("edges.bedpe")}};
-        for (const std::string& id : ids_) {
-            edges.commands.push_back(view({"genome", "--species", id, "-o", given("genomes/" + id + ".genome")}));
-            edges.outputs.push_back(own("genomes/" + id + ".genome"));
-        }
+        Step edges{"edges", "edges (BEDPE) and genome files", Reads::graph};
+        addView(edges, {"edges"}, "edges.bedpe");
+        for (const std::string& id : ids_) addView(edges, {"genome", "--species", id}, "genomes/" + id + ".genome");
         edges.folder = own("genomes");
         steps.push_back(edges);
 
-        Step blocks{"blocks", "synteny blocks (TSV, BED, summary)", Reads::graph, {}, {own("blocks.tsv"), own("blocks-summary.txt")}};
+        Step blocks{"blocks", "synteny blocks (TSV, BED, summary)", Reads::graph};
         std::vector<std::string> table{"blocks"};
         for (const std::string& o : blockOptions()) table.push_back(o);
         std::vector<std::string> summary = table;
-        table.insert(table.end(), {"--bed-prefix", given("blocks/"), "-o", given("blocks.tsv")});
-        summary.insert(summary.end(), {"--summary", "-o", given("blocks-summary.txt")});
-        blocks.commands = {view(table), view(summary)};
+        table.insert(table.end(), {"--bed-prefix", given("blocks/")});
+        summary.push_back("--summary");
+        addView(blocks, table, "blocks.tsv");
+        addView(blocks, summary, "blocks-summary.txt");
         for (const std::string& id : ids_) blocks.outputs.push_back(own("blocks/" + id + ".bed"));
         blocks.folder = own("blocks");
         steps.push_back(blocks);
 
-        steps.push_back({"summary", "summary of the graph", Reads::graph, {view({"summary", "-o", given("summary.txt")})},
-                         {own("summary.txt")}});
+        Step graphSummary{"summary", "summary of the graph", Reads::graph};
+        addView(graphSummary, {"summary"}, "summary.txt");
+        steps.push_back(graphSummary);
 
-        Step pictures{"pictures", "pictures (heatmap, degrees, synteny", Reads::graph, {}, {}};
-        for (const char* kind : {"heatmap", "degrees", "synteny"}) {
-            std::vector<std::string> plot{"plot", kind};
-            if (std::string(kind) == "synteny")
-                for (const std::string& o : blockOptions()) plot.push_back(o);
-            plot.insert(plot.end(), {"-o", given(std::string(kind) + ".svg")});
-            pictures.commands.push_back(view(plot));
-            pictures.outputs.push_back(own(std::string(kind) + ".svg"));
-        }
+        Step pictures{"pictures", "pictures (heatmap, degrees, synteny", Reads::graph};
+        addView(pictures, {"plot", "heatmap"}, "heatmap.svg");
+        addView(pictures, {"plot", "degrees"}, "degrees.svg");
+        std::vector<std::string> synteny{"plot", "synteny"};
+        for (const std::string& o : blockOptions()) synteny.push_back(o);
+        addView(pictures, synteny, "synteny.svg");
         if (pairCount() <= kMostDotPlotPairs) {
             pictures.title += ", a dot plot of each pair";
             for (size_t a = 0; a < ids_.size(); ++a) {
-                for (size_t b = a + 1; b < ids_.size(); ++b) {
-                    const std::string name = "dotplots/" + ids_[a] + "_" + ids_[b] + ".svg";
-                    pictures.commands.push_back(view({"plot", "dotplot", "--pair", ids_[a] + "," + ids_[b], "-o", given(name)}));
-                    pictures.outputs.push_back(own(name));
-                }
+                for (size_t b = a + 1; b < ids_.size(); ++b)
+                    addView(pictures, {"plot", "dotplot", "--pair", ids_[a] + "," + ids_[b]},
+                            "dotplots/" + ids_[a] + "_" + ids_[b] + ".svg");
             }
         }
         pictures.title += ")";
@@ -346,8 +351,9 @@ private:
 
         for (const LastStep& last : kLastSteps) {
             if (!last.ready) continue;
-            steps.push_back({last.command, last.title, Reads::graph, {view({last.command, "-o", given(last.file)})},
-                             {own(last.file)}});
+            Step step{last.command, last.title, Reads::graph};
+            addView(step, {last.command}, last.file);
+            steps.push_back(step);
         }
         return steps;
     }
@@ -433,53 +439,53 @@ private:
         std::cout << label << " ..." << std::flush;
         const auto start = std::chrono::steady_clock::now();
         const std::string logName = "logs/" + step.key + ".log";
+        if (int status = runCommands(step, number, logName); status != kDone) return status;
+        if (!step.folder.empty()) removeOthers(step);
+        const std::string note = step.key == "align" ? alignedAndKept(own(logName)) : std::string();
+        std::cout << ' ' << note << seconds(secondsSince(start)) << '\n';
+        // Stamped with what it read before it ran: a file changed meanwhile makes the step stale.
+        const std::optional<std::string> done = inputs ? inputs : inputsOf(step);
+        if (done && !stamps_->set(step.key, *done, error)) return refuse(kBadOutput, error);
+        return kDone;
+    }
+
+    // The step's commands one after the other, their messages in its log,
+    // each after its command line.
+    int runCommands(const Step& step, int number, const std::string& logName) {
         const std::string log = own(logName);
-        const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
-        if (fd < 0) {
+        struct LogFile {
+            int fd;
+            ~LogFile() {
+                if (fd >= 0) ::close(fd);
+            }
+        } file{::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644)};
+        auto fail = [&](int status, const std::string& message) {
             std::cout << '\n';
-            return refuse(kBadOutput, log + ": cannot be written: " + std::strerror(errno));
-        }
-        if (step.key == "align" && generated_) dropRenumberedHits(fd);
-        int status = kDone;
+            return refuse(status, message);
+        };
+        if (file.fd < 0) return fail(kBadOutput, log + ": cannot be written: " + std::strerror(errno));
+        if (step.key == "align" && generated_) dropRenumberedHits(file.fd);
         for (const Command& command : step.commands) {
             std::vector<std::string> argv{programs_[command.program]};
             argv.insert(argv.end(), command.args.begin(), command.args.end());
             std::string line = "$";
             for (const std::string& a : argv) line += ' ' + shellWord(a);
             line += '\n';
-            const off_t before = ::lseek(fd, 0, SEEK_END);
-            if (::write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
-                ::close(fd);
-                std::cout << '\n';
-                return refuse(kBadOutput, log + ": cannot be written: " + std::strerror(errno));
-            }
-            const ProgramEnd end = runProgram(argv, runFolder_, fd);
-            if (!end.started) {
-                ::close(fd);
-                std::cout << '\n';
-                return refuse(kNoProgram, "cannot start " + end.error);
-            }
-            if (interruptSignal() != 0) {
-                ::close(fd);
-                std::cout << '\n';
-                refuse(128 + interruptSignal(), "interrupted in step " + std::to_string(number) + " (" + step.title +
-                                                    "); a rerun does it again");
-                return 128 + interruptSignal();
+            const off_t before = ::lseek(file.fd, 0, SEEK_END);
+            if (::write(file.fd, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
+                return fail(kBadOutput, log + ": cannot be written: " + std::strerror(errno));
+            const ProgramEnd end = runProgram(argv, runFolder_, file.fd);
+            if (!end.started) return fail(kNoProgram, "cannot start " + end.error);
+            if (const int signal = interruptSignal(); signal != 0) {
+                return fail(128 + signal, "interrupted in step " + std::to_string(number) + " (" + step.title +
+                                              "); a rerun does it again");
             }
             if (end.status != 0) {
-                ::close(fd);
                 std::cout << '\n';
                 return failed(step, number, command, end.status, log, logName, before);
             }
         }
-        ::close(fd);
-        if (!step.folder.empty()) removeOthers(step);
-        std::string note;
-        if (step.key == "align") note = alignedAndKept(log);
-        std::cout << ' ' << note << seconds(secondsSince(start)) << '\n';
-        const std::optional<std::string> done = inputsOf(step);
-        if (done && !stamps_->set(step.key, *done, error)) return refuse(kBadOutput, error);
-        return status;
+        return kDone;
     }
 
     // Species are numbered by their place on the command line, and hits files
@@ -514,7 +520,8 @@ private:
         std::error_code error;
         for (const fs::directory_entry& entry : fs::directory_iterator(step.folder, error)) {
             std::error_code ignored;
-            if (entry.is_regular_file(ignored) && outputs.count(entry.path().string()) == 0) fs::remove(entry.path(), ignored);
+            if (entry.is_regular_file(ignored) && outputs.count(entry.path().string()) == 0)
+                fs::remove(entry.path(), ignored);
         }
     }
 
@@ -551,8 +558,7 @@ private:
             return kViewTooOld;
         }
         std::cerr << "trelvik-compare: step " << number << " (" << step.title << ") failed: " << command.program
-                  << " ended with exit status " << status << "; its last lines (" << shown_ << '/' << logName
-                  << "):\n";
+                  << " ended with exit status " << status << "; its last lines (" << shown_ << '/' << logName << "):\n";
         for (const std::string& line : lastLines(log, 15)) std::cerr << "  | " << line << '\n';
         return step.failure;
     }
@@ -562,9 +568,9 @@ private:
     std::string out_;    // absolute
     bool generated_ = true;
     std::map<std::string, std::string> programs_;
-    std::string ownConfig_;   // as this process reads it
-    std::string configArg_;   // as the programs are given it
-    std::string runFolder_;   // where they run; empty: here
+    std::string ownConfig_;  // as this process reads it
+    std::string configArg_;  // as the programs are given it
+    std::string runFolder_;  // where they run; empty: here
     std::optional<std::string> oldConfig_;
     Settings settings_;
     std::vector<std::string> ids_;

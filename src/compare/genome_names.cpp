@@ -15,7 +15,9 @@ bool plainCharacter(char c) {
            c == '.';
 }
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool endsWithWord(std::string_view text, std::string_view ending) {
     if (text.size() <= ending.size()) return false;
@@ -56,10 +58,11 @@ std::string gathered(std::string_view text) {
 }  // namespace
 
 std::string idStem(std::string_view path) {
-    std::string_view name = path.substr(path.find_last_of('/') == std::string_view::npos ? 0 : path.find_last_of('/') + 1);
+    std::string_view name =
+        path.substr(path.find_last_of('/') == std::string_view::npos ? 0 : path.find_last_of('/') + 1);
     if (endsWithWord(name, ".gz")) name.remove_suffix(3);
-    for (std::string_view ending : {".fasta", ".fa", ".fna", ".fas", ".fsa", ".ffn", ".seq", ".gbff", ".gbk", ".gb",
-                                    ".genbank"}) {
+    for (std::string_view ending :
+         {".fasta", ".fa", ".fna", ".fas", ".fsa", ".ffn", ".seq", ".gbff", ".gbk", ".gb", ".genbank"}) {
         if (endsWithWord(name, ending)) {
             name.remove_suffix(ending.size());
             break;

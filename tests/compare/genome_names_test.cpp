@@ -1,8 +1,9 @@
+#include "compare/genome_names.h"
+
 #include <gtest/gtest.h>
 #include <zlib.h>
 
 #include "compare/compare_config.h"
-#include "compare/genome_names.h"
 #include "support/test_support.h"
 
 namespace trelvik::compare {
@@ -46,7 +47,8 @@ TEST(GenomeName, FromTheFirstHeadingOfEitherFormat) {
         {">NC_900111.1 Simulans alpha chromosome 1, simulated\nACGT\n>NC_900112.1 other\nACGT\n", "Simulans alpha"},
         {">NZ_CP1.1 Helicobacter pylori strain 26695 chromosome, complete genome\nACGT\n",
          "Helicobacter pylori strain 26695"},
-        {">c1 Bacillus subtilis strain X contig00001, whole genome shotgun sequence\nAC\n", "Bacillus subtilis strain X"},
+        {">c1 Bacillus subtilis strain X contig00001, whole genome shotgun sequence\nAC\n",
+         "Bacillus subtilis strain X"},
         {">chr1\tHomo  sapiens\tchromosome 1\nAC\n", "Homo sapiens"},
         {">contig_7\nACGT\n", ""},
         {">x Escherichia coli K-12.\r\nAC\n", "Escherichia coli K-12"},
@@ -98,8 +100,8 @@ TEST(GenomeName, ReadsGzipAndRefusesWhatIsNoGenome) {
 }
 
 TEST(CompareConfig, QuotesPathsWithBlanksAndNumbersTheSpecies) {
-    const std::string text = configText({{"sima", "Simulans alpha", "/g/my genomes/sima.fa"}, {"b", "", "/g/b.fa"}},
-                                        "/runs/out dir");
+    const std::string text =
+        configText({{"sima", "Simulans alpha", "/g/my genomes/sima.fa"}, {"b", "", "/g/b.fa"}}, "/runs/out dir");
     EXPECT_TRUE(text.starts_with(kOwnHeading));
     EXPECT_NE(text.find("hubname  = \"/runs/out dir/graph/genomes.hub\"\n"), std::string::npos) << text;
     EXPECT_NE(text.find("dump     = \"/runs/out dir/graph/dump/\"\n"), std::string::npos) << text;
