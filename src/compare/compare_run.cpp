@@ -362,8 +362,10 @@ private:
     // cannot be read (the step then runs, and says what is wrong).
     std::optional<std::string> inputsOf(const Step& step) {
         InputDigest digest;
+        std::set<std::string> programs;
         for (const Command& command : step.commands) {
-            if (!digest.file(programs_[command.program])) return std::nullopt;
+            if (programs.insert(command.program).second && !digest.file(programs_[command.program]))
+                return std::nullopt;
             digest.text(command.program);
             // The pairs aligned at once change no hits file.
             for (size_t k = 0; k < command.args.size(); ++k) {
