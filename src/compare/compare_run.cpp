@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -451,42 +452,101 @@ private:
         return kDone;
     }
 
-    // The step's commands one after the other, their messages in its log,
-    // each after its command line.
+    // The step's commands, up to one a core at once (a step's commands read
+    // the same files and each writes files of its own). Each one's messages,
+    // after its command line, go to a piece of the log; the pieces make the
+    // step's log in command order. After a failure no further command starts.
     int runCommands(const Step& step, int number, const std::string& logName) {
         const std::string log = own(logName);
-        struct LogFile {
-            int fd;
-            ~LogFile() {
-                if (fd >= 0) ::close(fd);
-            }
-        } file{::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644)};
-        auto fail = [&](int status, const std::string& message) {
-            std::cout << '\n';
-            return refuse(status, message);
+        const size_t count = step.commands.size();
+        const size_t jobs = std::min<size_t>({count, usableCores(), kMostRunning});
+        struct Piece {
+            std::string path;
+            int fd = -1;
+            pid_t pid = 0;
+            int status = 0;
         };
-        if (file.fd < 0) return fail(kBadOutput, log + ": cannot be written: " + std::strerror(errno));
-        if (step.key == "align" && generated_) dropRenumberedHits(file.fd);
-        for (const Command& command : step.commands) {
-            std::vector<std::string> argv{programs_[command.program]};
-            argv.insert(argv.end(), command.args.begin(), command.args.end());
-            std::string line = "$";
-            for (const std::string& a : argv) line += ' ' + shellWord(a);
-            line += '\n';
-            const off_t before = ::lseek(file.fd, 0, SEEK_END);
-            if (::write(file.fd, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
-                return fail(kBadOutput, log + ": cannot be written: " + std::strerror(errno));
-            const ProgramEnd end = runProgram(argv, runFolder_, file.fd);
-            if (!end.started) return fail(kNoProgram, "cannot start " + end.error);
-            if (const int signal = interruptSignal(); signal != 0) {
-                return fail(128 + signal, "interrupted in step " + std::to_string(number) + " (" + step.title +
-                                              "); a rerun does it again");
+        std::vector<Piece> pieces(count);
+        size_t next = 0;
+        size_t running = 0;
+        std::string problem;  // this process's own failure
+        int problemStatus = kDone;
+        bool stop = false;
+        while (true) {
+            if (!stop && next < count && running < jobs && interruptSignal() == 0) {
+                Piece& piece = pieces[next];
+                const Command& command = step.commands[next];
+                piece.path = count == 1 ? log : log + '.' + std::to_string(next + 1);
+                piece.fd = ::open(piece.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
+                std::vector<std::string> argv{programs_[command.program]};
+                argv.insert(argv.end(), command.args.begin(), command.args.end());
+                std::string line = "$";
+                for (const std::string& a : argv) line += ' ' + shellWord(a);
+                line += '\n';
+                if (piece.fd >= 0 && step.key == "align" && generated_) dropRenumberedHits(piece.fd);
+                if (piece.fd < 0 || ::write(piece.fd, line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
+                    problem = piece.path + ": cannot be written: " + std::strerror(errno);
+                    problemStatus = kBadOutput;
+                    stop = true;
+                    continue;
+                }
+                std::string error;
+                if (!startProgram(argv, runFolder_, piece.fd, piece.pid, error)) {
+                    problem = "cannot start " + error;
+                    problemStatus = kNoProgram;
+                    stop = true;
+                    continue;
+                }
+                ++next;
+                ++running;
+                continue;
             }
-            if (end.status != 0) {
-                std::cout << '\n';
-                return failed(step, number, command, end.status, log, logName, before);
+            if (running == 0) break;
+            int status = 0;
+            const pid_t pid = waitProgram(status);
+            if (pid < 0) break;
+            for (Piece& piece : pieces) {
+                if (piece.pid != pid) continue;
+                piece.status = status;
+                ::close(piece.fd);
+                piece.fd = -1;
+                --running;
+                stop = stop || status != 0;
             }
         }
+        std::vector<std::string> texts(count);
+        for (size_t k = 0; k < count; ++k) {
+            if (pieces[k].fd >= 0) ::close(pieces[k].fd);
+            if (pieces[k].path.empty()) continue;
+            std::ifstream in(pieces[k].path, std::ios::binary);
+            std::ostringstream text;
+            text << in.rdbuf();
+            texts[k] = text.str();
+        }
+        if (count > 1) {
+            std::string whole;
+            for (const std::string& text : texts) whole += text;
+            std::string error;
+            if (!writeWhole(log, whole, error) && problem.empty()) {
+                problem = error;
+                problemStatus = kBadOutput;
+            }
+            for (const Piece& piece : pieces)
+                if (!piece.path.empty()) std::remove(piece.path.c_str());
+        }
+        // A failure's message goes under the step's unfinished line.
+        const bool failure = interruptSignal() != 0 || !problem.empty() ||
+                             std::any_of(pieces.begin(), pieces.end(), [](const Piece& p) { return p.status != 0; });
+        if (failure) std::cout << '\n';
+        if (const int signal = interruptSignal(); signal != 0) {
+            return refuse(128 + signal,
+                          "interrupted in step " + std::to_string(number) + " (" + step.title + "); a rerun does it again");
+        }
+        for (size_t k = 0; k < next; ++k) {
+            if (pieces[k].status != 0)
+                return failed(step, number, step.commands[k], pieces[k].status, texts[k], logName);
+        }
+        if (!problem.empty()) return refuse(problemStatus, problem);
         return kDone;
     }
 
@@ -539,16 +599,8 @@ private:
         return {};
     }
 
-    int failed(const Step& step, int number, const Command& command, int status, const std::string& log,
-               const std::string& logName, off_t commandStart) {
-        std::string said;
-        {
-            std::ifstream in(log, std::ios::binary);
-            in.seekg(commandStart);
-            std::ostringstream rest;
-            rest << in.rdbuf();
-            said = rest.str();
-        }
+    int failed(const Step& step, int number, const Command& command, int status, const std::string& said,
+               const std::string& logName) {
         std::cout.flush();
         const bool unknownCommand = command.program == "trelvik-view" && status == 1 &&
                                     said.find("unknown command '" + command.args.front() + "'") != std::string::npos;
@@ -561,7 +613,13 @@ private:
         }
         std::cerr << "trelvik-compare: step " << number << " (" << step.title << ") failed: " << command.program
                   << " ended with exit status " << status << "; its last lines (" << shown_ << '/' << logName << "):\n";
-        for (const std::string& line : lastLines(log, 15)) std::cerr << "  | " << line << '\n';
+        std::deque<std::string> lines;
+        std::istringstream text(said);
+        for (std::string line; std::getline(text, line);) {
+            lines.push_back(line);
+            if (lines.size() > 15) lines.pop_front();
+        }
+        for (const std::string& line : lines) std::cerr << "  | " << line << '\n';
         return step.failure;
     }
 

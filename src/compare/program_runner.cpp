@@ -1,11 +1,13 @@
 #include "compare/program_runner.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -17,13 +19,16 @@ namespace trelvik::compare {
 
 namespace {
 
-std::atomic<pid_t> running{0};
+// The programs running, for the signal handler: a slot is 0 when free.
+std::array<std::atomic<pid_t>, kMostRunning> running{};
 volatile sig_atomic_t received = 0;
 
 void passOn(int signal) {
     received = signal;
-    const pid_t child = running.load();
-    if (child > 0) ::kill(child, signal);
+    for (std::atomic<pid_t>& slot : running) {
+        const pid_t child = slot.load();
+        if (child > 0) ::kill(child, signal);
+    }
 }
 
 }  // namespace
@@ -37,8 +42,16 @@ std::string ownFolder() {
     return slash == std::string::npos ? std::string() : text.substr(0, slash == 0 ? 1 : slash);
 }
 
-ProgramEnd runProgram(const std::vector<std::string>& argv, const std::string& folder, int logFd) {
-    ProgramEnd end;
+unsigned usableCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+    const int count = CPU_COUNT(&set);
+    return count > 0 ? static_cast<unsigned>(count) : 1;
+}
+
+bool startProgram(const std::vector<std::string>& argv, const std::string& folder, int logFd, pid_t& pid,
+                  std::string& error) {
     std::vector<char*> pointers;
     for (const std::string& a : argv) pointers.push_back(const_cast<char*>(a.c_str()));
     pointers.push_back(nullptr);
@@ -57,24 +70,34 @@ ProgramEnd runProgram(const std::vector<std::string>& argv, const std::string& f
     sigaddset(&defaults, SIGTERM);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-    pid_t pid = 0;
     const int failed = ::posix_spawn(&pid, argv[0].c_str(), &actions, &attributes, pointers.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     if (failed != 0) {
-        end.error = argv[0] + ": " + std::strerror(failed);
-        return end;
+        error = argv[0] + ": " + std::strerror(failed);
+        return false;
     }
-    end.started = true;
-    running.store(pid);
-    // A signal that came before the child was known is passed on now.
+    for (std::atomic<pid_t>& slot : running) {
+        pid_t free = 0;
+        if (slot.compare_exchange_strong(free, pid)) break;
+    }
+    // A signal that came before the program was known is passed on now.
     if (received != 0) ::kill(pid, received);
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    return true;
+}
+
+pid_t waitProgram(int& status) {
+    int raw = 0;
+    pid_t pid = 0;
+    while ((pid = ::waitpid(-1, &raw, 0)) < 0 && errno == EINTR) {
     }
-    running.store(0);
-    end.status = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : 1;
-    return end;
+    if (pid < 0) return pid;
+    for (std::atomic<pid_t>& slot : running) {
+        pid_t ended = pid;
+        if (slot.compare_exchange_strong(ended, 0)) break;
+    }
+    status = WIFEXITED(raw) ? WEXITSTATUS(raw) : WIFSIGNALED(raw) ? 128 + WTERMSIG(raw) : 1;
+    return pid;
 }
 
 void forwardInterrupts() {

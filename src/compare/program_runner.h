@@ -1,6 +1,8 @@
 // Runs the programs beside trelvik-compare, without a shell.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -10,18 +12,24 @@ namespace trelvik::compare {
 // programs are installed beside it; empty when it cannot be told.
 std::string ownFolder();
 
-struct ProgramEnd {
-    bool started = false;
-    std::string error;  // why it did not start
-    int status = 0;     // exit status, or 128 + the signal that ended it
-};
+// The cores this process may run on (its affinity, which taskset and batch
+// systems set), at least 1.
+unsigned usableCores();
 
-// Runs argv (argv[0] a path) in `folder` (empty: this process's), with
+// The most programs running at once.
+inline constexpr size_t kMostRunning = 256;
+
+// Starts argv (argv[0] a path) in `folder` (empty: this process's), with
 // standard input from /dev/null and standard output and error appended to
-// the open file `logFd`; waits for its end.
-ProgramEnd runProgram(const std::vector<std::string>& argv, const std::string& folder, int logFd);
+// the open file `logFd`. False with `error` set when it cannot start.
+bool startProgram(const std::vector<std::string>& argv, const std::string& folder, int logFd, pid_t& pid,
+                  std::string& error);
 
-// From now on SIGINT and SIGTERM are passed on to the running program and
+// Waits for one of the programs started to end: its process number, and its
+// exit status (128 + the signal that ended it) in `status`.
+pid_t waitProgram(int& status);
+
+// From now on SIGINT and SIGTERM are passed on to the programs running and
 // remembered; the signal received, or 0.
 void forwardInterrupts();
 int interruptSignal();

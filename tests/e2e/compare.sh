@@ -49,6 +49,11 @@ cmp -s "$WORK/blocks.tsv" "$out/blocks.tsv" || fail "blocks.tsv is not what trel
 cmp -s "$WORK/sim_c.genome" "$out/genomes/sim_c.genome" || fail "genomes/sim_c.genome differs"
 expect_text "$out/summary.txt" "Simulans gamma"
 expect_text "$out/logs/align.log" "$ $(dirname "$TRELVIK_COMPARE")/trelvik-align --jobs 2 config.ini"
+# A step's commands run side by side; its log holds them in their order.
+[ "$(sed -n 's/^\$ [^ ]*trelvik-view \([a-z]*\) .*-o \([^ ]*\) .*/\1 \2/p' "$out/logs/edges.log" | tr '\n' ' ')" = \
+  "edges edges.bedpe genome genomes/sima.genome genome genomes/simb.genome genome genomes/sim_c.genome " ] ||
+  { cat "$out/logs/edges.log" >&2; fail "the edges step's log is not in command order"; }
+[ -z "$(find "$out/logs" -name '*.log.*')" ] || fail "pieces of a step's log left"
 
 # 2. A rerun with nothing changed touches nothing but its lock, and says so.
 touch "$WORK/mark"
