@@ -480,6 +480,9 @@ private:
                 piece.fd = ::open(piece.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
                 std::vector<std::string> argv{programs_[command.program]};
                 argv.insert(argv.end(), command.args.begin(), command.args.end());
+                // Commands side by side share the cores.
+                if (jobs > 1 && command.program == "trelvik-view")
+                    argv.insert(argv.end(), {"-t", std::to_string(std::max<size_t>(1, usableCores() / jobs))});
                 std::string line = "$";
                 for (const std::string& a : argv) line += ' ' + shellWord(a);
                 line += '\n';

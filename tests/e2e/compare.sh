@@ -50,7 +50,7 @@ cmp -s "$WORK/sim_c.genome" "$out/genomes/sim_c.genome" || fail "genomes/sim_c.g
 expect_text "$out/summary.txt" "Simulans gamma"
 expect_text "$out/logs/align.log" "$ $(dirname "$TRELVIK_COMPARE")/trelvik-align --jobs 2 config.ini"
 # A step's commands run side by side; its log holds them in their order.
-[ "$(sed -n 's/^\$ [^ ]*trelvik-view \([a-z]*\) .*-o \([^ ]*\) .*/\1 \2/p' "$out/logs/edges.log" | tr '\n' ' ')" = \
+[ "$(sed -n 's/^\$ [^ ]*trelvik-view \([a-z]*\) .*-o \([^ ]*\) config.ini -t [0-9]*$/\1 \2/p' "$out/logs/edges.log" | tr '\n' ' ')" = \
   "edges edges.bedpe genome genomes/sima.genome genome genomes/simb.genome genome genomes/sim_c.genome " ] ||
   { cat "$out/logs/edges.log" >&2; fail "the edges step's log is not in command order"; }
 [ -z "$(find "$out/logs" -name '*.log.*')" ] || fail "pieces of a step's log left"
