@@ -543,7 +543,7 @@ private:
         if (failure) std::cout << '\n';
         if (const int signal = interruptSignal(); signal != 0) {
             return refuse(128 + signal,
-                          "interrupted in step " + std::to_string(number) + " (" + step.title + "); a rerun does it again");
+                          "interrupted in step " + std::to_string(number) + ", " + step.title + "; a rerun does it again");
         }
         for (size_t k = 0; k < next; ++k) {
             if (pieces[k].status != 0)
@@ -608,13 +608,13 @@ private:
         const bool unknownCommand = command.program == "trelvik-view" && status == 1 &&
                                     said.find("unknown command '" + command.args.front() + "'") != std::string::npos;
         if (unknownCommand) {
-            std::cerr << "trelvik-compare: step " << number << " (" << step.title << ") needs the command '"
+            std::cerr << "trelvik-compare: step " << number << ", " << step.title << ", needs the command '"
                       << command.args.front() << "' of trelvik-view, which " << programs_[command.program]
                       << " does not know yet (install a newer Trelvik); every result before it is in " << shown_
                       << "/\n";
             return kViewTooOld;
         }
-        std::cerr << "trelvik-compare: step " << number << " (" << step.title << ") failed: " << command.program
+        std::cerr << "trelvik-compare: step " << number << ", " << step.title << ", failed: " << command.program
                   << " ended with exit status " << status << "; its last lines (" << shown_ << '/' << logName << "):\n";
         std::deque<std::string> lines;
         std::istringstream text(said);

@@ -140,12 +140,12 @@ printf '#!/bin/sh\necho "Abnormal completion: a planted failure"\nexit 3\n' >"$b
 printf '#!/bin/sh\necho "trelvik-view: unknown command '"'"'$1'"'"'"\nexit 1\n' >"$bin/trelvik-view"
 chmod +x "$bin/trelvik" "$bin/trelvik-view"
 expect_status 6 "$bin/trelvik-compare" -j 2 sima.fa.gz simb.fa.gz -o "$WORK/fails"
-expect_text "$WORK/console.txt" "trelvik-compare: step 3 (building the graph (trelvik)) failed: trelvik ended with exit status 3; its last lines ($WORK/fails/logs/graph.log):"
+expect_text "$WORK/console.txt" "trelvik-compare: step 3, building the graph (trelvik), failed: trelvik ended with exit status 3; its last lines ($WORK/fails/logs/graph.log):"
 expect_line "$WORK/console.txt" "  | Abnormal completion: a planted failure"
 ln -sf "$(dirname "$TRELVIK_COMPARE")/trelvik" "$bin/trelvik"
 expect_status 8 "$bin/trelvik-compare" -j 2 sima.fa.gz simb.fa.gz -o "$WORK/fails"
 expect_text "$WORK/console.txt" "[3/7] building the graph (trelvik) ... "
-expect_text "$WORK/console.txt" "trelvik-compare: step 4 (edges (BEDPE) and genome files) needs the command 'edges' of trelvik-view, which $bin/trelvik-view does not know yet"
+expect_text "$WORK/console.txt" "trelvik-compare: step 4, edges (BEDPE) and genome files, needs the command 'edges' of trelvik-view, which $bin/trelvik-view does not know yet"
 # What was done stays done.
 expect_status 8 "$bin/trelvik-compare" -j 2 sima.fa.gz simb.fa.gz -o "$WORK/fails"
 expect_text "$WORK/console.txt" "[3/7] building the graph (trelvik): up to date"
@@ -168,5 +168,5 @@ kill -TERM "$run"
 status=0
 wait "$run" || status=$?
 [ "$status" -eq 143 ] || { cat "$WORK/stopped.txt" >&2; fail "an interrupted run ended with $status, not 143"; }
-expect_text "$WORK/stopped.txt" "interrupted in step 2 (aligning 1 pair (trelvik-align)); a rerun does it again"
+expect_text "$WORK/stopped.txt" "interrupted in step 2, aligning 1 pair (trelvik-align); a rerun does it again"
 kill "$(cat "$WORK/sleeper")" 2>/dev/null || true
