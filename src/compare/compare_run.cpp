@@ -17,6 +17,7 @@
 #include <sstream>
 
 #include "compare/compare_config.h"
+#include "compare/compare_steps.h"
 #include "compare/genome_names.h"
 #include "compare/program_runner.h"
 #include "compare/step_stamps.h"
@@ -29,44 +30,6 @@ namespace trelvik::compare {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Dot plots of every pair are drawn up to this many pairs (6 genomes);
-// beyond, one file a pair would swamp the folder, and the report draws any
-// pair on request.
-constexpr size_t kMostDotPlotPairs = 15;
-
-struct Command {
-    std::string program;  // "trelvik-align", "trelvik" or "trelvik-view"
-    std::vector<std::string> args;
-};
-
-enum class Reads { genomes, hits, graph };
-
-struct Step {
-    std::string key;  // its stamp and its log file
-    std::string title;
-    Reads reads;
-    std::vector<Command> commands = {};
-    std::vector<std::string> outputs = {};  // as this process sees them
-    int failure = kViewFailed;
-    // A folder of its outputs alone, where files of genomes no longer
-    // compared are removed.
-    std::string folder = {};
-};
-
-// The last steps, each one command of trelvik-view writing one file; a step
-// runs once its command is ready in trelvik-view.
-struct LastStep {
-    const char* command;
-    const char* title;
-    const char* file;
-    bool ready;
-};
-constexpr LastStep kLastSteps[] = {
-    {"pairs", "identity of each pair (pairs.tsv)", "pairs.tsv", false},
-    {"tree", "tree of the genomes (tree.nwk)", "tree.nwk", false},
-    {"report", "report (report.html)", "report.html", false},
-};
 
 double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -164,7 +127,8 @@ public:
                                          " names no dump or no hubname; the results are read through them");
         for (const SpeciesEntry& s : settings_.species) ids_.push_back(s.organismId);
 
-        std::vector<Step> steps = plan();
+        const StepPlace place{generated_, out_, configArg_};
+        std::vector<Step> steps = planSteps(options_, ids_, settings_, place);
         const int total = static_cast<int>(steps.size()) + (generated_ ? 1 : 0);
         int number = 0;
         if (generated_) {
@@ -201,7 +165,7 @@ private:
         return status;
     }
 
-    size_t pairCount() const { return ids_.size() * (ids_.size() - (ids_.empty() ? 0 : 1)) / 2; }
+    size_t pairCount() const { return pairsOf(ids_.size()); }
 
     int findPrograms() {
         const std::string folder = ownFolder();
@@ -266,98 +230,7 @@ private:
                                      shown_ + "/config.ini -o " + shown_ + ", or choose another folder");
     }
 
-    // A result's path as the programs are given it, and as this process sees it.
-    std::string given(const std::string& name) const { return generated_ ? name : out_ + '/' + name; }
     std::string own(const std::string& name) const { return out_ + '/' + name; }
-
-    std::vector<std::string> blockOptions() const {
-        std::vector<std::string> args;
-        if (!options_.minLength.empty()) args.insert(args.end(), {"--min-length", options_.minLength});
-        if (!options_.maxGap.empty()) args.insert(args.end(), {"--max-gap", options_.maxGap});
-        return args;
-    }
-
-    Command view(std::vector<std::string> args) const {
-        args.push_back(configArg_);
-        return {"trelvik-view", std::move(args)};
-    }
-
-    // A trelvik-view command of `step` writing the result `name`.
-    void addView(Step& step, std::vector<std::string> args, const std::string& name) const {
-        args.insert(args.end(), {"-o", given(name)});
-        step.commands.push_back(view(std::move(args)));
-        step.outputs.push_back(own(name));
-    }
-
-    // Every step after the configuration, in order.
-    std::vector<Step> plan() {
-        std::vector<Step> steps;
-        Step align{"align", "aligning " + std::to_string(pairCount()) + (pairCount() == 1 ? " pair" : " pairs") +
-                                " (trelvik-align)",
-                   Reads::genomes, {}, {}, kAlignFailed};
-        std::vector<std::string> args;
-        if (!options_.preset.empty()) args.insert(args.end(), {"-x", options_.preset});
-        if (!options_.jobs.empty()) args.insert(args.end(), {"--jobs", options_.jobs});
-        args.push_back(configArg_);
-        if (!options_.minimap2Options.empty()) {
-            args.push_back("--");
-            args.insert(args.end(), options_.minimap2Options.begin(), options_.minimap2Options.end());
-        }
-        align.commands.push_back({"trelvik-align", args});
-        steps.push_back(align);
-
-        Step graph{"graph", "building the graph (trelvik)", Reads::hits, {{"trelvik", {configArg_}}}, {}, kGraphFailed};
-        graph.outputs = {settings_.dump + "manifest.txt", settings_.hubname};
-        steps.push_back(graph);
-
-        Step edges{"edges", "edges (BEDPE) and genome files", Reads::graph};
-        addView(edges, {"edges"}, "edges.bedpe");
-        for (const std::string& id : ids_) addView(edges, {"genome", "--species", id}, "genomes/" + id + ".genome");
-        edges.folder = own("genomes");
-        steps.push_back(edges);
-
-        Step blocks{"blocks", "synteny blocks (TSV, BED, summary)", Reads::graph};
-        std::vector<std::string> table{"blocks"};
-        for (const std::string& o : blockOptions()) table.push_back(o);
-        std::vector<std::string> summary = table;
-        table.insert(table.end(), {"--bed-prefix", given("blocks/")});
-        summary.push_back("--summary");
-        addView(blocks, table, "blocks.tsv");
-        addView(blocks, summary, "blocks-summary.txt");
-        for (const std::string& id : ids_) blocks.outputs.push_back(own("blocks/" + id + ".bed"));
-        blocks.folder = own("blocks");
-        steps.push_back(blocks);
-
-        Step graphSummary{"summary", "summary of the graph", Reads::graph};
-        addView(graphSummary, {"summary"}, "summary.txt");
-        steps.push_back(graphSummary);
-
-        Step pictures{"pictures", "pictures (heatmap, degrees, synteny", Reads::graph};
-        addView(pictures, {"plot", "heatmap"}, "heatmap.svg");
-        addView(pictures, {"plot", "degrees"}, "degrees.svg");
-        std::vector<std::string> synteny{"plot", "synteny"};
-        for (const std::string& o : blockOptions()) synteny.push_back(o);
-        addView(pictures, synteny, "synteny.svg");
-        if (pairCount() <= kMostDotPlotPairs) {
-            pictures.title += ", a dot plot of each pair";
-            for (size_t a = 0; a < ids_.size(); ++a) {
-                for (size_t b = a + 1; b < ids_.size(); ++b)
-                    addView(pictures, {"plot", "dotplot", "--pair", ids_[a] + "," + ids_[b]},
-                            "dotplots/" + ids_[a] + "_" + ids_[b] + ".svg");
-            }
-        }
-        pictures.title += ")";
-        pictures.folder = own("dotplots");
-        steps.push_back(pictures);
-
-        for (const LastStep& last : kLastSteps) {
-            if (!last.ready) continue;
-            Step step{last.command, last.title, Reads::graph};
-            addView(step, {last.command}, last.file);
-            steps.push_back(step);
-        }
-        return steps;
-    }
 
     // The checksum of what a step reads, or nothing when a file of it
     // cannot be read (the step then runs, and says what is wrong).
@@ -542,8 +415,8 @@ private:
                              std::any_of(pieces.begin(), pieces.end(), [](const Piece& p) { return p.status != 0; });
         if (failure) std::cout << '\n';
         if (const int signal = interruptSignal(); signal != 0) {
-            return refuse(128 + signal,
-                          "interrupted in step " + std::to_string(number) + ", " + step.title + "; a rerun does it again");
+            return refuse(128 + signal, "interrupted in step " + std::to_string(number) + ", " + step.title +
+                                            "; a rerun does it again");
         }
         for (size_t k = 0; k < next; ++k) {
             if (pieces[k].status != 0)
