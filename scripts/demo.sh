@@ -44,3 +44,6 @@ echo
 echo "Synteny blocks of the genomes (trelvik-view blocks --summary config.ini):"
 echo
 "$view" blocks --summary config.ini
+
+# The same path in one command, with every result in one folder.
+bash "$root/scripts/demo-compare.sh" "$build"
