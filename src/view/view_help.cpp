@@ -20,6 +20,7 @@ Commands:
   genome    the bedtools genome file: name and length of every sequence
   blocks    synteny blocks of each species pair; BED files; conservation summary
   plot      SVG pictures: heatmap, dotplot, degrees or synteny
+  report    report.html: every species and pair in one page for a web browser
 
 Options of every command:
   -o, --output FILE    write to FILE instead of standard output
@@ -168,6 +169,19 @@ Examples:
   trelvik-view blocks config.ini
   trelvik-view blocks --pair hsa,mmu --min-length 5000 --bed-prefix out/blocks- config.ini
   trelvik-view blocks --summary config.ini
+)"},
+    {"report", R"(Usage: trelvik-view report [--min-length N] [--max-gap N] [options] [config_file]
+
+Writes one HTML page (report.html with -o) that any current web browser
+opens from the disk, fetching nothing: an overview of the species and the
+run's settings; a matrix of every pair shaded by its aligned share, ordered
+by a tree of the genomes (average linkage on 1 - share); for each pair a
+dot plot to zoom and pan and its synteny blocks (as `blocks` finds them,
+--min-length and --max-gap as there); a synteny view of genomes picked and
+ordered by hand; and links to the files of the page's folder.
+
+Example, in examples/genomes after `make demo`:
+  trelvik-view report -o out/report.html config.ini
 )"},
     {"plot", R"(Usage: trelvik-view plot KIND [plot options] [options] [config_file]
 

@@ -13,6 +13,7 @@
 #include "io/buffered_file.h"
 #include "parallel/heap_tuning.h"
 #include "parallel/ordered_tasks.h"
+#include "report/report.h"
 #include "trelvik/version.h"
 #include "view/blocks.h"
 #include "view/hce_table.h"
@@ -179,7 +180,13 @@ Options parseCommandLine(int argc, char** argv) {
     const bool blocks = options.command == "blocks", synteny = options.kind == "synteny";
     if (blocks && (!options.species.empty() || !options.toplevel.empty() || !options.region.empty()))
         refuse("blocks takes no filter but --pair");
-    if (options.blockOptions && !blocks && !synteny) refuse("--max-gap and --min-length are options of blocks and plot synteny");
+    const bool report = options.command == "report";
+    if (options.blockOptions && !blocks && !synteny && !report)
+        refuse("--max-gap and --min-length are options of blocks, plot synteny and report");
+    if (report && (!options.pair.empty() || !options.species.empty() || !options.toplevel.empty() ||
+                   !options.region.empty() || options.elements || !options.xRegion.empty() ||
+                   !options.yRegion.empty() || options.resolution > 0 || options.fileOrder))
+        refuse("report takes no filters: it holds every species and pair");
     if ((!options.bedPrefix.empty() || options.conservation) && !blocks)
         refuse("--bed-prefix and --summary are options of blocks");
     if (synteny && (!options.pair.empty() || !options.toplevel.empty() || !options.region.empty() ||
@@ -372,12 +379,13 @@ int runCommand(const Options& options) {
     const bool summary = command == "summary";
     Reads reads;
     const bool synteny = options.kind == "synteny";
+    const bool report = command == "report";
     reads.hub = command != "plot" || options.kind == "dotplot" || synteny;
     reads.edges = summary || command == "edges" || command == "blocks" || options.kind == "dotplot" ||
-                  options.kind == "heatmap" || synteny;
+                  options.kind == "heatmap" || synteny || report;
     reads.names = command == "nodes" || command == "edges" || command == "genome" || command == "plot" ||
-                  command == "blocks";
-    reads.hce = summary || options.kind == "heatmap";
+                  command == "blocks" || report;
+    reads.hce = summary || options.kind == "heatmap" || report;
     if (command == "genome") reads.hub = false;
     Run run = load(options, reads);
     const ViewGraph& graph = run.graph;
@@ -417,6 +425,15 @@ int runCommand(const Options& options) {
         } else {
             text = degreeHistogramSvg(graph);
         }
+    } else if (report) {
+        trelvik::report::ReportInput input;
+        input.graph = &graph;
+        input.config = &run.config;
+        input.hits = run.hce ? &run.hce->hits : nullptr;
+        input.blocks = options.blocks;
+        input.reportFile = options.output.empty() ? "report.html" : options.output;
+        input.threads = threadsOf(options);
+        text = trelvik::report::reportHtml(input);
     }
     std::vector<std::pair<int32_t, int32_t>> blockPairs;
     if (command == "blocks" && !options.pair.empty()) {
