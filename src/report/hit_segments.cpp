@@ -50,7 +50,7 @@ std::vector<HitSegment> hitSegments(const view::ViewGraph& graph, int32_t a, int
         const HitSegment& s = hit.segment;
         size_t keep = 0;
         for (size_t k = 0; k < open.size(); ++k) {
-            if (open[k].segment.x1 + kJoinLetters < s.x0)
+            if (open[k].segment.x1 + kJoinGap < s.x0)
                 done.push_back(open[k]);
             else
                 open[keep++] = open[k];
@@ -60,7 +60,13 @@ std::vector<HitSegment> hitSegments(const view::ViewGraph& graph, int32_t a, int
         for (Hit& o : open) {
             HitSegment& t = o.segment;
             if (o.toplevelA != hit.toplevelA || o.toplevelB != hit.toplevelB || t.relative != s.relative) continue;
-            if (std::abs(s.x0 - t.x1) > kJoinLetters || std::abs(s.y0 - t.y1) > kJoinLetters) continue;
+            // Starts no further than kJoinGap past the segment's end (or
+            // inside it), on its diagonal.
+            const int64_t gap = s.x0 - t.x1;
+            const int64_t slope = s.relative < 0 ? -1 : 1;
+            const int64_t shift = (s.y0 - t.y1) - slope * gap;
+            if (gap > kJoinGap || s.x0 < t.x0 || std::abs(shift) > kJoinLetters) continue;
+            if (std::abs(s.y0 - t.y1) > kJoinGap + kJoinLetters) continue;
             // One inside the segment (a second alignment of the same letters) adds nothing.
             if (s.x1 > t.x1) {
                 t.x1 = s.x1;

@@ -10,10 +10,13 @@
 
 namespace trelvik::report {
 
-// Hits closer than this along both genomes, on one diagonal and strand,
-// are drawn as one segment: under a pixel until the view is narrower than
-// about 100 kb.
+// Hits on one strand whose diagonals differ by at most kJoinLetters (under
+// a pixel until the view is narrower than about 100 kb), with at most
+// kJoinGap letters between them on both genomes, are drawn as one segment:
+// trelvik-align leaves such gaps between the pieces of one alignment where
+// it drops a piece, and the report stays small for hundreds of genomes.
 inline constexpr int64_t kJoinLetters = 100;
+inline constexpr int64_t kJoinGap = 10000;
 
 struct HitSegment {
     int64_t x0 = 0, x1 = 0;  // on a's genome, x0 < x1

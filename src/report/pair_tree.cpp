@@ -1,7 +1,6 @@
 #include "report/pair_tree.h"
 
 #include <algorithm>
-#include <charconv>
 #include <limits>
 
 namespace trelvik::report {
@@ -59,51 +58,6 @@ GenomeTree averageLinkageTree(const std::vector<std::vector<double>>& distance) 
         stack.push_back(l);
     }
     return tree;
-}
-
-namespace {
-
-void appendLength(std::string& out, double value) {
-    char text[32];
-    auto [end, ec] = std::to_chars(text, text + sizeof text, std::max(0.0, value), std::chars_format::fixed, 5);
-    out += ':';
-    out.append(text, end);
-}
-
-// Names as Newick readers take them: quoted, inner quotes doubled.
-std::string quoted(const std::string& name) {
-    std::string out = "'";
-    for (char c : name) {
-        out += c;
-        if (c == '\'') out += '\'';
-    }
-    return out + "'";
-}
-
-void writeNode(const GenomeTree& tree, const std::vector<std::string>& names, int32_t at, double parentHeight,
-               std::string& out) {
-    const size_t n = names.size();
-    const double height = static_cast<size_t>(at) < n ? 0 : tree.height[static_cast<size_t>(at) - n];
-    if (static_cast<size_t>(at) < n) {
-        out += quoted(names[static_cast<size_t>(at)]);
-    } else {
-        const auto [l, r] = tree.children[static_cast<size_t>(at) - n];
-        out += '(';
-        writeNode(tree, names, l, height, out);
-        out += ',';
-        writeNode(tree, names, r, height, out);
-        out += ')';
-    }
-    if (parentHeight >= 0) appendLength(out, parentHeight - height);
-}
-
-}  // namespace
-
-std::string newick(const GenomeTree& tree, const std::vector<std::string>& names) {
-    std::string out;
-    if (names.size() == 1) out = quoted(names[0]);
-    if (names.size() > 1) writeNode(tree, names, static_cast<int32_t>(names.size() + tree.children.size() - 1), -1, out);
-    return out + ";\n";
 }
 
 }  // namespace trelvik::report

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 namespace trelvik::report {
@@ -19,8 +18,5 @@ struct GenomeTree {
 
 // distance: a symmetric n x n matrix.
 GenomeTree averageLinkageTree(const std::vector<std::vector<double>>& distance);
-
-// Newick text with the given leaf names, branch lengths from the heights.
-std::string newick(const GenomeTree& tree, const std::vector<std::string>& names);
 
 }  // namespace trelvik::report

@@ -205,6 +205,7 @@ string reportHtml(const ReportInput& input) {
     json.key("minLength").number(input.blocks.minLength);
     json.key("maxGap").number(input.blocks.maxGap);
     json.key("joinLetters").number(kJoinLetters);
+    json.key("joinGap").number(kJoinGap);
     json.key("distinct").number(graph.distinct ? 1 : 0);
     json.key("hasHits").number(input.hits != nullptr ? 1 : 0);
     json.key("species").open('[');

@@ -47,8 +47,22 @@ const openMs = Date.now() - opened;
 const scriptMs = Number(await page.getAttribute("body", "data-ready"));
 console.log(`opened in ${openMs} ms (script ${scriptMs} ms)`);
 if (mode === "--time-only") {
+  const clicked = Date.now();
   await page.click("#tabs button[data-view=matrix]");
+  await page.waitForSelector("#matrix[data-draw-ms]");
+  console.log(`matrix drawn in ${Date.now() - clicked} ms (script ${await page.getAttribute("#matrix", "data-draw-ms")} ms)`);
   await page.screenshot({ path: path.join(shots, "matrix.png"), fullPage: true });
+  await page.screenshot({ path: path.join(shots, "matrix-corner.png"), clip: { x: 0, y: 100, width: 700, height: 360 } });
+  // The first pair, its dot plot and blocks.
+  const layout = (await page.getAttribute("#matrix", "data-layout")).split(" ").map(Number);
+  const m = await page.locator("#matrix").boundingBox();
+  const opening = Date.now();
+  await page.mouse.click(m.x + layout[0] + 1.5 * layout[2], m.y + layout[1] + 0.5 * layout[2]);
+  await page.waitForSelector("body[data-view=pair]");
+  console.log(`pair opened in ${Date.now() - opening} ms`);
+  await page.screenshot({ path: path.join(shots, "pair.png"), fullPage: true });
+  await page.click("#tabs button[data-view=synteny]");
+  await page.screenshot({ path: path.join(shots, "synteny.png"), fullPage: true });
   await browser.close();
   if (problems.length) { console.error(problems.join("\n")); process.exit(1); }
   process.exit(0);

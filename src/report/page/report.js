@@ -203,6 +203,7 @@
     }
     function valueOf(p) { return mode === "identity" ? p[5] : p[4]; }
     function draw() {
+      const began = performance.now();
       const cell = Math.max(9, Math.min(90, Math.floor(640 / Math.max(n, 1))));
       const font = Math.min(12, cell - 1);
       const g0 = canvas.getContext("2d");
@@ -210,7 +211,9 @@
       let widest = 0;
       for (const sp of S) widest = Math.max(widest, g0.measureText(sp.id.length > 24 ? sp.id.slice(0, 23) + "\u2026" : sp.id).width);
       const treeW = n > 2 ? Math.min(220, 60 + 2 * n) : 40;
-      const left = treeW + widest + 10, top = widest * 0.75 + 16;
+      // Column labels slanted while they have room side by side, upright in narrow cells.
+      const upright = cell < 16;
+      const left = treeW + widest + 10, top = widest * (upright ? 1 : 0.75) + 16;
       const side = cell * n;
       const g = sized(canvas, left + side + 20, top + side + 20);
       g.font = font + "px DejaVu Sans, Arial, sans-serif";
@@ -254,7 +257,7 @@
         g.fillText(short(order[r]), left - 5, top + (r + 0.5) * cell);
         g.save();
         g.translate(left + (r + 0.5) * cell, top - 5);
-        g.rotate(-Math.PI / 4);
+        g.rotate(upright ? -Math.PI / 2 : -Math.PI / 4);
         g.textAlign = "left";
         g.fillText(short(order[r]), 0, 0);
         g.restore();
@@ -278,6 +281,7 @@
       }
       canvas.dataset.cells = String(n * n);
       canvas.dataset.layout = [left, top, cell].join(" ");
+      canvas.dataset.drawMs = String(Math.round(performance.now() - began));
       legend(lo, hi);
     }
     function legend(lo, hi) {
