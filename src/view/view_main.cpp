@@ -413,7 +413,9 @@ int runCommand(const Options& options) {
             plot.blocks = options.blocks;
             plot.fileOrder = options.fileOrder;
             if (options.species.empty()) {
-                for (size_t s = 0; s < graph.species.size(); ++s) plot.species.push_back(static_cast<int32_t>(s));
+                const size_t drawn = std::min(graph.species.size(), kSyntenyDefaultGenomes);
+                for (size_t s = 0; s < drawn; ++s) plot.species.push_back(static_cast<int32_t>(s));
+                plot.leftOut = graph.species.size() - drawn;
             }
             for (size_t from = 0; !options.species.empty() && from <= options.species.size();) {
                 const size_t comma = std::min(options.species.find(',', from), options.species.size());
