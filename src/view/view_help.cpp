@@ -229,8 +229,8 @@ Dot plot options:
   --file-order         B's sequences in sequence-file order, none reversed
 
 Synteny plot options:
-  --species A,B,...    the genomes from top to bottom (default all, as
-                       configured)
+  --species A,B,...    the genomes from top to bottom (default the first 12
+                       as configured; the picture says how many it left out)
   --max-gap BP, --min-length BP
                        as for trelvik-view blocks
   --file-order         each genome's sequences in sequence-file order; by

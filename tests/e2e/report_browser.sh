@@ -10,6 +10,8 @@ driver="$TRELVIK_ROOT/tests/browser"
 command -v node >/dev/null || fail "no node on PATH (make deps)"
 command -v chromium >/dev/null || fail "no chromium on PATH (make deps installs it)"
 
+node --check "$TRELVIK_ROOT/src/report/page/report.js" || fail "the page's script does not parse"
+
 dir="$(genomes_copy report)"
 cd "$dir"
 expect_status 0 "$TRELVIK_ALIGN" --jobs 2 config.ini
