@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <system_error>
 
 namespace trelvik::report {
@@ -68,10 +69,16 @@ std::vector<FolderFile> folderFiles(const std::string& folder, const std::string
     std::vector<FolderFile> files;
     std::map<std::string, size_t> perFolder;
     std::map<std::string, int64_t> leftOut;
+    std::set<std::string> listed;
     std::vector<fs::path> found;
+    // A report written in a large folder (a home folder) lists what lies
+    // near it, not the whole tree: hidden folders and deep ones are passed.
+    size_t seen = 0;
     for (auto it = fs::recursive_directory_iterator(base, fs::directory_options::skip_permission_denied, error);
-         !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
-        if (it->is_regular_file(error) && it->path().filename().string()[0] != '.') found.push_back(it->path());
+         !error && it != fs::recursive_directory_iterator() && ++seen <= kMostVisited; it.increment(error)) {
+        const bool hidden = it->path().filename().string()[0] == '.';
+        if (it->is_directory(error) && (hidden || it.depth() >= kDeepest)) it.disable_recursion_pending();
+        if (it->is_regular_file(error) && !hidden) found.push_back(it->path());
     }
     for (const std::string& file : extra) {
         if (!file.empty() && fs::is_regular_file(file, error)) found.emplace_back(file);
@@ -81,9 +88,7 @@ std::vector<FolderFile> folderFiles(const std::string& folder, const std::string
         if (fs::weakly_canonical(path, error) == reportPath) continue;
         const std::string relative = fs::relative(path, base, error).generic_string();
         if (relative.empty()) continue;
-        bool known = false;
-        for (const FolderFile& file : files) known = known || file.path == relative;
-        if (known) continue;
+        if (!listed.insert(relative).second) continue;
         const std::string parent = fs::path(relative).parent_path().generic_string();
         if (++perFolder[parent] > kListedPerFolder) {
             ++leftOut[parent];

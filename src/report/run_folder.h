@@ -18,6 +18,9 @@ struct FolderFile {
 
 // Files listed per folder; the rest of a larger folder is counted.
 inline constexpr size_t kListedPerFolder = 60;
+// Folders below the report's looked into, and entries visited at most.
+inline constexpr int kDeepest = 3;
+inline constexpr size_t kMostVisited = 100000;
 
 // The files under `folder` (the report itself left out) and `extra` files
 // of the run that lie elsewhere, sorted by path.

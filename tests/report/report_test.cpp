@@ -7,6 +7,7 @@
 #include "report/packed_numbers.h"
 #include "report/pair_tree.h"
 #include "report/report.h"
+#include "report/run_folder.h"
 #include "support/test_support.h"
 
 namespace trelvik::report {
@@ -118,6 +119,37 @@ TEST(Report, HoldsItsDataWhereNoNameCanEndTheScript) {
     EXPECT_NE(page.find("function pairData"), std::string::npos);
     EXPECT_NE(page.find("\"pairs\":[[0,1,"), std::string::npos);
     EXPECT_NE(page.find("\"config.ini\",") , std::string::npos) << "the configuration is linked";
+}
+
+TEST(FolderFiles, ListsWhatLiesBesideTheReportAndCountsTheRestOfALargeFolder) {
+    testing::TempDir dir;
+    const std::filesystem::path out = dir.path() / "out";
+    std::filesystem::create_directories(out / "hits");
+    std::filesystem::create_directories(out / ".cache");
+    std::ofstream(out / "report.html") << "page";
+    std::ofstream(out / "blocks.tsv") << "a\tb\n";
+    std::ofstream(out / ".cache" / "hidden.txt") << "x";
+    for (size_t k = 0; k < kListedPerFolder + 5; ++k) {
+        std::string name = "p";
+        name += std::to_string(100 + k);
+        name += ".hits";
+        std::ofstream(out / "hits" / name) << "1\n";
+    }
+    std::ofstream(dir.path() / "config.ini") << "[species]\n";
+    const std::vector<FolderFile> files =
+        folderFiles(out.string(), (out / "report.html").string(), {(dir.path() / "config.ini").string()});
+    ASSERT_EQ(files.size(), kListedPerFolder + 3);
+    EXPECT_EQ(files[0].path, "../config.ini");
+    EXPECT_EQ(files[0].readBy, readBy("config.ini"));
+    EXPECT_EQ(files[1].path, "blocks.tsv");
+    EXPECT_EQ(files[1].bytes, 4);
+    EXPECT_EQ(files[2].path, "hits/");
+    EXPECT_EQ(files[2].more, 5);
+    std::string last = "hits/p";
+    last += std::to_string(100 + kListedPerFolder - 1);
+    last += ".hits";
+    EXPECT_EQ(files.back().path, last);
+    for (const FolderFile& file : files) EXPECT_EQ(file.path.find("report.html"), std::string::npos);
 }
 
 }  // namespace

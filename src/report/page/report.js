@@ -613,18 +613,29 @@
         const y = barY(k);
         S[s].seqs.forEach((q, i) => {
           const o = S[s].offsets[i];
+          const x0 = x(o), w = Math.max(x(o + q[1]) - x0, 0.5);
           g.fillStyle = i % 2 === 0 ? "#5f5f5f" : "#8a8a8a";
-          g.fillRect(x(o), y, Math.max(x(o + q[1]) - x(o), 0.5), 14);
+          g.fillRect(x0, y, w, 14);
+          // The sequence's name inside its bar, where it fits.
+          g.font = "9px DejaVu Sans, Arial, sans-serif"; g.textAlign = "left"; g.textBaseline = "middle";
+          const from = Math.max(x0, L) + 4;
+          if (g.measureText(q[0]).width + 8 < Math.min(x0 + w, L + PW) - from + 4) { g.fillStyle = "#fff"; g.fillText(q[0], from, y + 7.5); }
         });
+      });
+      g.restore();
+      // Ticks outside the clip, so that those at the edges keep their labels.
+      chosen.forEach((s, k) => {
+        const y = barY(k);
         g.strokeStyle = "#666"; g.fillStyle = "#444"; g.font = "9px DejaVu Sans, Arial, sans-serif";
         g.textAlign = "center"; g.textBaseline = "top";
-        for (const t of ticksOf(s, Math.max(0, win.v0), Math.min(S[s].length, win.v1), 8, PW * (Math.min(S[s].length, win.v1) - Math.max(0, win.v0)) / (win.v1 - win.v0))) {
+        const v0 = Math.max(0, win.v0), v1 = Math.min(S[s].length, win.v1);
+        for (const t of ticksOf(s, v0, v1, 8, PW * (v1 - v0) / (win.v1 - win.v0))) {
           const tx = x(t.at);
+          if (tx < L - 0.5 || tx > L + PW + 0.5) continue;
           g.beginPath(); g.moveTo(tx, y + 14); g.lineTo(tx, y + 18); g.stroke();
           g.fillText(t.text, tx, y + 19);
         }
       });
-      g.restore();
       g.textAlign = "right"; g.textBaseline = "middle";
       chosen.forEach((s, k) => {
         g.fillStyle = "#222"; g.font = "bold 12px DejaVu Sans, Arial, sans-serif";
