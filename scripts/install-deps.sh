@@ -28,7 +28,7 @@ if [ ${#need[@]} -gt 0 ]; then
   apt-get install -y -qq "${need[@]}" >/dev/null
 fi
 if [ $# -eq 0 ] && [ ! -d "$(dirname "$0")/../tests/browser/node_modules/playwright-core" ]; then
-  command -v npm >/dev/null || { echo "npm is missing (Node.js 18 or later with npm): the browser test needs it." >&2; exit 1; }
+  command -v npm >/dev/null || { echo "npm is missing: the browser test needs Node.js 20 or later with npm (playwright-core asks for it)." >&2; exit 1; }
   echo "Installing the browser test's driver (npm ci in tests/browser)"
   (cd "$(dirname "$0")/../tests/browser" && npm ci --no-audit --no-fund --loglevel=error)
 fi
