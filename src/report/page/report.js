@@ -349,7 +349,13 @@
     // Segments and blocks with x on species xs, whichever way they were packed.
     function load() {
       chosen = null;
+      el("pair-figures").textContent = "";
       if (xs === ys) { data = { segs: [], blocks: [] }; return; }
+      const p = D.pairs[pairOf(xs, ys)];
+      el("pair-figures").textContent = S[p[0]].id + " \u00d7 " + S[p[1]].id + ": aligned share " + pct(p[4]) + " (" +
+        S[p[0]].id + " " + pct(p[2]) + ", " + S[p[1]].id + " " + pct(p[3]) + "), identity " + (p[5] === null ? "not known" : pct(p[5])) +
+        ", " + (p[6] >= 0 ? grouped(p[6]) + " hits, " : "") + grouped(p[7]) + " edges, " + grouped(p[8]) + " blocks; " +
+        "lines join hits on one diagonal up to " + length(D.joinGap) + " apart.";
       const raw = pairData(pairOf(xs, ys));
       if (xs < ys) { data = raw; return; }
       data = {
