@@ -98,23 +98,75 @@
     const text = (pos / unit).toFixed(decimals);
     return (unit === 1 ? grouped(pos) : text) + " " + name;
   }
-  // Ticks of genome s within [v0, v1) along it, `pixels` wide: {at (along
-  // the genome), text}; none so close to a sequence's end that its label
-  // would run into the next sequence's first.
-  function ticksOf(s, v0, v1, count, pixels) {
+  // An axis: a genome's sequences end to end in a chosen order, some drawn
+  // reverse-complemented. Places along a genome in file order (as the data
+  // hold them) are shown at places along its axis.
+  function makeAxis(s, order, reversed) {
+    const sp = S[s], start = new Array(sp.seqs.length);
+    let at = 0;
+    const pieces = order.map((q) => {
+      start[q] = at;
+      const piece = { seq: q, start: at, len: sp.seqs[q][1], rev: reversed[q] };
+      at += piece.len;
+      return piece;
+    });
+    return {
+      s, pieces, reversed, total: at,
+      // q: the sequence, when the place is a sequence's end.
+      show(g, q) {
+        if (q === undefined) q = place(s, g).seq;
+        const pos = g - sp.offsets[q];
+        return start[q] + (reversed[q] ? sp.seqs[q][1] - pos : pos);
+      },
+      at(d) {
+        let lo = 0, hi = pieces.length - 1;
+        while (lo < hi) { const mid = (lo + hi + 1) >> 1; if (pieces[mid].start <= d) lo = mid; else hi = mid - 1; }
+        const p = pieces[lo];
+        return { seq: p.seq, pos: p.rev ? p.len - (d - p.start) : d - p.start, rev: p.rev };
+      },
+    };
+  }
+  const fileAxes = S.map((sp, s) => makeAxis(s, sp.seqs.map((_, q) => q), sp.seqs.map(() => false)));
+  // Each sequence of s where most of its blocks' letters lie along x (the
+  // letter-weighted median), drawn reversed when most of them run the other
+  // way: a fragmented assembly lines up into one diagonal.
+  function axisAlong(s, blocks) {
+    const sp = S[s], marks = sp.seqs.map(() => []);
+    for (const b of blocks) marks[place(s, b.y0).seq].push([(b.x0 + b.x1) / 2, b.letters, b.strand]);
+    const where = [], reversed = [];
+    marks.forEach((m, q) => {
+      reversed[q] = false;
+      where[q] = Infinity;
+      if (m.length === 0) return;
+      m.sort((l, r) => l[0] - r[0]);
+      const total = m.reduce((t, k) => t + k[1], 0);
+      let below = 0;
+      for (const k of m) { where[q] = k[0]; below += k[1]; if (below >= total / 2) break; }
+      reversed[q] = m.reduce((t, k) => t + (k[2] < 0 ? k[1] : 0), 0) > total / 2;
+    });
+    const order = sp.seqs.map((_, q) => q).sort((a, b) => (where[a] - where[b]) || a - b);
+    return makeAxis(s, order, reversed);
+  }
+
+  // Ticks of an axis within [v0, v1) along it, `pixels` wide: {at (along
+  // the axis), text}, in each sequence's own coordinates; none so close to
+  // a sequence's end that its label would run into the next one's.
+  function ticksOf(axis, v0, v1, count, pixels) {
     const step = niceStep(v1 - v0, count);
     const room = (40 / pixels) * (v1 - v0);
-    const sp = S[s], out = [];
-    for (let q = 0; q < sp.seqs.length; q++) {
-      const start = sp.offsets[q], end = start + sp.seqs[q][1];
-      if (end < v0 || start > v1) continue;
-      const first = Math.max(0, Math.ceil((v0 - start) / step) * step);
-      for (let p = first; start + p <= Math.min(end, v1) && out.length < 200; p += step) {
-        if (p > 0 && end - (start + p) < room && q + 1 < sp.seqs.length) continue;
-        out.push({ at: start + p, text: tickText(p, step) });
+    const out = [];
+    axis.pieces.forEach((piece, k) => {
+      const start = piece.start, end = start + piece.len;
+      if (end < v0 || start > v1) return;
+      const a = Math.max(v0, start) - start, b = Math.min(v1, end) - start;
+      const lo = piece.rev ? piece.len - b : a, hi = piece.rev ? piece.len - a : b;
+      for (let p = Math.max(0, Math.ceil(lo / step) * step); p <= hi && out.length < 200; p += step) {
+        const at = piece.rev ? end - p : start + p;
+        if (at > end - room && at > start && k + 1 < axis.pieces.length) continue;
+        out.push({ at, text: tickText(p, step) });
       }
-    }
-    return out;
+    });
+    return out.sort((l, r) => l.at - r.at);
   }
 
   // ---- Colours ----
@@ -340,16 +392,22 @@
     const W = 760, H = 700, M = { left: 92, right: 14, top: 14, bottom: 62 };
     const PW = W - M.left - M.right, PH = H - M.top - M.bottom;
     let xs = 0, ys = Math.min(1, n - 1), data = null, win = null, drag = null, chosen = null, hover = null;
+    let ax = fileAxes[0], ay = fileAxes[ys], alongX = true;
     let sortKey = "x0", sortUp = true;
     for (const sel of [selX, selY]) S.forEach((sp, i) => sel.appendChild(make("option", { value: i }, sp.id)));
     selX.addEventListener("change", () => open(+selX.value, +selY.value));
     selY.addEventListener("change", () => open(+selX.value, +selY.value));
     el("pair-swap").addEventListener("click", () => open(ys, xs));
     el("dot-reset").addEventListener("click", () => { whole(); draw(); });
-    // Segments and blocks with x on species xs, whichever way they were packed.
+    el("y-along").addEventListener("change", () => { alongX = el("y-along").checked; load(); whole(); tableRows(); draw(); });
+    // Segments and blocks with x on species xs, whichever way they were
+    // packed, placed on the axes; each block keeps its own coordinates
+    // (src) for the table.
     function load() {
       chosen = null;
       el("pair-figures").textContent = "";
+      ax = fileAxes[xs];
+      ay = fileAxes[ys];
       if (xs === ys) { data = { segs: [], blocks: [] }; return; }
       const p = D.pairs[pairOf(xs, ys)];
       el("pair-figures").textContent = S[p[0]].id + " \u00d7 " + S[p[1]].id + ": aligned share " + pct(p[4]) + " (" +
@@ -357,13 +415,23 @@
         ", " + (p[6] >= 0 ? grouped(p[6]) + " hits, " : "") + grouped(p[7]) + " edges, " + grouped(p[8]) + " blocks; " +
         "lines join hits on one diagonal up to " + length(D.joinGap) + " apart.";
       const raw = pairData(pairOf(xs, ys));
-      if (xs < ys) { data = raw; return; }
+      const segs = xs < ys ? raw.segs : raw.segs.map((s) => ({ x0: s.y0, x1: s.y1, y0: s.x0, y1: s.x1, r: s.r }));
+      const blocks = xs < ys ? raw.blocks
+        : raw.blocks.map((b) => ({ x0: b.y0, x1: b.y1, y0: b.x0, y1: b.x1, strand: b.strand, edges: b.edges, letters: b.letters, n: b.n }));
+      if (alongX) ay = axisAlong(ys, blocks);
+      // A reversed sequence turns its hits round: colours follow the strand as drawn.
       data = {
-        segs: raw.segs.map((s) => ({ x0: s.y0, x1: s.y1, y0: s.x0, y1: s.x1, r: s.r })),
-        blocks: raw.blocks.map((b) => ({ x0: b.y0, x1: b.y1, y0: b.x0, y1: b.x1, strand: b.strand, edges: b.edges, letters: b.letters, n: b.n })),
+        segs: segs.map((s) => {
+          const q = place(ys, Math.min(s.y0, s.y1)).seq, flip = ay.reversed[q] ? -1 : 1;
+          return { x0: s.x0, x1: s.x1, y0: ay.show(s.y0, q), y1: ay.show(s.y1, q), r: s.r * flip };
+        }),
+        blocks: blocks.map((b) => {
+          const q = place(ys, b.y0).seq, d0 = ay.show(b.y0, q), d1 = ay.show(b.y1, q);
+          return { x0: b.x0, x1: b.x1, y0: Math.min(d0, d1), y1: Math.max(d0, d1), n: b.n, src: b };
+        }),
       };
     }
-    function whole() { win = { x0: 0, x1: Math.max(S[xs].length, 1), y0: 0, y1: Math.max(S[ys].length, 1) }; }
+    function whole() { win = { x0: 0, x1: Math.max(ax.total, 1), y0: 0, y1: Math.max(ay.total, 1) }; }
     function open(x, y) {
       xs = x; ys = y;
       selX.value = String(x); selY.value = String(y);
@@ -382,8 +450,8 @@
       g.beginPath(); g.rect(M.left, M.top, PW, PH); g.clip();
       // Sequence ends.
       g.strokeStyle = "#bbbbbb"; g.lineWidth = 1;
-      for (const o of S[xs].offsets.slice(1)) { const x = px(o); g.beginPath(); g.moveTo(x, M.top); g.lineTo(x, M.top + PH); g.stroke(); }
-      for (const o of S[ys].offsets.slice(1)) { const y = py(o); g.beginPath(); g.moveTo(M.left, y); g.lineTo(M.left + PW, y); g.stroke(); }
+      for (const p of ax.pieces.slice(1)) { const x = px(p.start); g.beginPath(); g.moveTo(x, M.top); g.lineTo(x, M.top + PH); g.stroke(); }
+      for (const p of ay.pieces.slice(1)) { const y = py(p.start); g.beginPath(); g.moveTo(M.left, y); g.lineTo(M.left + PW, y); g.stroke(); }
       if (chosen) {
         g.fillStyle = "rgba(255, 200, 40, 0.25)"; g.strokeStyle = "#d89b00"; g.lineWidth = 1.5;
         const x = px(chosen.x0), y = py(chosen.y1), w = px(chosen.x1) - x, h = py(chosen.y0) - y;
@@ -411,7 +479,7 @@
       g.strokeStyle = "#666"; g.lineWidth = 1; g.strokeRect(M.left, M.top, PW, PH);
       // Ticks in each sequence's own coordinates.
       g.fillStyle = "#333"; g.font = "10px DejaVu Sans, Arial, sans-serif";
-      const tx = ticksOf(xs, win.x0, win.x1, 6, PW), ty = ticksOf(ys, win.y0, win.y1, 6, PH);
+      const tx = ticksOf(ax, win.x0, win.x1, 6, PW), ty = ticksOf(ay, win.y0, win.y1, 6, PH);
       g.textAlign = "center"; g.textBaseline = "top";
       for (const t of tx) {
         const x = px(t.at); g.beginPath(); g.moveTo(x, M.top + PH); g.lineTo(x, M.top + PH + 4); g.stroke();
@@ -425,9 +493,9 @@
       // Names of the sequences in view, then of the genomes.
       g.font = "11px DejaVu Sans, Arial, sans-serif"; g.fillStyle = "#555";
       g.textAlign = "center"; g.textBaseline = "top";
-      const names = (s, v0, v1) => S[s].seqs.map((q, i) => [q[0], S[s].offsets[i], S[s].offsets[i] + q[1]])
+      const names = (axis, v0, v1) => axis.pieces.map((p) => [S[axis.s].seqs[p.seq][0] + (p.rev ? " \u2212" : ""), p.start, p.start + p.len])
         .filter((q) => q[2] > v0 && q[1] < v1).map((q) => [q[0], (Math.max(q[1], v0) + Math.min(q[2], v1)) / 2, Math.min(q[2], v1) - Math.max(q[1], v0)]);
-      for (const [name, mid, span] of names(xs, win.x0, win.x1))
+      for (const [name, mid, span] of names(ax, win.x0, win.x1))
         if (span / (win.x1 - win.x0) * PW > 60) g.fillText(name, px(mid), M.top + PH + 22);
       g.font = "bold 12px DejaVu Sans, Arial, sans-serif"; g.fillStyle = "#222";
       g.fillText(S[xs].id + (S[xs].name && S[xs].name !== S[xs].id ? " (" + S[xs].name + ")" : ""), M.left + PW / 2, M.top + PH + 40);
@@ -435,18 +503,21 @@
       g.translate(14, M.top + PH / 2); g.rotate(-Math.PI / 2);
       g.fillText(S[ys].id + (S[ys].name && S[ys].name !== S[ys].id ? " (" + S[ys].name + ")" : ""), 0, -6);
       g.font = "11px DejaVu Sans, Arial, sans-serif"; g.fillStyle = "#555";
-      for (const [name, mid, span] of names(ys, win.y0, win.y1))
+      for (const [name, mid, span] of names(ay, win.y0, win.y1))
         if (span / (win.y1 - win.y0) * PH > 60) g.fillText(name, M.top + PH / 2 - py(mid), 8);
       g.restore();
       canvas.dataset.window = [win.x0, win.x1, win.y0, win.y1].map(Math.round).join(" ");
       canvas.dataset.ticksX = tx.map((t) => t.text).join("|");
       canvas.dataset.ticksY = ty.map((t) => t.text).join("|");
-      el("dot-window").textContent = "In view: " + where(xs, win.x0) + " to " + where(xs, win.x1) + " \u00d7 " + where(ys, win.y0) + " to " + where(ys, win.y1);
+      el("dot-window").textContent = "In view: " + where(ax, win.x0) + " to " + where(ax, win.x1) + " \u00d7 " + where(ay, win.y0) + " to " + where(ay, win.y1);
       if (hover) el("dot-hover").textContent = hover;
     }
-    function where(s, at) {
-      const p = place(s, Math.max(0, Math.min(at, S[s].length - 1)));
-      return S[s].id + " " + S[s].seqs[p.seq][0] + ":" + grouped(Math.round(p.pos) + 1);
+    function where(axis, at) {
+      const p = axis.at(Math.max(0, Math.min(at, axis.total - 1)));
+      const sp = S[axis.s];
+      // The letter under the place: counted from the far end of a reversed sequence.
+      const letter = p.rev ? Math.max(Math.ceil(p.pos) - 1, 0) : Math.floor(p.pos);
+      return sp.id + " " + sp.seqs[p.seq][0] + (p.rev ? "\u2212" : "") + ":" + grouped(Math.min(letter + 1, sp.seqs[p.seq][1]));
     }
     function zoomTo(x0, x1, y0, y1) {
       const least = 50;
@@ -488,7 +559,7 @@
       const p = local(ev);
       if (p.x < M.left || p.x > M.left + PW || p.y < M.top || p.y > M.top + PH) return;
       const at = fromPx(p.x, p.y);
-      hover = "Pointer: " + where(xs, at.x) + " \u00d7 " + where(ys, at.y);
+      hover = "Pointer: " + where(ax, at.x) + " \u00d7 " + where(ay, at.y);
       el("dot-hover").textContent = hover;
     });
     canvas.addEventListener("wheel", (ev) => {
@@ -507,9 +578,9 @@
     el("block-min").addEventListener("input", tableRows);
     el("block-strand").addEventListener("change", tableRows);
     function sortValue(b, key) {
-      if (key === "x0" || key === "xs" || key === "xe") return key === "xe" ? b.x1 : b.x0;
-      if (key === "y0" || key === "ys" || key === "ye") return key === "ye" ? b.y1 : b.y0;
-      return b[key];
+      if (key === "x0" || key === "xs" || key === "xe") return key === "xe" ? b.src.x1 : b.src.x0;
+      if (key === "y0" || key === "ys" || key === "ye") return key === "ye" ? b.src.y1 : b.src.y0;
+      return key === "n" ? b.n : b.src[key];
     }
     function tableRows() {
       const t = el("blocks-table");
@@ -524,16 +595,16 @@
       const thead = make("thead"); thead.appendChild(head); t.appendChild(thead);
       if (!data) return;
       const least = +el("block-min").value || 0, strand = el("block-strand").value;
-      let rows = data.blocks.filter((b) => b.letters >= least && (strand === "all" || b.strand === +strand));
+      let rows = data.blocks.filter((b) => b.src.letters >= least && (strand === "all" || b.src.strand === +strand));
       rows.sort((l, r) => (sortValue(l, sortKey) - sortValue(r, sortKey)) * (sortUp ? 1 : -1) || l.n - r.n);
       const shown = rows.slice(0, 2000);
       const body = make("tbody");
       for (const b of shown) {
-        const tr = make("tr");
-        const px0 = place(xs, b.x0), py0 = place(ys, b.y0);
-        const cells = [b.n, S[xs].seqs[px0.seq][0], grouped(px0.pos), grouped(px0.pos + b.x1 - b.x0),
-          S[ys].seqs[py0.seq][0], grouped(py0.pos), grouped(py0.pos + b.y1 - b.y0),
-          b.strand > 0 ? "+" : b.strand < 0 ? "\u2212" : ".", grouped(b.letters), grouped(b.edges)];
+        const tr = make("tr"), f = b.src;
+        const px0 = place(xs, f.x0), py0 = place(ys, f.y0);
+        const cells = [b.n, S[xs].seqs[px0.seq][0], grouped(px0.pos), grouped(px0.pos + f.x1 - f.x0),
+          S[ys].seqs[py0.seq][0], grouped(py0.pos), grouped(py0.pos + f.y1 - f.y0),
+          f.strand > 0 ? "+" : f.strand < 0 ? "\u2212" : ".", grouped(f.letters), grouped(f.edges)];
         cells.forEach((c, i) => tr.appendChild(make("td", i === 1 || i === 4 ? {} : { class: "n" }, String(c))));
         if (chosen && chosen.n === b.n) tr.classList.add("chosen");
         tr.addEventListener("click", () => {
@@ -635,7 +706,7 @@
         g.strokeStyle = "#666"; g.fillStyle = "#444"; g.font = "9px DejaVu Sans, Arial, sans-serif";
         g.textAlign = "center"; g.textBaseline = "top";
         const v0 = Math.max(0, win.v0), v1 = Math.min(S[s].length, win.v1);
-        for (const t of ticksOf(s, v0, v1, 8, PW * (v1 - v0) / (win.v1 - win.v0))) {
+        for (const t of ticksOf(fileAxes[s], v0, v1, 8, PW * (v1 - v0) / (win.v1 - win.v0))) {
           const tx = x(t.at);
           if (tx < L - 0.5 || tx > L + PW + 0.5) continue;
           g.beginPath(); g.moveTo(tx, y + 14); g.lineTo(tx, y + 18); g.stroke();
