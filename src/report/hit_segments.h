@@ -13,8 +13,9 @@ namespace trelvik::report {
 // Hits on one strand whose diagonals differ by at most kJoinLetters (under
 // a pixel until the view is narrower than about 100 kb), with at most
 // kJoinGap letters between them on both genomes, are drawn as one segment:
-// trelvik-align leaves such gaps between the pieces of one alignment where
-// it drops a piece, and the report stays small for hundreds of genomes.
+// along one diagonal, hits stop and start again between neighbouring
+// alignments and where a piece was dropped (too short, too repetitive), and
+// joining them keeps the report small for hundreds of genomes.
 inline constexpr int64_t kJoinLetters = 100;
 inline constexpr int64_t kJoinGap = 10000;
 
