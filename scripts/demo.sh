@@ -33,9 +33,11 @@ view="$build/trelvik-view"
 "$view" plot synteny -o out/synteny.svg config.ini
 "$view" edges -o out/edges.bedpe config.ini
 "$view" blocks -o out/blocks.tsv config.ini
+"$view" report -o out/report.html config.ini
 echo "  heatmap.svg, dotplot.svg, degrees.svg, synteny.svg   pictures of the graph (trelvik-view plot)"
 echo "  edges.bedpe                    every edge as a BEDPE line (trelvik-view edges; for bedtools pairtobed)"
 echo "  blocks.tsv                     synteny blocks of every species pair (trelvik-view blocks)"
+echo "  report.html                    all of it in one page: open it in a web browser (trelvik-view report)"
 echo
 echo "Summary of the graph (trelvik-view summary config.ini, run in examples/genomes/):"
 echo

@@ -20,7 +20,7 @@ struct LastStep {
 constexpr LastStep kLastSteps[] = {
     {"pairs", "identity of each pair (pairs.tsv)", "pairs.tsv", true},
     {"tree", "tree of the genomes (tree.nwk)", "tree.nwk", true},
-    {"report", "report (report.html)", "report.html", false},
+    {"report", "report (report.html)", "report.html", true},
 };
 
 // The step list of one run.

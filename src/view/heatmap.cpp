@@ -81,10 +81,11 @@ string heatmapSvg(const ViewGraph& graph, const CountMatrix* hits, unsigned thre
     }
     for (size_t c = 0; c < shares.size(); ++c) shares[c] /= static_cast<double>(std::max<int64_t>(pairs[c], 1));
 
-    const double cell = std::clamp(440.0 / static_cast<double>(std::max<size_t>(cells, 1)), 3.0, 110.0);
+    // Cells no smaller than the smallest type that still reads when zoomed.
+    const double cell = std::clamp(440.0 / static_cast<double>(std::max<size_t>(cells, 1)), 8.0, 110.0);
     const double side = cell * static_cast<double>(cells);
-    const bool labelled = cell >= 10;
-    const double labelSpace = labelled ? 12 + 6.5 * static_cast<double>(longest) : 10;
+    const double labelSize = std::clamp(cell - 1, 7.0, 11.0);
+    const double labelSpace = 12 + 0.6 * labelSize * static_cast<double>(longest);
     const double left = 20 + labelSpace, top = 126 + labelSpace;
     const double width = std::max(left + side + 40, 740.0);
     const double height = top + side + 100;
@@ -103,7 +104,12 @@ string heatmapSvg(const ViewGraph& graph, const CountMatrix* hits, unsigned thre
     };
     bool anyCounts = false;
     for (size_t at = 0; at < shares.size() && !anyCounts; ++at) anyCounts = countsFit(countsOf(at));
-    const string title = "Aligned letters shared by each species pair";
+    string title = "Aligned letters shared by each species pair";
+    if (count > 4) {
+        title = "Aligned letters shared by each pair of the " + std::to_string(count) + " genomes";
+    } else {
+        for (size_t s = 0; s < count; ++s) title += (s == 0 ? ": " : ", ") + graph.species[s].organismId;
+    }
     SvgCanvas svg(width, height, title);
     svg.text(20, 30, title, 18, "start", 0, "font-weight=\"bold\"");
     const std::array<string, 4> notes{
@@ -119,12 +125,10 @@ string heatmapSvg(const ViewGraph& graph, const CountMatrix* hits, unsigned thre
         if (!notes[k].empty())
             svg.text(20, 52 + 16 * static_cast<double>(k), notes[k], 12, "start", 0, "fill=\"#444444\"");
     }
-    if (labelled) {
-        for (size_t g = 0; g < cells; ++g) {
-            const double centre = (static_cast<double>(g) + 0.5) * cell;
-            svg.text(left - 6, top + centre + 4, labels[g], 11, "end");
-            svg.text(left + centre + 4, top - 6, labels[g], 11, "start", -90);
-        }
+    for (size_t g = 0; g < cells; ++g) {
+        const double centre = (static_cast<double>(g) + 0.5) * cell;
+        svg.text(left - 4, top + centre + labelSize * 0.35, labels[g], labelSize, "end");
+        svg.text(left + centre + labelSize * 0.35, top - 4, labels[g], labelSize, "start", -90);
     }
     // One path per shade: 32 steps of the ramp from 0 to 100 % and a grey for none.
     constexpr int kLevels = 32;

@@ -30,9 +30,10 @@ SharedLetters sharedLetters(const ViewGraph& graph, unsigned threads = 1);
 
 // One cell per species pair, shaded by the share of aligned letters on a
 // linear scale from 0 to 100 %, the share written in the cell with the edge
-// count and, when `hits` is given (the HCE counts), the hit count. More than
+// count and, when `hits` is given (the HCE counts), the hit count. Every
+// species is labelled, in smaller type as cells shrink; more than
 // kHeatmapMaxCells species per axis are gathered into groups.
-inline constexpr size_t kHeatmapMaxCells = 150;
+inline constexpr size_t kHeatmapMaxCells = 200;
 std::string heatmapSvg(const ViewGraph& graph, const CountMatrix* hits, unsigned threads = 1);
 
 // A stretch of one sequence: toplevel index and 0-based half-open window.

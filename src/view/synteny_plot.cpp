@@ -161,14 +161,24 @@ string syntenyPlotSvg(const ViewGraph& graph, const SyntenyPlotOptions& options,
             unknown += block.strand == 0;
         }
     }
-    const double top = 96;
+    const double top = options.leftOut > 0 ? 112 : 96;
     const double trackHeight = kNames + kBar + kTicks;
+    // Bands narrow beyond six genomes, so that twelve still fit a screen or two.
+    const double band = count > 6 ? std::max(60.0, kBand * 6 / static_cast<double>(count)) : kBand;
     const double height = top + static_cast<double>(count) * trackHeight +
-                          static_cast<double>(count > 0 ? count - 1 : 0) * kBand + 70;
+                          static_cast<double>(count > 0 ? count - 1 : 0) * band + 70;
     const double width = kLeft + kPlotWidth + 40;
+    // A few genomes by name, more by their count and the two ends.
     string names;
-    for (size_t k = 0; k < count; ++k)
-        names += (k == 0 ? "" : ", ") + graph.species[static_cast<size_t>(options.species[k])].organismId;
+    auto idOf = [&](size_t k) -> const string& {
+        return graph.species[static_cast<size_t>(options.species[k])].organismId;
+    };
+    if (count <= 4) {
+        for (size_t k = 0; k < count; ++k) names += (k == 0 ? "" : ", ") + idOf(k);
+    } else {
+        names = std::to_string(count) + " genomes (" + shortLabel(idOf(0), 16) + " to " +
+                shortLabel(idOf(count - 1), 16) + ")";
+    }
     const string title = "Synteny of " + names + ": " + groupedNumber(shown) + (shown == 1 ? " block" : " blocks");
     SvgCanvas svg(width, height, title);
     svg.text(20, 30, title, 18, "start", 0, "font-weight=\"bold\"");
@@ -182,8 +192,14 @@ string syntenyPlotSvg(const ViewGraph& graph, const SyntenyPlotOptions& options,
     for (const Track& track : tracks) anyReversed = anyReversed || track.reversedPieces > 0;
     if (anyReversed) order += string(" (") + kMinus + ": drawn reverse-complemented)";
     svg.text(20, 68, order + "; one scale for all", 12, "start", 0, "fill=\"#444444\"");
+    if (options.leftOut > 0) {
+        svg.text(20, 84,
+                 std::to_string(count) + " of the run's " + std::to_string(count + options.leftOut) +
+                     " genomes, the first in the configuration; --species A,B,... picks and orders others",
+                 12, "start", 0, "fill=\"#444444\"");
+    }
 
-    auto barTop = [&](size_t k) { return top + static_cast<double>(k) * (trackHeight + kBand) + kNames; };
+    auto barTop = [&](size_t k) { return top + static_cast<double>(k) * (trackHeight + band) + kNames; };
     // Ribbons first, so that bars and labels stay on top; inverted blocks
     // after the others, so that they show where both overlap.
     for (size_t k = 0; k + 1 < count; ++k) {

@@ -11,8 +11,13 @@
 
 namespace trelvik::view {
 
+// Without a choice of species, the picture draws this many of the first, so
+// that it stays a size to read.
+inline constexpr size_t kSyntenyDefaultGenomes = 12;
+
 struct SyntenyPlotOptions {
     std::vector<int32_t> species;  // species indexes, top to bottom
+    size_t leftOut = 0;            // species of the run not drawn, for the note
     BlockSettings blocks;
     // Each genome's sequences in file order instead of ordered and oriented
     // along the genome above.

@@ -23,6 +23,7 @@ Commands:
   plot      SVG pictures: heatmap, dotplot, degrees or synteny
   pairs     identity and aligned shares of each species pair (trelvik-align's pairs table)
   tree      a Newick tree of the species from their identities
+  report    report.html: every species and pair in one page for a web browser
 
 Options of every command:
   -o, --output FILE    write to FILE instead of standard output
@@ -233,6 +234,19 @@ Examples:
   trelvik-view blocks --multi --gff out/blocks- --fasta out/blocks config.ini
   trelvik-view blocks --multi --min-genomes 3 --permutations config.ini
 )"},
+    {"report", R"(Usage: trelvik-view report [--min-length N] [--max-gap N] [options] [config_file]
+
+Writes one HTML page (report.html with -o) that any current web browser
+opens from the disk, fetching nothing: an overview of the species and the
+run's settings; a matrix of every pair shaded by its aligned share, ordered
+by a tree of the genomes (average linkage on 1 - share); for each pair a
+dot plot to zoom and pan and its synteny blocks (as `blocks` finds them,
+--min-length and --max-gap as there); a synteny view of genomes picked and
+ordered by hand; and links to the files of the page's folder.
+
+Example, in examples/genomes after `make demo`:
+  trelvik-view report -o out/report.html config.ini
+)"},
     {"plot", R"(Usage: trelvik-view plot KIND [plot options] [options] [config_file]
 
 Writes an SVG picture (standard output unless -o names a file):
@@ -279,8 +293,8 @@ Dot plot options:
   --file-order         B's sequences in sequence-file order, none reversed
 
 Synteny plot options:
-  --species A,B,...    the genomes from top to bottom (default all, as
-                       configured)
+  --species A,B,...    the genomes from top to bottom (default the first 12
+                       as configured; the picture says how many it left out)
   --max-gap BP, --min-length BP
                        as for trelvik-view blocks
   --file-order         each genome's sequences in sequence-file order; by

@@ -14,6 +14,7 @@
 #include "io/buffered_file.h"
 #include "parallel/heap_tuning.h"
 #include "parallel/ordered_tasks.h"
+#include "report/report.h"
 #include "trelvik/version.h"
 #include "view/blocks.h"
 #include "view/hce_table.h"
@@ -203,7 +204,13 @@ Options parseCommandLine(int argc, char** argv) {
     const bool blocks = options.command == "blocks", synteny = options.kind == "synteny";
     if (blocks && (!options.species.empty() || !options.toplevel.empty() || !options.region.empty()))
         refuse("blocks takes no filter but --pair");
-    if (options.blockOptions && !blocks && !synteny) refuse("--max-gap and --min-length are options of blocks and plot synteny");
+    const bool report = options.command == "report";
+    if (options.blockOptions && !blocks && !synteny && !report)
+        refuse("--max-gap and --min-length are options of blocks, plot synteny and report");
+    if (report && (!options.pair.empty() || !options.species.empty() || !options.toplevel.empty() ||
+                   !options.region.empty() || options.elements || !options.xRegion.empty() ||
+                   !options.yRegion.empty() || options.resolution > 0 || options.fileOrder))
+        refuse("report takes no filters: it holds every species and pair");
     if ((!options.bedPrefix.empty() || options.conservation) && !blocks)
         refuse("--bed-prefix and --summary are options of blocks");
     if (options.multi && !blocks) refuse("--multi is an option of blocks");
@@ -464,12 +471,13 @@ int runCommand(const Options& options) {
     const bool summary = command == "summary";
     Reads reads;
     const bool synteny = options.kind == "synteny";
+    const bool report = command == "report";
     reads.hub = command != "plot" || options.kind == "dotplot" || synteny;
     reads.edges = summary || command == "edges" || command == "blocks" || options.kind == "dotplot" ||
-                  options.kind == "heatmap" || synteny;
+                  options.kind == "heatmap" || synteny || report;
     reads.names = command == "nodes" || command == "edges" || command == "genome" || command == "plot" ||
-                  command == "blocks";
-    reads.hce = summary || options.kind == "heatmap";
+                  command == "blocks" || report;
+    reads.hce = summary || options.kind == "heatmap" || report;
     if (command == "genome") reads.hub = false;
     Run run = load(options, reads);
     const ViewGraph& graph = run.graph;
@@ -497,7 +505,9 @@ int runCommand(const Options& options) {
             plot.blocks = options.blocks;
             plot.fileOrder = options.fileOrder;
             if (options.species.empty()) {
-                for (size_t s = 0; s < graph.species.size(); ++s) plot.species.push_back(static_cast<int32_t>(s));
+                const size_t drawn = std::min(graph.species.size(), kSyntenyDefaultGenomes);
+                for (size_t s = 0; s < drawn; ++s) plot.species.push_back(static_cast<int32_t>(s));
+                plot.leftOut = graph.species.size() - drawn;
             }
             for (size_t from = 0; !options.species.empty() && from <= options.species.size();) {
                 const size_t comma = std::min(options.species.find(',', from), options.species.size());
@@ -509,6 +519,15 @@ int runCommand(const Options& options) {
         } else {
             text = degreeHistogramSvg(graph);
         }
+    } else if (report) {
+        trelvik::report::ReportInput input;
+        input.graph = &graph;
+        input.config = &run.config;
+        input.hits = run.hce ? &run.hce->hits : nullptr;
+        input.blocks = options.blocks;
+        input.reportFile = options.output.empty() ? "report.html" : options.output;
+        input.threads = threadsOf(options);
+        text = trelvik::report::reportHtml(input);
     }
     std::vector<std::pair<int32_t, int32_t>> blockPairs;
     if (command == "blocks" && !options.pair.empty()) {

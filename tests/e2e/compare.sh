@@ -23,12 +23,12 @@ compare=("$TRELVIK_COMPARE" -j 2)
 # 1. The first run: every step, its progress line and time.
 expect_status 0 "${compare[@]}" sima.fa.gz simb.fa.gz "sim c.fa.gz" -o "$out"
 cp "$WORK/console.txt" "$WORK/first.txt"
-for line in "[1/9] configuration $out/config.ini (3 genomes): written, " "[2/9] aligning 3 pairs (trelvik-align) ... 3 aligned, 0 kept, " \
-  "[3/9] building the graph (trelvik) ... " "[7/9] pictures (heatmap, degrees, synteny, a dot plot of each pair) ... "; do
+for line in "[1/10] configuration $out/config.ini (3 genomes): written, " "[2/10] aligning 3 pairs (trelvik-align) ... 3 aligned, 0 kept, " \
+  "[3/10] building the graph (trelvik) ... " "[7/10] pictures (heatmap, degrees, synteny, a dot plot of each pair) ... "; do
   expect_text "$WORK/first.txt" "$line"
 done
 expect_text "$WORK/first.txt" "the results are in $out/"
-[ "$(grep -cE '^\[[1-9]/9\] .* [0-9]+\.[0-9] s$' "$WORK/first.txt")" -eq 9 ] || { cat "$WORK/first.txt" >&2; fail "not one timed line per step"; }
+[ "$(grep -cE '^\[([1-9]|10)/10\] .* [0-9]+\.[0-9] s$' "$WORK/first.txt")" -eq 10 ] || { cat "$WORK/first.txt" >&2; fail "not one timed line per step"; }
 config="$out/config.ini"
 head -1 "$config" | grep -q '^; Written by trelvik-compare' || fail "config.ini has not its heading line"
 expect_line "$config" "hubname  = \"$out/graph/genomes.hub\""
@@ -38,7 +38,7 @@ expect_line "$config" "$(printf '1\tsima\tSimulans alpha\tSIMA\t%s' "$WORK/my ge
 expect_line "$config" "$(printf '3\tsim_c\tSimulans gamma\tSIM_C\t%s' "$WORK/my genomes/sim c.fa.gz")"
 for file in edges.bedpe blocks.tsv blocks-summary.txt summary.txt heatmap.svg degrees.svg synteny.svg \
   genomes/sima.genome genomes/sim_c.genome blocks/simb.bed blocks/sim_c.bed dotplots/sima_simb.svg dotplots/simb_sim_c.svg \
-  pairs.tsv tree.nwk logs/align.log logs/graph.log logs/pictures.log; do
+  pairs.tsv tree.nwk report.html logs/align.log logs/graph.log logs/pictures.log; do
   [ -s "$out/$file" ] || fail "no $file in the output folder"
 done
 # The configuration works by hand, and gives the same results.
@@ -66,35 +66,35 @@ changed=$(find "$out" -newer "$WORK/mark" ! -name .trelvik-compare.lock)
 
 # 3. A genome added aligns its own pairs only, and every result takes it in.
 expect_status 0 "${compare[@]}" sima.fa.gz simb.fa.gz "sim c.fa.gz" simd.fa.gz -o "$out"
-expect_text "$WORK/console.txt" "[1/9] configuration $out/config.ini (4 genomes): written again, "
-expect_text "$WORK/console.txt" "[2/9] aligning 6 pairs (trelvik-align) ... 3 aligned, 3 kept, "
+expect_text "$WORK/console.txt" "[1/10] configuration $out/config.ini (4 genomes): written again, "
+expect_text "$WORK/console.txt" "[2/10] aligning 6 pairs (trelvik-align) ... 3 aligned, 3 kept, "
 expect_text "$out/logs/align.log" "trelvik-align: 3 pairs aligned, 3 kept;"
 expect_text "$out/summary.txt" "simd"
 [ -s "$out/dotplots/sim_c_simd.svg" ] && [ -s "$out/blocks/simd.bed" ] || fail "no results of the added genome"
 
 # 4. Other block options redo the blocks and the synteny picture only.
 expect_status 0 "${compare[@]}" sima.fa.gz simb.fa.gz "sim c.fa.gz" simd.fa.gz -o "$out" --min-length 2,000 --max-gap 30000
-for step in "[2/9] aligning 6 pairs (trelvik-align)" "[3/9] building the graph (trelvik)" "[6/9] summary of the graph"; do
+for step in "[2/10] aligning 6 pairs (trelvik-align)" "[3/10] building the graph (trelvik)" "[6/10] summary of the graph"; do
   expect_line "$WORK/console.txt" "$step: up to date"
 done
-expect_text "$WORK/console.txt" "[5/9] synteny blocks (TSV, BED, summary) ... "
+expect_text "$WORK/console.txt" "[5/10] synteny blocks (TSV, BED, summary) ... "
 expect_text "$out/blocks-summary.txt" "blocks of at least 2,000 aligned letters, gaps up to 30,000"
 # A genome whose letters changed is read again by every step after the configuration.
 zcat simd.fa.gz | sed '2s/^./N/' | gzip >simd.new.gz && mv simd.new.gz simd.fa.gz
 expect_status 0 "${compare[@]}" sima.fa.gz simb.fa.gz "sim c.fa.gz" simd.fa.gz -o "$out" --min-length 2,000 --max-gap 30000
-expect_text "$WORK/console.txt" "[1/9] configuration $out/config.ini (4 genomes): unchanged"
-expect_text "$WORK/console.txt" "[3/9] building the graph (trelvik) ... "
+expect_text "$WORK/console.txt" "[1/10] configuration $out/config.ini (4 genomes): unchanged"
+expect_text "$WORK/console.txt" "[3/10] building the graph (trelvik) ... "
 [ "$(grep -c ': up to date$' "$WORK/console.txt")" -eq 0 ] || fail "a step kept results of the earlier letters"
 # A genome left out takes its files along; the others keep their numbers
 # and their hits.
 expect_status 0 "${compare[@]}" simb.fa.gz "sim c.fa.gz" simd.fa.gz -o "$out"
-expect_text "$WORK/console.txt" "[2/9] aligning 3 pairs (trelvik-align) ... 0 aligned, 3 kept, "
+expect_text "$WORK/console.txt" "[2/10] aligning 3 pairs (trelvik-align) ... 0 aligned, 3 kept, "
 expect_line "$out/config.ini" "$(printf '2\tsimb\tSimulans beta\tSIMB\t%s' "$WORK/my genomes/simb.fa.gz")"
 [ -n "$(ls "$out/genomes")" ] && [ -z "$(find "$out/genomes" "$out/blocks" "$out/dotplots" -name '*sima*')" ] ||
   fail "files of a genome left out stay"
 # Given in another order, genomes keep the places they have; a new one goes last.
 expect_status 0 "${compare[@]}" simd.fa.gz sima.fa.gz "sim c.fa.gz" simb.fa.gz -o "$out"
-expect_text "$WORK/console.txt" "[2/9] aligning 6 pairs (trelvik-align) ... 3 aligned, 3 kept, "
+expect_text "$WORK/console.txt" "[2/10] aligning 6 pairs (trelvik-align) ... 3 aligned, 3 kept, "
 expect_line "$out/config.ini" "$(printf '5\tsima\tSimulans alpha\tSIMA\t%s' "$WORK/my genomes/sima.fa.gz")"
 
 # 5. A configuration of one's own: used with --config, never replaced.
@@ -148,11 +148,11 @@ expect_text "$WORK/console.txt" "trelvik-compare: step 3, building the graph (tr
 expect_line "$WORK/console.txt" "  | Abnormal completion: a planted failure"
 ln -sf "$(dirname "$TRELVIK_COMPARE")/trelvik" "$bin/trelvik"
 expect_status 8 "$bin/trelvik-compare" -j 2 sima.fa.gz simb.fa.gz -o "$WORK/fails"
-expect_text "$WORK/console.txt" "[3/9] building the graph (trelvik) ... "
+expect_text "$WORK/console.txt" "[3/10] building the graph (trelvik) ... "
 expect_text "$WORK/console.txt" "trelvik-compare: step 4, edges (BEDPE) and genome files, needs the command 'edges' of trelvik-view, which $bin/trelvik-view does not know yet"
 # What was done stays done.
 expect_status 8 "$bin/trelvik-compare" -j 2 sima.fa.gz simb.fa.gz -o "$WORK/fails"
-expect_text "$WORK/console.txt" "[3/9] building the graph (trelvik): up to date"
+expect_text "$WORK/console.txt" "[3/10] building the graph (trelvik): up to date"
 # SIGTERM is passed on to the program running, and ends the run with it;
 # meanwhile no other run starts in the folder.
 rm "$bin/trelvik-align"

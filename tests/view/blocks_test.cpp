@@ -351,5 +351,24 @@ TEST(SyntenyPlot, DrawsARibbonPerBlockColouredByTheStrandAsDrawn) {
     EXPECT_EQ(occurrences(along, "<path fill=\"#e8710a\""), 0u);
 }
 
+TEST(SyntenyPlot, NamesACountOfManyGenomesAndWhatIsLeftOut) {
+    // Copies of b, between which no block is found: only the words are tested.
+    ViewGraph graph = graphOf({100000}, {{{0, 0, 100000}}});
+    for (int k = 0; k < 4; ++k) {
+        ViewSpecies copy = graph.species[1];
+        copy.organismId = "c" + std::to_string(k);
+        graph.species.push_back(copy);
+    }
+    SyntenyPlotOptions options;
+    options.species = {0, 1, 2, 3, 4};
+    options.leftOut = 7;
+    const std::string svg = syntenyPlotSvg(graph, options);
+    EXPECT_TRUE(contains(svg, "Synteny of 5 genomes (a to c2)"));
+    EXPECT_TRUE(contains(svg, "5 of the run's 12 genomes"));
+    options.species = {0, 1};
+    options.leftOut = 0;
+    EXPECT_FALSE(contains(syntenyPlotSvg(graph, options), " of the run's "));
+}
+
 }  // namespace
 }  // namespace trelvik::view

@@ -311,6 +311,27 @@ TEST(Plots, HeatmapShadesSharesFromZero) {
     EXPECT_FALSE(contains(heatmapSvg(graph, nullptr), " hits</text>"));
 }
 
+TEST(Plots, HeatmapLabelsEverySpeciesAndCountsThemInItsTitle) {
+    for (const int32_t count : {2, 12, 200}) {
+        ViewGraph graph;
+        for (int32_t s = 0; s < count; ++s) {
+            ViewSpecies species;
+            species.organismId = "sp" + std::to_string(s);
+            species.toplevels.push_back({1, "chr1", 1000, 0, 0, {}});
+            graph.species.push_back(std::move(species));
+        }
+        const std::string svg = heatmapSvg(graph, nullptr);
+        for (int32_t s = 0; s < count; ++s) {
+            const std::string label = ">sp" + std::to_string(s) + "</text>";
+            const size_t first = svg.find(label);
+            ASSERT_NE(first, std::string::npos) << label << " of " << count;
+            EXPECT_NE(svg.find(label, first + 1), std::string::npos) << "a row and a column for " << label;
+        }
+        EXPECT_EQ(contains(svg, "pair of the " + std::to_string(count) + " genomes"), count > 4) << count;
+        EXPECT_EQ(contains(svg, "pair: sp0, sp1"), count <= 4) << count;
+    }
+}
+
 // Thousands of toplevels and a million edges from one species to the other:
 // half along the diagonal (blocks of toplevels on opposite strands), half
 // at random.
@@ -368,7 +389,7 @@ TEST(Plots, StaySmallForLargeGraphs) {
     }
     const CountMatrix hits(1000, std::vector<int64_t>(1000, 3));
     const std::string heat = heatmapSvg(many, &hits);
-    EXPECT_TRUE(contains(heat, "Species gathered in groups of 7"));
+    EXPECT_TRUE(contains(heat, "Species gathered in groups of 5"));
     EXPECT_LT(heat.size(), 2u << 20);
 }
 

@@ -1,0 +1,37 @@
+// What the report knows of each pair of genomes, and the distance its tree
+// is built on: one record per pair, the identity left empty until a table
+// of pairs gives it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "view/hce_table.h"
+#include "view/plots.h"
+#include "view/view_records.h"
+
+namespace trelvik::report {
+
+struct PairFigures {
+    int32_t a = 0, b = 0;  // species indexes, a < b
+    double shareA = 0;     // letters of a covered by the pair's hits over a's length
+    double shareB = 0;
+    double share = 0;  // as the heatmap shades it: the smaller count over the smaller genome
+    std::optional<double> identity;  // identical letters over aligned columns, when known
+    int64_t hits = -1;               // from the HCE counts; -1 without them
+    int64_t edges = 0;               // edges from a to b
+    int64_t blocks = 0;
+};
+
+// Every pair a < b, in order (0,1), (0,2), ..., (1,2), ...
+std::vector<PairFigures> pairFigures(const view::ViewGraph& graph, const view::SharedLetters& shared,
+                                     const view::CountMatrix* hits);
+
+// 1 - identity where the pair has one, else 1 - the aligned share.
+double pairDistance(const PairFigures& pair);
+
+// Index of pair (a, b), a < b, among n species in the order above.
+inline size_t pairIndex(size_t a, size_t b, size_t n) { return a * n - a * (a + 1) / 2 + (b - a - 1); }
+
+}  // namespace trelvik::report

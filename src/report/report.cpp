@@ -1,0 +1,284 @@
+#include "report/report.h"
+
+#include <algorithm>
+#include <charconv>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "parallel/ordered_tasks.h"
+#include "report/hit_segments.h"
+#include "report/packed_numbers.h"
+#include "report/page_sources.h"
+#include "report/pair_figures.h"
+#include "report/pair_tree.h"
+#include "report/run_folder.h"
+#include "trelvik/version.h"
+#include "view/plots.h"
+
+namespace trelvik::report {
+
+namespace {
+
+using std::string;
+
+// JSON text; '<' escaped so that the data cannot close the script element holding it.
+class Json {
+public:
+    Json& text(std::string_view value) {
+        out_ += '"';
+        for (unsigned char c : value) {
+            if (c == '"' || c == '\\') {
+                out_ += '\\';
+                out_ += static_cast<char>(c);
+            } else if (c == '<') {
+                out_ += "\\u003c";
+            } else if (c < 0x20) {
+                static constexpr char kHex[] = "0123456789abcdef";
+                out_ += "\\u00";
+                out_ += kHex[c >> 4];
+                out_ += kHex[c & 15];
+            } else {
+                out_ += static_cast<char>(c);
+            }
+        }
+        out_ += '"';
+        fresh_ = false;
+        return *this;
+    }
+    Json& number(int64_t value) {
+        char buffer[24];
+        out_.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
+        fresh_ = false;
+        return *this;
+    }
+    // Shares and identities to four decimals, enough for a tenth of a percent.
+    Json& fraction(double value) {
+        char buffer[32];
+        out_.append(buffer,
+                    std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 4).ptr);
+        fresh_ = false;
+        return *this;
+    }
+    Json& raw(std::string_view value) {
+        out_ += value;
+        fresh_ = false;
+        return *this;
+    }
+    Json& key(std::string_view name) {
+        comma();
+        text(name);
+        out_ += ':';
+        fresh_ = true;
+        return *this;
+    }
+    // Separates the items of an array or object: call before each.
+    Json& comma() {
+        if (!fresh_) out_ += ',';
+        fresh_ = false;
+        return *this;
+    }
+    Json& open(char bracket) {
+        out_ += bracket;
+        fresh_ = true;
+        return *this;
+    }
+    Json& close(char bracket) {
+        out_ += bracket;
+        fresh_ = false;
+        return *this;
+    }
+    string& str() { return out_; }
+
+private:
+    string out_;
+    bool fresh_ = true;
+};
+
+string fileText(const string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw view::InputError(path, "cannot be read again for the report");
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// x0 rising; per segment its x0 step, length, y0 step and y1 - y0 (both
+// signed), and the strand.
+string packedSegments(const std::vector<HitSegment>& segments) {
+    PackedNumbers packed;
+    int64_t x = 0, y = 0;
+    for (const HitSegment& s : segments) {
+        packed.add(static_cast<uint64_t>(s.x0 - x));
+        packed.add(static_cast<uint64_t>(s.x1 - s.x0));
+        packed.addSigned(s.y0 - y);
+        packed.addSigned(s.y1 - s.y0);
+        packed.add(static_cast<uint64_t>(s.relative + 1));
+        x = s.x0;
+        y = s.y0;
+    }
+    return packed.base64();
+}
+
+// Blocks sorted by their a side, in positions along each genome: per block
+// the signed steps of both starts, both lengths, the strand, edges and letters.
+string packedBlocks(const view::ViewGraph& graph, const std::vector<view::SyntenyBlock>& blocks, size_t first,
+                    size_t last) {
+    PackedNumbers packed;
+    int64_t x = 0, y = 0;
+    for (size_t k = first; k < last; ++k) {
+        const view::SyntenyBlock& block = blocks[k];
+        const std::vector<int64_t> a = toplevelOffsets(graph.species[static_cast<size_t>(block.speciesA)]);
+        const std::vector<int64_t> b = toplevelOffsets(graph.species[static_cast<size_t>(block.speciesB)]);
+        const int64_t x0 = a[static_cast<size_t>(block.toplevelA)] + block.startA;
+        const int64_t y0 = b[static_cast<size_t>(block.toplevelB)] + block.startB;
+        packed.addSigned(x0 - x);
+        packed.add(static_cast<uint64_t>(block.endA - block.startA));
+        packed.addSigned(y0 - y);
+        packed.add(static_cast<uint64_t>(block.endB - block.startB));
+        packed.add(static_cast<uint64_t>(block.strand + 1));
+        packed.add(static_cast<uint64_t>(block.edges));
+        packed.add(static_cast<uint64_t>(block.letters));
+        x = x0;
+        y = y0;
+    }
+    return packed.base64();
+}
+
+}  // namespace
+
+string reportHtml(const ReportInput& input) {
+    const view::ViewGraph& graph = *input.graph;
+    const view::RunConfig& config = *input.config;
+    const size_t n = graph.species.size();
+
+    std::vector<std::pair<int32_t, int32_t>> pairList;
+    for (size_t a = 0; a < n; ++a)
+        for (size_t b = a + 1; b < n; ++b) pairList.emplace_back(static_cast<int32_t>(a), static_cast<int32_t>(b));
+    const std::vector<view::SyntenyBlock> blocks = view::findAllBlocks(graph, pairList, input.blocks, input.threads);
+    const view::Conservation kept = view::conservation(graph, blocks, pairList, input.blocks);
+    const view::SharedLetters shared = view::sharedLetters(graph, input.threads);
+    std::vector<PairFigures> pairs = pairFigures(graph, shared, input.hits);
+
+    // Blocks come sorted by species a, then b's are mixed by position: each
+    // pair's gathered in pair order, stably.
+    std::vector<size_t> blockOrder(blocks.size());
+    for (size_t k = 0; k < blocks.size(); ++k) blockOrder[k] = k;
+    std::stable_sort(blockOrder.begin(), blockOrder.end(), [&](size_t l, size_t r) {
+        return pairIndex(static_cast<size_t>(blocks[l].speciesA), static_cast<size_t>(blocks[l].speciesB), n) <
+               pairIndex(static_cast<size_t>(blocks[r].speciesA), static_cast<size_t>(blocks[r].speciesB), n);
+    });
+    std::vector<view::SyntenyBlock> byPair;
+    for (size_t k : blockOrder) byPair.push_back(blocks[k]);
+    std::vector<size_t> pairStart(pairs.size() + 1, 0);
+    for (const view::SyntenyBlock& block : byPair)
+        ++pairStart[pairIndex(static_cast<size_t>(block.speciesA), static_cast<size_t>(block.speciesB), n) + 1];
+    for (size_t p = 0; p < pairs.size(); ++p) {
+        pairStart[p + 1] += pairStart[p];
+        pairs[p].blocks = static_cast<int64_t>(pairStart[p + 1] - pairStart[p]);
+    }
+
+    std::vector<std::vector<double>> distance(n, std::vector<double>(n, 0));
+    for (const PairFigures& pair : pairs) {
+        distance[static_cast<size_t>(pair.a)][static_cast<size_t>(pair.b)] = pairDistance(pair);
+        distance[static_cast<size_t>(pair.b)][static_cast<size_t>(pair.a)] = pairDistance(pair);
+    }
+    const GenomeTree tree = averageLinkageTree(distance);
+
+    std::vector<string> segments(pairs.size()), packedBlockText(pairs.size());
+    runTasks(pairs.size(), taskThreads(pairs.size(), input.threads), [&](size_t p) {
+        segments[p] = packedSegments(hitSegments(graph, pairs[p].a, pairs[p].b));
+        packedBlockText[p] = packedBlocks(graph, byPair, pairStart[p], pairStart[p + 1]);
+    });
+
+    namespace fs = std::filesystem;
+    const string folder = fs::path(input.reportFile).parent_path().string();
+    std::vector<string> runFiles{config.configFile, config.hub, config.hce};
+    for (const view::ConfiguredSpecies& species : config.species) runFiles.push_back(species.sequenceFile);
+    const std::vector<FolderFile> files = folderFiles(folder, input.reportFile, runFiles);
+
+    Json json;
+    json.open('{');
+    json.key("version").text(TRELVIK_VERSION);
+    json.key("config").text(fs::path(config.configFile).filename().string());
+    json.key("configText").text(fileText(config.configFile));
+    json.key("minLength").number(input.blocks.minLength);
+    json.key("maxGap").number(input.blocks.maxGap);
+    json.key("joinLetters").number(kJoinLetters);
+    json.key("joinGap").number(kJoinGap);
+    json.key("distinct").number(graph.distinct ? 1 : 0);
+    json.key("hasHits").number(input.hits != nullptr ? 1 : 0);
+    json.key("species").open('[');
+    for (size_t s = 0; s < n; ++s) {
+        const view::ViewSpecies& species = graph.species[s];
+        json.comma().open('{');
+        json.key("id").text(species.organismId);
+        json.key("name").text(species.name);
+        json.key("file").text(s < config.species.size() ? config.species[s].sequenceFile : "");
+        json.key("nodes").number(static_cast<int64_t>(species.nodes.size()));
+        json.key("edges").number(species.edgeTotal());
+        json.key("core").number(s < kept.core.size() ? kept.core[s] : 0);
+        json.key("seqs").open('[');
+        for (const view::ViewToplevel& toplevel : species.toplevels) {
+            json.comma().open('[').text(toplevel.shownName()).raw(",").number(toplevel.length).close(']');
+        }
+        json.close(']').close('}');
+    }
+    json.close(']');
+    // Per pair: a, b, share of a, share of b, share, identity (null until
+    // known), hits (-1 without counts), edges, blocks.
+    json.key("pairs").open('[');
+    for (const PairFigures& pair : pairs) {
+        json.comma().open('[').number(pair.a).raw(",").number(pair.b).raw(",").fraction(pair.shareA).raw(",");
+        json.fraction(pair.shareB).raw(",").fraction(pair.share).raw(",");
+        if (pair.identity)
+            json.fraction(*pair.identity);
+        else
+            json.raw("null");
+        json.raw(",").number(pair.hits).raw(",").number(pair.edges).raw(",").number(pair.blocks).close(']');
+    }
+    json.close(']');
+    json.key("tree").open('{');
+    json.key("order").open('[');
+    for (int32_t leaf : tree.leafOrder) json.comma().number(leaf);
+    json.close(']');
+    json.key("joins").open('[');
+    for (size_t k = 0; k < tree.children.size(); ++k) {
+        json.comma().open('[').number(tree.children[k].first).raw(",").number(tree.children[k].second).raw(",");
+        json.fraction(tree.height[k]).close(']');
+    }
+    json.close(']').close('}');
+    json.key("segments").open('[');
+    for (const string& text : segments) json.comma().text(text);
+    json.close(']');
+    json.key("blocks").open('[');
+    for (const string& text : packedBlockText) json.comma().text(text);
+    json.close(']');
+    json.key("files").open('[');
+    for (const FolderFile& file : files) {
+        json.comma().open('[').text(file.path).raw(",").number(file.bytes).raw(",").text(file.readBy).close(']');
+    }
+    json.close(']');
+    json.close('}');
+
+    // The marks are found in the template alone, so that nothing inserted is searched.
+    const std::string_view page = kPageTemplate;
+    const std::pair<std::string_view, std::string_view> parts[] = {
+        {"/*trelvik:style*/", kPageStyle}, {"/*trelvik:script*/", kPageScript}, {"/*trelvik:data*/", json.str()}};
+    std::vector<std::pair<size_t, size_t>> marks;  // (position in the template, part)
+    for (size_t k = 0; k < std::size(parts); ++k) {
+        const size_t at = page.find(parts[k].first);
+        if (at != string::npos) marks.emplace_back(at, k);
+    }
+    std::sort(marks.begin(), marks.end());
+    string out;
+    size_t from = 0;
+    for (const auto& [at, k] : marks) {
+        out.append(page.substr(from, at - from)).append(parts[k].second);
+        from = at + parts[k].first.size();
+    }
+    out.append(page.substr(from));
+    return out;
+}
+
+}  // namespace trelvik::report

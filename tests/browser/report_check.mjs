@@ -1,0 +1,166 @@
+// Opens a report.html from the disk in Debian's chromium as a person would:
+// every view drawn with no console error and no request leaving the file,
+// a box dragged on the dot plot, a block clicked; screenshots of each view.
+// Usage: node report_check.mjs REPORT.html SCREENSHOT_FOLDER [--time-only]
+import { chromium } from "playwright-core";
+import { execFileSync } from "node:child_process";
+import { mkdirSync } from "node:fs";
+import path from "node:path";
+import { pathToFileURL } from "node:url";
+
+const [report, shots, mode] = process.argv.slice(2);
+if (!report || !shots) {
+  console.error("usage: node report_check.mjs REPORT.html SCREENSHOT_FOLDER [--time-only]");
+  process.exit(2);
+}
+const problems = [];
+const check = (ok, what) => { if (!ok) problems.push(what); };
+
+// The browser on PATH (or CHROMIUM), never one downloaded for the tests.
+function browserPath() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  for (const name of ["chromium", "chromium-browser"]) {
+    try { return execFileSync("sh", ["-c", `command -v ${name}`], { encoding: "utf8" }).trim(); } catch { /* next */ }
+  }
+  console.error("no chromium on PATH (scripts/install-deps.sh installs it)");
+  process.exit(2);
+}
+
+mkdirSync(shots, { recursive: true });
+const browser = await chromium.launch({
+  executablePath: browserPath(),
+  headless: true,
+  // Without these, chromium reaches for Google's hosts at every start.
+  args: ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+    "--disable-component-update", "--disable-sync"],
+});
+const page = await browser.newPage({ viewport: { width: 1500, height: 1000 } });
+page.on("console", (m) => { if (m.type() === "error" || m.type() === "warning") problems.push("console " + m.type() + ": " + m.text()); });
+page.on("pageerror", (e) => problems.push("page error: " + e.message));
+const url = pathToFileURL(path.resolve(report)).href;
+page.on("request", (r) => { if (r.url() !== url) problems.push("request left the file: " + r.url()); });
+
+const opened = Date.now();
+await page.goto(url, { waitUntil: "load" });
+await page.waitForSelector("body[data-ready]");
+const openMs = Date.now() - opened;
+const scriptMs = Number(await page.getAttribute("body", "data-ready"));
+console.log(`opened in ${openMs} ms (script ${scriptMs} ms)`);
+if (mode === "--time-only") {
+  const clicked = Date.now();
+  await page.click("#tabs button[data-view=matrix]");
+  await page.waitForSelector("#matrix[data-draw-ms]");
+  console.log(`matrix drawn in ${Date.now() - clicked} ms (script ${await page.getAttribute("#matrix", "data-draw-ms")} ms)`);
+  await page.screenshot({ path: path.join(shots, "matrix.png"), fullPage: true });
+  await page.screenshot({ path: path.join(shots, "matrix-corner.png"), clip: { x: 0, y: 100, width: 700, height: 360 } });
+  // The first pair, its dot plot and blocks.
+  const layout = (await page.getAttribute("#matrix", "data-layout")).split(" ").map(Number);
+  const m = await page.locator("#matrix").boundingBox();
+  const opening = Date.now();
+  await page.mouse.click(m.x + layout[0] + 1.5 * layout[2], m.y + layout[1] + 0.5 * layout[2]);
+  await page.waitForSelector("body[data-view=pair]");
+  console.log(`pair opened in ${Date.now() - opening} ms`);
+  await page.screenshot({ path: path.join(shots, "pair.png"), fullPage: true });
+  await page.click("#tabs button[data-view=synteny]");
+  await page.screenshot({ path: path.join(shots, "synteny.png"), fullPage: true });
+  await browser.close();
+  if (problems.length) { console.error(problems.join("\n")); process.exit(1); }
+  process.exit(0);
+}
+
+const shot = (name) => page.screenshot({ path: path.join(shots, name + ".png"), fullPage: true });
+const rows = await page.locator("#species-table tbody tr").count();
+check(rows >= 2, `overview lists ${rows} species`);
+await shot("overview");
+
+await page.click("#tabs button[data-view=matrix]");
+const cells = await page.getAttribute("#matrix", "data-cells");
+check(cells === String(rows * rows), `matrix draws ${cells} cells for ${rows} species`);
+const matrix = await page.locator("#matrix").boundingBox();
+const [left, top, cell] = (await page.getAttribute("#matrix", "data-layout")).split(" ").map(Number);
+// Pointing at the last cell of the first row shows its figures.
+const cellX = matrix.x + left + (rows - 0.5) * cell, cellY = matrix.y + top + 0.5 * cell;
+await page.mouse.move(cellX, cellY);
+check(await page.isVisible("#tip"), "no figures shown on pointing at a cell");
+check(/aligned share/.test(await page.textContent("#tip")), "the cell's figures name no aligned share");
+await shot("matrix");
+await page.mouse.click(cellX, cellY);
+check((await page.getAttribute("body", "data-view")) === "pair", "a click on a cell opens no pair");
+
+const dot = page.locator("#dotplot");
+const ticksBefore = await dot.getAttribute("data-ticks-x");
+const windowBefore = await dot.getAttribute("data-window");
+check(ticksBefore && ticksBefore.split("|").length >= 3, `dot plot ticks: ${ticksBefore}`);
+await shot("pair");
+// A box around the start of the diagonal, where the first sequences of both genomes align.
+const box = await dot.boundingBox();
+await page.mouse.move(box.x + 95, box.y + 640);
+await page.mouse.down();
+await page.mouse.move(box.x + 260, box.y + 470, { steps: 5 });
+await page.mouse.up();
+const ticksAfter = await dot.getAttribute("data-ticks-x");
+check(ticksAfter !== ticksBefore, `ticks unchanged by a dragged box: ${ticksAfter}`);
+check(/kb|bp/.test(ticksAfter), `zoomed ticks not in kb or bp: ${ticksAfter}`);
+check(/Pointer: /.test(await page.textContent("#dot-hover")), "pointing at the dot plot shows no coordinates");
+await shot("pair-zoomed");
+await page.dblclick("#dotplot");
+check((await dot.getAttribute("data-window")) === windowBefore, "a double click does not show the whole genomes again");
+
+// Sorted by letters, largest first; the second block is clicked.
+await page.click("#blocks-table th[data-key=letters]");
+await page.click("#blocks-table th[data-key=letters]");
+const blockRows = page.locator("#blocks-table tbody tr");
+check((await blockRows.count()) >= 2, "the pair has fewer than two blocks");
+const letters = await page.locator("#blocks-table tbody tr td:nth-child(9)").allTextContents();
+const values = letters.map((t) => Number(t.replace(/,/g, "")));
+check(values.every((v, i) => i === 0 || values[i - 1] >= v), "blocks not sorted by letters");
+const row = blockRows.nth(1);
+const cellsOf = await row.locator("td").allTextContents();
+await row.click();
+const [x0, x1] = (await dot.getAttribute("data-window")).split(" ").map(Number);
+const start = Number(cellsOf[2].replace(/,/g, "")), end = Number(cellsOf[3].replace(/,/g, ""));
+const view = await page.textContent("#dot-window");
+check(x1 - x0 < (end - start) * 2 && view.includes(cellsOf[1]), `the dot plot did not move to block ${cellsOf.join(" ")}: ${view}`);
+const ticksBlock = await dot.getAttribute("data-ticks-x");
+check(ticksBlock !== ticksBefore, "ticks unchanged after a click on a block");
+await shot("pair-block");
+// The strand filter keeps only that strand.
+await page.selectOption("#block-strand", "-1");
+const strands = await page.locator("#blocks-table tbody tr td:nth-child(8)").allTextContents();
+check(strands.every((s) => s === "\u2212"), "the strand filter let other strands through");
+await page.selectOption("#block-strand", "all");
+// The bundled simd carries sima's third chromosome inverted: along simd,
+// that sequence of sima is drawn reverse-complemented, in file order not.
+if (rows === 4) {
+  await page.selectOption("#pair-x", "3");
+  await page.selectOption("#pair-y", "0");
+  check((await page.textContent("#dot-window")).includes("NC_900113.1\u2212"), "sima's inverted sequence not reversed along simd");
+  await shot("pair-along");
+  await page.uncheck("#y-along");
+  check(!(await page.textContent("#dot-window")).includes("\u2212"), "a sequence reversed in file order");
+  await page.check("#y-along");
+}
+
+await page.click("#tabs button[data-view=synteny]");
+const syn = page.locator("#synteny");
+const genomes = (await syn.getAttribute("data-genomes")).split(",");
+check(genomes.length >= 2, "synteny view draws fewer than two genomes");
+const synBefore = await syn.getAttribute("data-window");
+const sbox = await syn.boundingBox();
+await page.mouse.move(sbox.x + 500, sbox.y + 100);
+await page.mouse.wheel(0, -400);
+await page.waitForTimeout(100);
+check((await syn.getAttribute("data-window")) !== synBefore, "the wheel does not zoom the synteny view");
+await shot("synteny");
+
+await page.click("#tabs button[data-view=files]");
+const links = await page.locator("#files-table a").count();
+check(links >= 3, `only ${links} files linked`);
+await shot("files");
+
+await browser.close();
+if (problems.length) {
+  console.error(problems.join("\n"));
+  process.exit(1);
+}
+console.log("every view drawn; screenshots in " + shots);
