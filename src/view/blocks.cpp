@@ -113,6 +113,7 @@ private:
                 // A hit without regions still marks its place.
                 const int32_t lengthA = std::max<int32_t>(edge.fromLength, 1),
                               lengthB = std::max<int32_t>(edge.toLength, 1);
+                if (!edgeOnSequences(from, node, edge, to, other)) continue;
                 Item item;
                 item.x0 = edge.fromStart;
                 item.x1 = edge.fromStart + lengthA;
@@ -560,6 +561,31 @@ private:
 };
 
 }  // namespace
+
+bool edgeOnSequences(const ViewSpecies& from, const ViewNode& node, const ViewEdge& edge, const ViewSpecies& to,
+                     const ViewNode& other) {
+    // A hit without regions still marks its place, a letter wide.
+    const int64_t lengthA = std::max<int64_t>(edge.fromLength, 1), lengthB = std::max<int64_t>(edge.toLength, 1);
+    return from.toplevels[static_cast<size_t>(node.toplevel)].holds(edge.fromStart, edge.fromStart + lengthA) &&
+           to.toplevels[static_cast<size_t>(other.toplevel)].holds(edge.toStart, edge.toStart + lengthB);
+}
+
+int64_t edgesOffSequences(const ViewGraph& graph, const std::vector<std::pair<int32_t, int32_t>>& pairs) {
+    int64_t count = 0;
+    for (const auto& [a, b] : pairs) {
+        const ViewSpecies& from = graph.species[static_cast<size_t>(a)];
+        const ViewSpecies& to = graph.species[static_cast<size_t>(b)];
+        for (size_t i = 0; i + 1 < from.edgeStart.size() && i < from.nodes.size(); ++i) {
+            for (int64_t e = from.edgeStart[i]; e < from.edgeStart[i + 1]; ++e) {
+                const ViewEdge& edge = from.edges[static_cast<size_t>(e)];
+                if (edge.toSpecies == b &&
+                    !edgeOnSequences(from, from.nodes[i], edge, to, to.nodes[static_cast<size_t>(edge.toNode)]))
+                    ++count;
+            }
+        }
+    }
+    return count;
+}
 
 std::vector<SyntenyBlock> findBlocks(const ViewGraph& graph, int32_t a, int32_t b, const BlockSettings& settings) {
     return PairBlocks(graph, a, b, settings).run();

@@ -41,10 +41,20 @@ struct SyntenyBlock {
     int64_t letters = 0;  // letters of A in the block's edges, each once
 };
 
-// The blocks of species a and b from the edges a -> b (each hit gives one),
-// sorted by their A side. Without distinct strands the relative strand of a
-// run of edges is the one their order gives: positions rising together on
-// both genomes are +, one rising as the other falls -.
+// Whether both regions of the edge (from `node` of `from` to `other` of `to`)
+// lie on their sequences, a region of no letters taken as one letter wide.
+// Blocks are chained from these edges alone.
+bool edgeOnSequences(const ViewSpecies& from, const ViewNode& node, const ViewEdge& edge, const ViewSpecies& to,
+                     const ViewNode& other);
+
+// The edges a -> b of the pairs that blocks leave out, as not on their sequences.
+int64_t edgesOffSequences(const ViewGraph& graph, const std::vector<std::pair<int32_t, int32_t>>& pairs);
+
+// The blocks of species a and b from the edges a -> b (each hit gives one)
+// whose regions lie on their sequences, sorted by their A side. Without
+// distinct strands the relative strand of a run of edges is the one their
+// order gives: positions rising together on both genomes are +, one rising
+// as the other falls -.
 std::vector<SyntenyBlock> findBlocks(const ViewGraph& graph, int32_t a, int32_t b, const BlockSettings& settings);
 
 // The pairs (a, b) of species with a before b in the configuration, or the

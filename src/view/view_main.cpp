@@ -367,6 +367,14 @@ private:
     std::ostream stream_;
 };
 
+// One line on standard error for the records a command left out because a
+// range of theirs lies outside its sequence (a hit the run used past a
+// toplevel's end or before its start): BED readers would refuse the line.
+void warnLeftOut(int64_t count, const char* one, const char* many, const char* why) {
+    if (count > 0)
+        std::cerr << "trelvik-view: left out " << count << ' ' << (count == 1 ? one : many) << ' ' << why << '\n';
+}
+
 int runCommand(const Options& options) {
     const std::string& command = options.command;
     const bool summary = command == "summary";
@@ -434,14 +442,27 @@ int runCommand(const Options& options) {
     if (summary) {
         writeSummary(graph, options.configFile, run.hce ? &*run.hce : nullptr, out);
     } else if (command == "nodes") {
-        writeNodes(graph, filter, out);
+        int64_t leftOut = 0;
+        writeNodes(graph, filter, out, &leftOut);
+        warnLeftOut(leftOut, "node whose element range lies outside its sequence",
+                    "nodes whose element ranges lie outside their sequences", "(bedtools would refuse them)");
     } else if (command == "edges") {
+        int64_t leftOut = 0;
         writeBedpe(graph, filter, options.elements ? BedpeRanges::elements : BedpeRanges::hits, out,
-                   threadsOf(options));
+                   threadsOf(options), &leftOut);
+        if (options.elements)
+            warnLeftOut(leftOut, "edge whose element ranges lie outside their sequences",
+                        "edges whose element ranges lie outside their sequences", "(bedtools would refuse them)");
+        else
+            warnLeftOut(leftOut, "edge whose regions lie outside their sequences",
+                        "edges whose regions lie outside their sequences", "(bedtools would refuse them)");
     } else if (command == "genome") {
         writeGenome(graph, filter.fromSpecies, out);
     } else if (command == "blocks") {
         const std::vector<SyntenyBlock> found = findAllBlocks(graph, blockPairs, options.blocks, threadsOf(options));
+        warnLeftOut(edgesOffSequences(graph, blockPairs), "edge whose regions lie outside their sequences",
+                    "edges whose regions lie outside their sequences",
+                    "from the blocks (bedtools would refuse the lines of blocks reaching there)");
         if (options.conservation)
             writeConservation(graph, conservation(graph, found, blockPairs, options.blocks), options.blocks, out);
         else
