@@ -10,6 +10,10 @@ BEDPE lines must lie inside the sequences of the genome file. A case that
 fails is kept in its folder, and the script ends with status 1.
 
     python3 scripts/own_outputs_fuzz.py BUILD_DIR [CASES] [SEED] [WORK_DIR]
+
+With TRELVIK_FUZZ_MPI=1 (and trelvik-mpi built) each completed case is run
+again with 2 and 3 processes: the star and hub files must be the serial
+run's, and the dump of that many sections is read back by `trelvik -u N`.
 """
 import collections
 import os
@@ -59,7 +63,7 @@ def random_region(rng, length):
     elif kind < 0.9:
         first = rng.randint(-size - 40, 2)  # at or before the start
     else:
-        first = rng.randint(-20000, 40000)
+        first = rng.randint(-20000, 40000) if rng.random() < 0.2 else rng.randint(-3000, length + 3000)
     return 2 * first + size - 1, size
 
 
@@ -153,6 +157,38 @@ def check_case(build, folder):
     outside = bedpe_inside(edges, genome)
     if outside is not None:
         return "a BEDPE line outside its sequences: " + outside
+    if os.environ.get("TRELVIK_FUZZ_MPI") == "1":
+        return check_processes(build, folder)
+    return None
+
+
+def binary_outputs(folder):
+    out = os.path.join(folder, "out")
+    files = [os.path.join(out, "run.hub")] + sorted(
+        os.path.join(out, "stars", name) for name in os.listdir(os.path.join(out, "stars")))
+    return [open(path, "rb").read() for path in files]
+
+
+def check_processes(build, folder):
+    serial = binary_outputs(folder)
+    for processes in (2, 3):
+        copy = f"{folder}-np{processes}"
+        shutil.rmtree(copy, ignore_errors=True)
+        shutil.copytree(folder, copy, ignore=shutil.ignore_patterns("out"))
+        got = run(["mpirun", "--allow-run-as-root", "--oversubscribe", "-np", str(processes),
+                   os.path.join(build, "trelvik-mpi"), "config.ini"], copy)
+        if "Completed OK" not in got.stdout:
+            return "%d processes: %s" % (processes, got.stdout.strip().splitlines()[-3:])
+        if binary_outputs(copy) != serial:
+            return "%d processes: star or hub files differ from the serial run's" % processes
+        again = run([os.path.join(build, "trelvik"), "-u", str(processes), "config.ini"], copy)
+        if again.returncode != 0:
+            return "trelvik -u %d of %d sections ended %d" % (processes, processes, again.returncode)
+        view = subprocess.run([os.path.join(build, "trelvik-view"), "edges", "config.ini"], cwd=copy,
+                              capture_output=True, text=True)
+        if view.returncode != 0:
+            return "trelvik-view edges of %d sections: %s" % (processes, view.stderr.strip())
+        shutil.rmtree(copy)
     return None
 
 
