@@ -459,8 +459,10 @@ int runCommand(const Options& options) {
     } else if (command == "genome") {
         writeGenome(graph, filter.fromSpecies, out);
     } else if (command == "blocks") {
-        const std::vector<SyntenyBlock> found = findAllBlocks(graph, blockPairs, options.blocks, threadsOf(options));
-        warnLeftOut(edgesOffSequences(graph, blockPairs), "edge whose regions lie outside their sequences",
+        int64_t leftOut = 0;
+        const std::vector<SyntenyBlock> found =
+            findAllBlocks(graph, blockPairs, options.blocks, threadsOf(options), &leftOut);
+        warnLeftOut(leftOut, "edge whose regions lie outside their sequences",
                     "edges whose regions lie outside their sequences",
                     "from the blocks (bedtools would refuse the lines of blocks reaching there)");
         if (options.conservation)

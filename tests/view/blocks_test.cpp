@@ -229,8 +229,11 @@ TEST(SyntenyBlocks, LeaveOutEdgesOffTheirSequences) {
     const std::vector<Hit> hits = {{0, 0, 0, 0, 1000, 1}, {0, 1000, 0, 1000, 1000, 1}, {0, 60000, 0, 99500, 1000, 1}};
     const ViewGraph graph = pairGraph({100000}, {100000}, hits);
     EXPECT_EQ(found(graph), (std::vector<Expected>{{0, 0, 2000, 0, 0, 2000, 1}}));
-    EXPECT_EQ(edgesOffSequences(graph, {{0, 1}}), 1);
-    EXPECT_EQ(edgesOffSequences(pairGraph({100000}, {100500}, hits), {{0, 1}}), 0);
+    int64_t leftOut = -1;
+    findAllBlocks(graph, {{0, 1}}, {}, 2, &leftOut);
+    EXPECT_EQ(leftOut, 1);
+    EXPECT_EQ(findBlocks(pairGraph({100000}, {100500}, hits), 0, 1, {}, &leftOut).size(), 2u);
+    EXPECT_EQ(leftOut, 0);
 }
 
 TEST(SyntenyBlocks, WriteLinesAndBedByTheSequenceFilesNames) {
