@@ -101,3 +101,22 @@ cd "$dir"
 expect_status 3 "$TRELVIK" config.ini
 expect_text "$WORK/console.txt" "Hit past the limits in hits file hits/a.hits, line=1: side 1 starts at -20051"
 [ ! -e out/tiny.hub ] || fail "a refused run wrote its hub"
+
+# The same on 2 and 3 processes: a node before the start that absorbs the
+# next one is relinked, the dump of N sections is read back, and the limit
+# stops every process at the same line.
+if have_mpi; then
+  for n in 2 3; do
+    dir=$(fresh_copy tiny)
+    { hit 1 2 -19 100 7 1 501 100 1; hit 1 2 61 100 7 1 901 100 1; hit 1 2 -1 100 7 1 2801 100 -1; } >"$dir/hits/a.hits"
+    sed -i 's/^dump = .*/&\ndistinct = no/' "$dir/config.ini"
+    cd "$dir"
+    expect_status 0 "${MPIRUN[@]}" -np "$n" "$TRELVIK_MPI" config.ini
+    expect_status 0 "$TRELVIK" -u "$n" config.ini
+    expect_status 0 "${view[@]}" edges config.ini
+    expect_text "$WORK/console.txt" "left out 6 edges whose regions lie outside their sequences"
+    hit 1 2 -40001 100 7 1 501 100 1 >>hits/a.hits
+    expect_status 3 "${MPIRUN[@]}" -np "$n" "$TRELVIK_MPI" config.ini
+    expect_text "$WORK/console.txt" "Hit past the limits in hits file hits/a.hits, line=4: side 1 starts at -20051"
+  done
+fi
