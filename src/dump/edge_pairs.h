@@ -20,9 +20,16 @@
 namespace trelvik {
 
 // A node's element range (where all its hits overlap) lies inside its union
-// range (all they cover), and is empty by one letter at most.
+// range (all they cover), and is empty by one letter at most: nodes merge
+// while their element ranges overlap by `common` - 1 letters, -1 for common
+// 0, and a hit may have length 0 with minlen 0. The hits reader keys a node
+// by its centre, negated on the reverse strand, so a region given before
+// its toplevel's start (a negative centre) shares its key with a place on
+// the other strand, and the two regions need not meet: a node whose union
+// range starts before its toplevel may have any element range within it.
 inline bool nodeRangesAgree(const NodeLine& line) {
-    return line.left <= line.begin && line.end <= line.right && int64_t{line.begin} <= int64_t{line.end} + 1;
+    return line.left <= line.begin && line.end <= line.right && int64_t{line.left} <= int64_t{line.right} + 1 &&
+           (int64_t{line.begin} <= int64_t{line.end} + 1 || line.left < 0);
 }
 
 // Every region a node gathered came with an edge, which keeps it: the

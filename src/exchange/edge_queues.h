@@ -115,6 +115,8 @@ public:
     std::vector<size_t> ownBucketRoom;
     // The queues were exchanged while they were made.
     bool delivered = false;
+    // settings.distinct, as queueing was given it.
+    bool strandsDistinct = true;
 };
 
 }  // namespace trelvik

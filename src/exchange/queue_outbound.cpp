@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <numeric>
@@ -63,6 +64,12 @@ void mergeNeighbours(Toplevel& toplevel, int64_t common, bool distinct) {
             const int32_t end = std::min(a.end, b.end);
             const int32_t begin = std::max(a.begin, b.begin);
             if (static_cast<int64_t>(end) - begin < common - 1) break;
+            // B's edges start from B.left to B.begin. Counted from A's anchor
+            // they may pass 16 bits (long reverse-strand hits, whose runs go
+            // towards lower letters), and a wrapped offset would move the
+            // region; such a B starts a run of its own.
+            if (int64_t{b.left} - magnitude(a.anchor) < INT16_MIN || int64_t{b.begin} - magnitude(a.anchor) > INT16_MAX)
+                break;
             a.left = std::min(a.left, b.left);
             a.right = std::max(a.right, b.right);
             a.begin = begin;
@@ -107,6 +114,7 @@ bool EdgeQueues::queueOutbound(Graph& graph, const Settings& settings, const Pro
     std::stable_sort(bySize.begin(), bySize.end(), [&](size_t a, size_t b) { return edgesOf(a) > edgesOf(b); });
     const int64_t common = settings.common;
     const bool distinct = settings.distinct;
+    strandsDistinct = distinct;
     runTasks(bySize.size(), taskThreads(bySize.size(), group.threads),
              [&](size_t i) { mergeNeighbours(*owned[bySize[i]].toplevel, common, distinct); });
     // Merging leaves a small part of the nodes; the rest goes back before the

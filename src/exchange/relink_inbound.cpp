@@ -31,22 +31,29 @@ struct MatchKey {
     }
 };
 
-uint32_t strandOf(int32_t anchor) { return anchor < 0 ? 0 : (anchor > 0 ? 2 : 1); }
+// Without distinct strands an anchor's sign tells no strand: a node whose
+// anchor is below 0 (hits given before its toplevel's start) merges with
+// the nodes after it, and the edges to those find their records on it.
+uint32_t strandOf(int32_t anchor, bool byStrand) {
+    if (!byStrand) return anchor != 0 ? 2 : 1;
+    return anchor < 0 ? 0 : (anchor > 0 ? 2 : 1);
+}
 
 MatchKey makeKey(int32_t species, int32_t toplevel, int32_t anchor, int16_t offset, int16_t nearLength,
-                 int16_t farLength) {
+                 int16_t farLength, bool byStrand) {
     // |anchor| + offset lies in [-32768, 2^31 + 32767]; shifted it fits 32 bits.
     const int64_t farStart = std::llabs(static_cast<int64_t>(anchor)) + offset + 32768;
     return {order_keys::pair32(species, toplevel),
-            (static_cast<uint64_t>(farStart) << 32) | order_keys::pair16(nearLength, farLength), strandOf(anchor)};
+            (static_cast<uint64_t>(farStart) << 32) | order_keys::pair16(nearLength, farLength),
+            strandOf(anchor, byStrand)};
 }
 
-MatchKey keyOfRecord(const QueuedEdge& r) {
-    return makeKey(r.fromSpecies, r.fromToplevel, r.fromAnchor, r.fromOffset, r.toLength, r.fromLength);
+MatchKey keyOfRecord(const QueuedEdge& r, bool byStrand) {
+    return makeKey(r.fromSpecies, r.fromToplevel, r.fromAnchor, r.fromOffset, r.toLength, r.fromLength, byStrand);
 }
 
-MatchKey keyOfEdge(const Edge& e) {
-    return makeKey(e.toSpecies, e.toToplevel, e.toAnchor, e.toOffset, e.fromLength, e.toLength);
+MatchKey keyOfEdge(const Edge& e, bool byStrand) {
+    return makeKey(e.toSpecies, e.toToplevel, e.toAnchor, e.toOffset, e.fromLength, e.toLength, byStrand);
 }
 
 // Live records grouped by match key, each group in ascending queue position.
@@ -58,13 +65,16 @@ MatchKey keyOfEdge(const Edge& e) {
 // foreign records.
 class RecordIndex {
 public:
+    // Records are told apart by the strand of their far node when strands are distinct.
+    explicit RecordIndex(bool byStrand) : byStrand_(byStrand) {}
+
     // Indexes the live records at queue positions [first, last).
     void build(const QueueRecords& queue, size_t first, size_t last) {
         entries_.clear();
         for (size_t i = first; i < last; ++i) {
             // A record on no strand can never be paired.
             if (!consumed(queue[i]) && queue[i].fromAnchor != 0)
-                entries_.push_back({keyOfRecord(queue[i]), static_cast<uint32_t>(i), 0, 0});
+                entries_.push_back({keyOfRecord(queue[i], byStrand_), static_cast<uint32_t>(i), 0, 0});
         }
         takenTotal_ = 0;
         // Most blocks hold a handful of records: a scan beats sorting them.
@@ -88,7 +98,7 @@ public:
     // Queue position of the record to pair with, or -1.
     int64_t take(const Edge& edge) {
         if (edge.toAnchor == 0 || entries_.empty()) return -1;
-        const MatchKey key = keyOfEdge(edge);
+        const MatchKey key = keyOfEdge(edge, byStrand_);
         if (scanned_) {
             // Entries lie in ascending queue position; a taken one's mark is 0.
             const uint64_t wanted = mark(key);
@@ -125,6 +135,7 @@ private:
         return (key.toplevel * 0x9E3779B97F4A7C15u ^ key.region * 0xC2B2AE3D27D4EB4Fu ^ key.strand) | 1u;
     }
     static constexpr size_t kScanned = 32;
+    bool byStrand_ = true;
     std::vector<Entry> entries_;
     std::vector<uint64_t> marks_;
     size_t takenTotal_ = 0;
@@ -179,8 +190,8 @@ uint64_t nearToplevel(const QueuedEdge& r) { return order_keys::pair32(r.toSpeci
 // a record left over, an edge without a partner in its block, a block not
 // used up, or records of the range never swept.
 bool pairWithinBlocks(const QueueRecords& queue, size_t first, size_t last,
-                      std::span<const OwnedToplevel> part, std::span<std::vector<uint32_t>> partner) {
-    RecordIndex block;
+                      std::span<const OwnedToplevel> part, std::span<std::vector<uint32_t>> partner, bool byStrand) {
+    RecordIndex block(byStrand);
     size_t swept = last;
     for (size_t w = 0; w < part.size(); ++w) {
         const OwnedToplevel& walked = part[w];
@@ -214,7 +225,7 @@ bool pairWithinBlocks(const QueueRecords& queue, size_t first, size_t last,
 // record, the walk from the back would have done exactly the same (it never
 // leaves block mode), so the pairs are applied and true returned; otherwise
 // nothing has changed and the walk decides.
-bool relinkInParts(QueueRecords& queue, Graph& graph, int32_t rank, unsigned processThreads) {
+bool relinkInParts(QueueRecords& queue, Graph& graph, int32_t rank, unsigned processThreads, bool byStrand) {
     const std::vector<OwnedToplevel> walk = ownedToplevels(graph, rank);
     size_t edgeTotal = 0;
     for (const OwnedToplevel& walked : walk)
@@ -254,7 +265,7 @@ bool relinkInParts(QueueRecords& queue, Graph& graph, int32_t rank, unsigned pro
         const size_t first = k + 1 == threads ? 0 : startOf(k + 1);
         const size_t size = bounds[k + 1] - bounds[k];
         paired[k] = first <= last && pairWithinBlocks(queue, first, last, {walk.data() + bounds[k], size},
-                                                       {partner.data() + bounds[k], size});
+                                                       {partner.data() + bounds[k], size}, byStrand);
     });
     if (std::find(paired.begin(), paired.end(), 0) != paired.end()) return false;
 
@@ -299,10 +310,10 @@ bool EdgeQueues::relinkInbound(Graph& graph, const ProcessGroup& group, DebugTra
     QueueRecords& queue = ownQueue();
     const bool tracing = !trace.probes().empty();
     // Trace lines come in walk order, so a traced run walks in one part.
-    if (!tracing && relinkInParts(queue, graph, rank, group.threads)) return true;
+    if (!tracing && relinkInParts(queue, graph, rank, group.threads, strandsDistinct)) return true;
     int64_t relinked = 0;
-    RecordIndex block;
-    RecordIndex whole;
+    RecordIndex block(strandsDistinct);
+    RecordIndex whole(strandsDistinct);
     bool wholeQueue = false;
     size_t swept = queue.size();  // records at positions >= swept have been swept into a block
 

@@ -63,16 +63,29 @@ inline HitRegions hitRegions(const Hit& hit, int32_t toplevel2Length, bool disti
     return r;
 }
 
+// Where a region starts from its node's anchor. Every reader takes the
+// start back as |anchor| + offset, so side 1 counts from |anchor1| too: a
+// hit given before its toplevel's start (position1 of -1) has a negative
+// anchor1, and start1 - anchor1 would put the region elsewhere.
+inline int64_t regionOffset(int32_t start, int32_t anchor) { return int64_t{start} - std::abs(int64_t{anchor}); }
+
+// Within its toplevel a region lies at most 16383 letters from its centre;
+// before the toplevel's start its offset from |anchor| grows twice as fast,
+// and past 16 bits it would wrap.
+inline bool regionOffsetsFit(const HitRegions& r) {
+    return regionOffset(r.start1, r.anchor1) >= INT16_MIN && regionOffset(r.start2, r.anchor2) >= INT16_MIN;
+}
+
 // The edges of a hit as seen from each side: side 1 points at side 2, and
-// side 2 at side 1. Offsets keep their low 16 bits.
+// side 2 at side 1. Offsets fit 16 bits (regionOffsetsFit).
 inline Edge sideOneEdge(const Hit& hit, const HitRegions& r, int32_t sp2, int32_t tl2) {
     return Edge{sp2,
                 tl2,
                 r.anchor2,
                 hit.length1,
-                static_cast<int16_t>(int64_t{r.start1} - r.anchor1),
+                static_cast<int16_t>(regionOffset(r.start1, r.anchor1)),
                 hit.length2,
-                static_cast<int16_t>(int64_t{r.start2} - std::abs(int64_t{r.anchor2}))};
+                static_cast<int16_t>(regionOffset(r.start2, r.anchor2))};
 }
 
 inline Edge sideTwoEdge(const Hit& hit, const HitRegions& r, int32_t sp1, int32_t tl1) {
@@ -80,9 +93,9 @@ inline Edge sideTwoEdge(const Hit& hit, const HitRegions& r, int32_t sp1, int32_
                 tl1,
                 r.anchor1,
                 hit.length2,
-                static_cast<int16_t>(int64_t{r.start2} - std::abs(int64_t{r.anchor2})),
+                static_cast<int16_t>(regionOffset(r.start2, r.anchor2)),
                 hit.length1,
-                static_cast<int16_t>(int64_t{r.start1} - r.anchor1)};
+                static_cast<int16_t>(regionOffset(r.start1, r.anchor1))};
 }
 
 }  // namespace trelvik

@@ -203,6 +203,7 @@ void HitsReader::parseBlock(const std::vector<char>& text, ParseTarget target) c
 
         if (!reversePositionFits(hit, two.length)) {
             facts.failLine = w.line;
+            facts.failLimit = ParsedBlock::reversePosition;
             facts.failLength = two.length;
             facts.failPosition = hit.position2;
             return false;
@@ -211,6 +212,14 @@ void HitsReader::parseBlock(const std::vector<char>& text, ParseTarget target) c
         // Anchor 0 cannot be told apart from "no node" once nodes are numbered
         // and exchanged, so such a hit is dropped like a filtered one.
         if (r.anchor1 == 0 || r.anchor2 == 0) return true;
+        if (!regionOffsetsFit(r)) {
+            const bool first = regionOffset(r.start1, r.anchor1) < INT16_MIN;
+            facts.failLine = w.line;
+            facts.failLimit = ParsedBlock::regionOffset;
+            facts.failLength = first ? 1 : 2;
+            facts.failPosition = first ? r.start1 : r.start2;
+            return false;
+        }
 
         if (target.pairCounts != nullptr) {
             ++(*target.pairCounts)[static_cast<size_t>(sp1) * speciesCount + static_cast<size_t>(sp2)];
@@ -284,6 +293,7 @@ void HitsReader::parseBlock(const std::vector<char>& text, ParseTarget target) c
         out.lines = facts.lines;
         out.longLines = facts.longLines;
         out.failLine = facts.failLine;
+        out.failLimit = facts.failLimit;
         out.failLength = facts.failLength;
         out.failPosition = facts.failPosition;
     }
@@ -426,7 +436,11 @@ bool HitsReader::reportBatch(const Batch& batch, const std::vector<std::string>&
         if (counters.fileCount == 0) counters.fileCount = 1;
         int32_t stopLine = facts.failLine;
         std::string limitText;
-        if (stopLine != 0) {
+        if (stopLine != 0 && facts.failLimit == ParsedBlock::regionOffset) {
+            limitText = "side " + std::to_string(facts.failLength) + " starts at " +
+                        std::to_string(facts.failPosition) +
+                        ", too far before its toplevel's start for a 16-bit offset from its node";
+        } else if (stopLine != 0) {
             limitText = "the reverse-strand position 2 * " + std::to_string(facts.failLength) + " - " +
                         std::to_string(facts.failPosition) + " + 2 passes " + std::to_string(INT32_MAX);
         }

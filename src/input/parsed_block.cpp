@@ -9,6 +9,7 @@ void clearBlock(ParsedBlock& block) {
     block.hits = 0;
     block.longLines.clear();
     block.failLine = block.failLength = block.failPosition = 0;
+    block.failLimit = ParsedBlock::reversePosition;
     for (auto& list : block.sides) list.clear();
 }
 
@@ -32,6 +33,7 @@ void packBlock(const ParsedBlock& block, std::vector<int32_t>& words) {
     putWide(words, block.lines);
     putWide(words, block.hits);
     words.push_back(block.failLine);
+    words.push_back(block.failLimit);
     words.push_back(block.failLength);
     words.push_back(block.failPosition);
     words.push_back(static_cast<int32_t>(block.longLines.size()));
@@ -49,6 +51,7 @@ void unpackBlock(const int32_t*& at, ParsedBlock& block) {
     block.lines = takeWide(at);
     block.hits = takeWide(at);
     block.failLine = *at++;
+    block.failLimit = *at++;
     block.failLength = *at++;
     block.failPosition = *at++;
     int32_t longCount = *at++;

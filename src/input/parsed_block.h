@@ -28,11 +28,13 @@ struct ParsedBlock {
     int64_t lines = 0;
     int64_t hits = 0;  // used hits with a side on the receiving process
     std::vector<int32_t> longLines;
-    // The first hit past the reverse-strand limit: its line (0: none), and
-    // the numbers of its message. Parsing stops there.
+    // The first hit past a limit: its line (0: none), which limit, and the
+    // numbers of its message. Parsing stops there.
+    enum Limit : int32_t { reversePosition, regionOffset };
     int32_t failLine = 0;
-    int32_t failLength = 0;
-    int32_t failPosition = 0;
+    int32_t failLimit = reversePosition;
+    int32_t failLength = 0;    // reversePosition: L; regionOffset: the side, 1 or 2
+    int32_t failPosition = 0;  // reversePosition: p; regionOffset: the side's 0-based start
     // By toplevel modulo the number of lists, each in line order: the
     // staging threads take whole lists and never pass over other sides.
     std::vector<std::vector<SideRecord>> sides;

@@ -66,6 +66,9 @@ public:
           // and neighbouring alignments where both reach into a repeat.
           tolerance_(std::min(minLength_ / 2, maxGap_)) {}
 
+    // The edges left out as off their sequences, once run.
+    int64_t leftOut() const { return leftOut_; }
+
     std::vector<SyntenyBlock> run() {
         collect();
         sortItems();
@@ -113,6 +116,10 @@ private:
                 // A hit without regions still marks its place.
                 const int32_t lengthA = std::max<int32_t>(edge.fromLength, 1),
                               lengthB = std::max<int32_t>(edge.toLength, 1);
+                if (!edgeOnSequences(from, node, edge, to, other)) {
+                    ++leftOut_;
+                    continue;
+                }
                 Item item;
                 item.x0 = edge.fromStart;
                 item.x1 = edge.fromStart + lengthA;
@@ -544,6 +551,7 @@ private:
     int64_t maxGap_, minLength_, tolerance_;
     std::vector<Item> items_;  // the pair's edges as items, sorted
     size_t edgeCount_ = 0;
+    int64_t leftOut_ = 0;  // edges off their sequences
     int64_t longest_ = 1;
     bool unknown_ = false;  // edges whose strand the run did not keep
     // Chains of the first chaining, their items one chain after the other:
@@ -561,15 +569,30 @@ private:
 
 }  // namespace
 
-std::vector<SyntenyBlock> findBlocks(const ViewGraph& graph, int32_t a, int32_t b, const BlockSettings& settings) {
-    return PairBlocks(graph, a, b, settings).run();
+bool edgeOnSequences(const ViewSpecies& from, const ViewNode& node, const ViewEdge& edge, const ViewSpecies& to,
+                     const ViewNode& other) {
+    // A hit without regions still marks its place, a letter wide.
+    const int64_t lengthA = std::max<int64_t>(edge.fromLength, 1), lengthB = std::max<int64_t>(edge.toLength, 1);
+    return from.toplevels[static_cast<size_t>(node.toplevel)].holds(edge.fromStart, edge.fromStart + lengthA) &&
+           to.toplevels[static_cast<size_t>(other.toplevel)].holds(edge.toStart, edge.toStart + lengthB);
+}
+
+std::vector<SyntenyBlock> findBlocks(const ViewGraph& graph, int32_t a, int32_t b, const BlockSettings& settings,
+                                     int64_t* leftOut) {
+    PairBlocks blocks(graph, a, b, settings);
+    std::vector<SyntenyBlock> found = blocks.run();
+    if (leftOut != nullptr) *leftOut = blocks.leftOut();
+    return found;
 }
 
 std::vector<SyntenyBlock> findAllBlocks(const ViewGraph& graph, const std::vector<std::pair<int32_t, int32_t>>& pairs,
-                                        const BlockSettings& settings, unsigned threads) {
+                                        const BlockSettings& settings, unsigned threads, int64_t* leftOut) {
     std::vector<std::vector<SyntenyBlock>> found(pairs.size());
-    runTasks(pairs.size(), taskThreads(pairs.size(), threads),
-             [&](size_t p) { found[p] = findBlocks(graph, pairs[p].first, pairs[p].second, settings); });
+    std::vector<int64_t> left(pairs.size(), 0);
+    runTasks(pairs.size(), taskThreads(pairs.size(), threads), [&](size_t p) {
+        found[p] = findBlocks(graph, pairs[p].first, pairs[p].second, settings, &left[p]);
+    });
+    if (leftOut != nullptr) *leftOut = std::accumulate(left.begin(), left.end(), int64_t{0});
     std::vector<SyntenyBlock> blocks;
     for (auto& some : found) blocks.insert(blocks.end(), some.begin(), some.end());
     std::stable_sort(blocks.begin(), blocks.end(), [](const SyntenyBlock& l, const SyntenyBlock& r) {

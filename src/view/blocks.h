@@ -41,17 +41,25 @@ struct SyntenyBlock {
     int64_t letters = 0;  // letters of A in the block's edges, each once
 };
 
-// The blocks of species a and b from the edges a -> b (each hit gives one),
-// sorted by their A side. Without distinct strands the relative strand of a
-// run of edges is the one their order gives: positions rising together on
-// both genomes are +, one rising as the other falls -.
-std::vector<SyntenyBlock> findBlocks(const ViewGraph& graph, int32_t a, int32_t b, const BlockSettings& settings);
+// Whether both regions of the edge (from `node` of `from` to `other` of `to`)
+// lie on their sequences, a region of no letters taken as one letter wide.
+// Blocks are chained from these edges alone.
+bool edgeOnSequences(const ViewSpecies& from, const ViewNode& node, const ViewEdge& edge, const ViewSpecies& to,
+                     const ViewNode& other);
+
+// The blocks of species a and b from the edges a -> b (each hit gives one)
+// whose regions lie on their sequences, sorted by their A side. Without
+// distinct strands the relative strand of a run of edges is the one their
+// order gives: positions rising together on both genomes are +, one rising
+// as the other falls -. The edges left out are counted in `leftOut`.
+std::vector<SyntenyBlock> findBlocks(const ViewGraph& graph, int32_t a, int32_t b, const BlockSettings& settings,
+                                     int64_t* leftOut = nullptr);
 
 // The pairs (a, b) of species with a before b in the configuration, or the
 // one pair given; their blocks found on up to `threads` threads and sorted
 // by the first side: species, sequence-file order, start, end.
 std::vector<SyntenyBlock> findAllBlocks(const ViewGraph& graph, const std::vector<std::pair<int32_t, int32_t>>& pairs,
-                                        const BlockSettings& settings, unsigned threads);
+                                        const BlockSettings& settings, unsigned threads, int64_t* leftOut = nullptr);
 
 // One tab-separated line per block after a "#" heading: for each side the
 // species, sequence name as its file spells it, start and end; the relative

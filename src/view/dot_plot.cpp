@@ -62,6 +62,9 @@ void forEachPairHit(const ViewGraph& graph, int32_t xs, int32_t ys, Visit visit)
             // A hit without regions still marks its place.
             const int32_t fromLength = std::max<int32_t>(edge.fromLength, 1),
                           toLength = std::max<int32_t>(edge.toLength, 1);
+            if (!from.toplevels[static_cast<size_t>(node.toplevel)].holds(edge.fromStart, edge.fromStart + fromLength) ||
+                !to.toplevels[static_cast<size_t>(other.toplevel)].holds(edge.toStart, edge.toStart + toLength))
+                continue;
             hit.toplevel = {node.toplevel, other.toplevel};
             hit.start = {edge.fromStart, edge.toStart};
             hit.end = {int64_t{edge.fromStart} + fromLength, int64_t{edge.toStart} + toLength};

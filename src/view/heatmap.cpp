@@ -39,9 +39,11 @@ SharedLetters sharedLetters(const ViewGraph& graph, unsigned threads) {
         const ViewSpecies& species = graph.species[s];
         for (size_t i = 0; i + 1 < species.edgeStart.size() && i < species.nodes.size(); ++i) {
             const int32_t toplevel = species.nodes[i].toplevel;
+            const ViewToplevel& sequence = species.toplevels[static_cast<size_t>(toplevel)];
             for (int64_t e = species.edgeStart[i]; e < species.edgeStart[i + 1]; ++e) {
                 const ViewEdge& edge = species.edges[static_cast<size_t>(e)];
-                if (edge.fromLength <= 0) continue;
+                if (edge.fromLength <= 0 || !sequence.holds(edge.fromStart, int64_t{edge.fromStart} + edge.fromLength))
+                    continue;
                 regions[static_cast<size_t>(edge.toSpecies)].push_back(
                     {toplevel, edge.fromStart, int64_t{edge.fromStart} + edge.fromLength});
             }

@@ -1,6 +1,7 @@
 #include "view/run_files.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <iostream>
 #include <sstream>
@@ -123,8 +124,9 @@ int32_t findSectionCount(const DumpFiles& files) {
 }
 
 // Checks the rebuild leaves to the outputs that follow it: one node per
-// node line, numbered in anchor order, ranges that do not end before they
-// start and an element range inside the union.
+// node line, numbered in anchor order, and ranges as a run writes them
+// (nodeRangesAgree: an element range inside the union, empty by one letter
+// at most unless the node reaches before its toplevel).
 void checkRebuiltNodes(const Species& species, size_t s, const DumpFiles& files, int32_t sections) {
     for (size_t t = 0; t < species.toplevels.size(); ++t) {
         const Toplevel& toplevel = species.toplevels[t];
@@ -139,7 +141,9 @@ void checkRebuiltNodes(const Species& species, size_t s, const DumpFiles& files,
             const Node& node = toplevel.nodes.nodes[i];
             if (node.anchor != int64_t{toplevel.firstNode} + static_cast<int64_t>(i))
                 throw InputError(file, where + "node anchors out of order");
-            if (node.begin > node.end || node.left > node.right || node.begin < node.left || node.end > node.right) {
+            NodeLine ranges;
+            ranges.left = node.left, ranges.right = node.right, ranges.begin = node.begin, ranges.end = node.end;
+            if (!nodeRangesAgree(ranges)) {
                 throw InputError(file, where + "node " + text(static_cast<int64_t>(i) + 1) +
                                            " (anchor " + text(node.key) +
                                            "): its element range is not inside its union range");
@@ -180,9 +184,17 @@ int64_t absolute(int32_t value) {
     return value < 0 ? -int64_t{value} : int64_t{value};
 }
 
+// A region some hit can give: no negative length (minlen 0 lets a hit of
+// no letters through), and a 1-based first plus last coordinate that a
+// 32-bit position holds. Past its toplevel's end, or before its start,
+// the run uses it as given; commands that print ranges leave such edges out.
+bool regionWritable(int64_t start, int64_t length) {
+    return length >= 0 && 2 * start + length + 1 <= INT32_MAX && 2 * start + length + 1 >= INT32_MIN;
+}
+
 // Species s's edges from the dump into view records, their targets numbered;
 // the toplevels' edge stores are emptied on the way.
-void takeEdges(Species& species, size_t s, const TargetIndex& targets, const std::vector<Species>& table,
+void takeEdges(Species& species, size_t s, const TargetIndex& targets,
                const DumpFiles& files, int32_t sections, ViewSpecies& out) {
     int64_t total = 0;
     for (const Toplevel& toplevel : species.toplevels) total += static_cast<int64_t>(toplevel.nodes.edges.size());
@@ -215,13 +227,10 @@ void takeEdges(Species& species, size_t s, const TargetIndex& targets, const std
                 edge.length = static_cast<float>(e.fromLength);
                 const int64_t fromStart = absolute(node.key) + e.fromOffset;
                 const int64_t toStart = absolute(e.toAnchor) + e.toOffset;
-                const Toplevel& other =
-                    table[static_cast<size_t>(e.toSpecies)].toplevels[static_cast<size_t>(e.toToplevel)];
-                if (e.fromLength < 1 || e.toLength < 1 || fromStart < 0 || toStart < 0 ||
-                    fromStart + e.fromLength > toplevel.length || toStart + e.toLength > other.length) {
+                if (!regionWritable(fromStart, e.fromLength) || !regionWritable(toStart, e.toLength)) {
                     throw InputError(file, where() + "its regions (" + text(fromStart) + " + " + text(e.fromLength) +
                                                ", " + text(toStart) + " + " + text(e.toLength) +
-                                               ") do not lie inside their toplevels");
+                                               ") are none that a hit gives");
                 }
                 edge.fromStart = static_cast<int32_t>(fromStart);
                 edge.fromLength = e.fromLength;
@@ -325,7 +334,7 @@ ViewGraph readDumpGraph(const RunConfig& config, int32_t sections, bool edges, u
                 caught.refuse(files.nodes(static_cast<int64_t>(s), 0), "");
         }
         pairs.addSpecies(static_cast<int32_t>(s), table[s]);
-        takeEdges(table[s], s, targets, table, files, sections, graph.species[s]);
+        takeEdges(table[s], s, targets, files, sections, graph.species[s]);
     });
     // The cross-checks a run from the dump makes of the edges it loads.
     for (size_t s = 0; s < table.size(); ++s) {

@@ -22,8 +22,11 @@ bool keepToplevel(const ViewToplevel& toplevel, const RecordFilter& filter) {
     return filter.toplevel.empty() || toplevel.calledBy(filter.toplevel);
 }
 
-// A 0-based half-open range kept by the filter's region.
+// A 0-based half-open range kept by the filter's region. Without a stretch
+// every range is kept: one of no letters, or one off its sequence that
+// the command then counts as left out.
 bool keepRange(int64_t start, int64_t end, const RecordFilter& filter) {
+    if (filter.start == 0 && filter.end == INT64_MAX) return true;
     return start < filter.end && end > filter.start;
 }
 
@@ -91,25 +94,32 @@ bool parseRegion(const std::string& text, RecordFilter& filter, std::string& err
     return true;
 }
 
-int64_t writeNodes(const ViewGraph& graph, const RecordFilter& filter, std::ostream& out) {
+int64_t writeNodes(const ViewGraph& graph, const RecordFilter& filter, std::ostream& out, int64_t* leftOut) {
     LineBuffer lines(out);
     lines.text("#species\ttoplevel\tnode\tanchor\tstrand\tstart\tend\tedges");
     lines.endLine();
     int64_t written = 0;
+    int64_t off = 0;
     for (size_t s = 0; s < graph.species.size(); ++s) {
         if (filter.fromSpecies >= 0 && static_cast<size_t>(filter.fromSpecies) != s) continue;
         const ViewSpecies& species = graph.species[s];
         for (size_t i = 0; i < species.nodes.size(); ++i) {
             const ViewNode& node = species.nodes[i];
             if (!keepNode(species, node, filter)) continue;
+            const ViewToplevel& toplevel = species.toplevels[static_cast<size_t>(node.toplevel)];
+            if (!toplevel.holds(node.begin, int64_t{node.end} + 1)) {
+                ++off;
+                continue;
+            }
             lines.text(species.organismId).tab();
-            lines.text(species.toplevels[static_cast<size_t>(node.toplevel)].shownName()).tab();
+            lines.text(toplevel.shownName()).tab();
             lines.number(static_cast<int64_t>(i)).tab().number(node.anchor).tab().text(strandMark(node.orientation));
             lines.tab().number(node.begin).tab().number(int64_t{node.end} + 1).tab().number(node.edgeCount);
             lines.endLine();
             ++written;
         }
     }
+    if (leftOut != nullptr) *leftOut = off;
     return written;
 }
 
@@ -126,8 +136,9 @@ struct BedpeLine {
     }
 };
 
+// Leaves out, and counts in `off`, a line whose second range is not on its sequence.
 void formatBedpe(const ViewGraph& graph, const ViewSpecies& species, const ViewToplevel& toplevel, bool elements,
-                 const BedpeLine* first, const BedpeLine* last, LineBuffer& lines);
+                 const BedpeLine* first, const BedpeLine* last, LineBuffer& lines, int64_t& off);
 
 // Rounds of formatted parts written on a thread of their own while the
 // next round is formatted; two sets of buffers take turns.
@@ -190,8 +201,11 @@ void sortSideBySide(std::vector<BedpeLine>& lines, unsigned threads) {
 }  // namespace
 
 int64_t writeBedpe(const ViewGraph& graph, const RecordFilter& filter, BedpeRanges ranges, std::ostream& out,
-                   unsigned threads) {
+                   unsigned threads, int64_t* leftOut) {
     int64_t written = 0;
+    int64_t off = 0;  // by their first range, before sorting
+    int64_t farOff = 0;  // by their second, while formatting
+    std::vector<int64_t> offInParts;
     std::vector<BedpeLine> order;
     WriteBehindRounds rounds(out);
     const bool elements = ranges == BedpeRanges::elements;
@@ -211,6 +225,10 @@ int64_t writeBedpe(const ViewGraph& graph, const RecordFilter& filter, BedpeRang
                     const int64_t start = elements ? node.begin : edge.fromStart;
                     const int64_t end = elements ? int64_t{node.end} + 1 : int64_t{edge.fromStart} + edge.fromLength;
                     if (!keepRange(start, end, filter)) continue;
+                    if (!toplevel.holds(start, end)) {
+                        ++off;
+                        continue;
+                    }
                     order.push_back({static_cast<uint64_t>(start) << 32 | static_cast<uint64_t>(end), e, i});
                 }
             }
@@ -222,26 +240,29 @@ int64_t writeBedpe(const ViewGraph& graph, const RecordFilter& filter, BedpeRang
             for (size_t first = 0; first < parts; first += perRound) {
                 const size_t round = std::min(perRound, parts - first);
                 std::vector<std::string>& texts = rounds.next(round);
+                offInParts.assign(round, 0);
                 runTasks(round, taskThreads(round, threads), [&](size_t p) {
                     LineBuffer lines;
                     lines.swapKept(texts[p]);
                     const size_t begin = (first + p) * kPart;
                     formatBedpe(graph, species, toplevel, elements, order.data() + begin,
-                                order.data() + std::min(order.size(), begin + kPart), lines);
+                                order.data() + std::min(order.size(), begin + kPart), lines, offInParts[p]);
                     lines.swapKept(texts[p]);
                 });
                 rounds.write(round);
+                for (int64_t count : offInParts) farOff += count;
             }
             written += static_cast<int64_t>(order.size());
         }
     }
-    return written;
+    if (leftOut != nullptr) *leftOut = off + farOff;
+    return written - farOff;
 }
 
 namespace {
 
 void formatBedpe(const ViewGraph& graph, const ViewSpecies& species, const ViewToplevel& toplevel, bool elements,
-                 const BedpeLine* first, const BedpeLine* last, LineBuffer& lines) {
+                 const BedpeLine* first, const BedpeLine* last, LineBuffer& lines, int64_t& off) {
     // Targets lie all over the graph: each is fetched some lines ahead.
     constexpr ptrdiff_t kAhead = 16;
     for (const BedpeLine* at = first; at != last; ++at) {
@@ -258,10 +279,15 @@ void formatBedpe(const ViewGraph& graph, const ViewSpecies& species, const ViewT
         const ViewNode& other = target.nodes[static_cast<size_t>(edge.toNode)];
         const int64_t toStart = elements ? other.begin : edge.toStart;
         const int64_t toEnd = elements ? int64_t{other.end} + 1 : int64_t{edge.toStart} + edge.toLength;
+        const ViewToplevel& far = target.toplevels[static_cast<size_t>(other.toplevel)];
+        if (!far.holds(toStart, toEnd)) {
+            ++off;
+            continue;
+        }
         lines.text(toplevel.shownName()).tab();
         lines.number(static_cast<int64_t>(line.range >> 32)).tab();
         lines.number(static_cast<int64_t>(line.range & 0xffffffffu)).tab();
-        lines.text(target.toplevels[static_cast<size_t>(other.toplevel)].shownName()).tab();
+        lines.text(far.shownName()).tab();
         lines.number(toStart).tab().number(toEnd).tab();
         lines.text(species.organismId).text(":").number(line.node).text("->");
         lines.text(target.organismId).text(":").number(edge.toNode).tab();

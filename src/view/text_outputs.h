@@ -28,8 +28,10 @@ struct RecordFilter {
 bool parseRegion(const std::string& text, RecordFilter& filter, std::string& error);
 
 // One line per node: species, toplevel ID, node number, anchor, strand,
-// element start and end (0-based, half-open), edge count. Returns the count.
-int64_t writeNodes(const ViewGraph& graph, const RecordFilter& filter, std::ostream& out);
+// element start and end (0-based, half-open), edge count. A node whose
+// element range does not lie on its sequence (ViewToplevel::holds) is left
+// out and counted in `leftOut`. Returns the count written.
+int64_t writeNodes(const ViewGraph& graph, const RecordFilter& filter, std::ostream& out, int64_t* leftOut = nullptr);
 
 // What the two ranges of a BEDPE line are: the two aligned regions of the
 // edge's hit, or the element ranges of the edge's two nodes.
@@ -40,9 +42,11 @@ enum class BedpeRanges { hits, elements };
 // the name "<species>:<node>-><species>:<node>", the hit length as score,
 // and the two nodes' strands ("." without distinct strands). Lines in the
 // order of the first range: species, sequence-file order, start, end.
-// Formatted on up to `threads` threads. Returns the count.
+// An edge with a range that does not lie on its sequence is left out and
+// counted in `leftOut`. Formatted on up to `threads` threads. Returns the
+// count written.
 int64_t writeBedpe(const ViewGraph& graph, const RecordFilter& filter, BedpeRanges ranges, std::ostream& out,
-                   unsigned threads = 1);
+                   unsigned threads = 1, int64_t* leftOut = nullptr);
 
 // The bedtools genome file: name and length of every sequence, of one
 // species (species >= 0) or all. Returns the count.

@@ -465,6 +465,14 @@ int multiBlocks(const Options& options, const Run& run, std::ostream& out) {
     return kDone;
 }
 
+// One line on standard error for the records a command left out because a
+// range of theirs lies outside its sequence (a hit the run used past a
+// toplevel's end or before its start): BED readers would refuse the line.
+void warnLeftOut(int64_t count, const char* one, const char* many, const char* why) {
+    if (count > 0)
+        std::cerr << "trelvik-view: left out " << count << ' ' << (count == 1 ? one : many) << ' ' << why << '\n';
+}
+
 int runCommand(const Options& options) {
     const std::string& command = options.command;
     if (command == "pairs" || command == "tree") return runPairCommand(options);
@@ -551,16 +559,31 @@ int runCommand(const Options& options) {
             printPairFigures(run.config, figures, out);
         }
     } else if (command == "nodes") {
-        writeNodes(graph, filter, out);
+        int64_t leftOut = 0;
+        writeNodes(graph, filter, out, &leftOut);
+        warnLeftOut(leftOut, "node whose element range lies outside its sequence",
+                    "nodes whose element ranges lie outside their sequences", "(bedtools would refuse them)");
     } else if (command == "edges") {
+        int64_t leftOut = 0;
         writeBedpe(graph, filter, options.elements ? BedpeRanges::elements : BedpeRanges::hits, out,
-                   threadsOf(options));
+                   threadsOf(options), &leftOut);
+        if (options.elements)
+            warnLeftOut(leftOut, "edge whose element ranges lie outside their sequences",
+                        "edges whose element ranges lie outside their sequences", "(bedtools would refuse them)");
+        else
+            warnLeftOut(leftOut, "edge whose regions lie outside their sequences",
+                        "edges whose regions lie outside their sequences", "(bedtools would refuse them)");
     } else if (command == "genome") {
         writeGenome(graph, filter.fromSpecies, out);
     } else if (command == "blocks" && options.multi) {
         if (const int status = multiBlocks(options, run, out); status != kDone) return status;
     } else if (command == "blocks") {
-        const std::vector<SyntenyBlock> found = findAllBlocks(graph, blockPairs, options.blocks, threadsOf(options));
+        int64_t leftOut = 0;
+        const std::vector<SyntenyBlock> found =
+            findAllBlocks(graph, blockPairs, options.blocks, threadsOf(options), &leftOut);
+        warnLeftOut(leftOut, "edge whose regions lie outside their sequences",
+                    "edges whose regions lie outside their sequences",
+                    "from the blocks (bedtools would refuse the lines of blocks reaching there)");
         if (options.conservation)
             writeConservation(graph, conservation(graph, found, blockPairs, options.blocks), options.blocks, out);
         else

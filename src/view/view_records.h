@@ -28,6 +28,10 @@ struct ViewToplevel {
     std::string name;
 
     const std::string& shownName() const { return name.empty() ? id : name; }
+    // Whether the 0-based half-open range lies on the sequence. A run uses
+    // hits past a toplevel's end or before its start as given, and BED
+    // readers refuse such ranges.
+    bool holds(int64_t start, int64_t end) const { return start >= 0 && start <= end && end <= length; }
     // Whether a user's name for a sequence means this one: the name as the
     // file spells it, the identifier, or the accession a gi|...|ref|...|
     // name carries with its version.

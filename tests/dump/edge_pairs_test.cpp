@@ -87,6 +87,17 @@ TEST(EdgePairs, NodeRangesFollowFromTheEdges) {
         line.begin = begin, line.end = end;
         EXPECT_FALSE(nodeRangesAgree(line)) << begin << ".." << end;
     }
+    // A hit of no letters (minlen 0): a union range empty by one letter too.
+    line.left = line.begin = 100, line.right = line.end = 99;
+    EXPECT_TRUE(nodeRangesAgree(line));
+    line.left = line.begin = 101;
+    EXPECT_FALSE(nodeRangesAgree(line));
+    // Letters -149 to -50, before the toplevel's start, centred at -99, and
+    // reverse-strand letters 0 to 199, centred at 99, share the key -99.
+    line.left = -149, line.right = 199, line.begin = 0, line.end = -50;
+    EXPECT_TRUE(nodeRangesAgree(line));
+    line.left = 0, line.right = 199, line.begin = 100, line.end = 50;
+    EXPECT_FALSE(nodeRangesAgree(line));
 }
 
 // What a file sums up while it is written is what reading it back gives.

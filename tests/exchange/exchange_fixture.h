@@ -107,8 +107,9 @@ protected:
         return lines;
     }
 
-private:
-    // Nodes are rebuilt in key order, since a side may land before existing keys.
+    // One side of a hit: its node at `anchor` with the region start..end, and
+    // the edge. Nodes are rebuilt in key order, since a side may land before
+    // existing keys.
     void addSide(int32_t s, int32_t t, int32_t anchor, int32_t start, int32_t end, const Edge& edge) {
         Toplevel& top = toplevel(s, t);
         if (top.owner != group.rank) return;
@@ -146,6 +147,7 @@ private:
         ++top.edgeCount;
     }
 
+private:
     std::filesystem::path tracePath_;
 };
 

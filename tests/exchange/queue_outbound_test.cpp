@@ -25,6 +25,10 @@ TEST_F(ExchangeTest, MergesNeighboursSharingCommonLetters) {
         {-7, 0, 100, 0, 0, 100, true, true},          // 0 is on no strand
         {0, 0, 100, 9, 0, 100, true, true},
         {-7, 0, 100, 9, 0, 100, false, true},
+        // Long reverse-strand regions: B's edges would start 49,033 letters
+        // before A's anchor, past a 16-bit offset; 17,000 letters fit.
+        {-50000, 33617, 66383, -17316, 967, 33666, true, false},
+        {-50000, 33617, 66383, -40000, 33000, 40100, true, true},
     };
     for (const Case& c : cases) {
         graph = Graph{};

@@ -53,6 +53,27 @@ TEST_F(ExchangeTest, RelinksEdgesToTheMergedNode) {
     EXPECT_EQ(traceLines(), expected);
 }
 
+// Without distinct strands a node before its toplevel's start (anchor -10,
+// letters -60 to 39) absorbs the next one (anchor 29, letters -20 to 79);
+// the edge that pointed at 29 then names -10. Offsets count from |anchor|.
+TEST_F(ExchangeTest, RelinksEdgesToANodeWhoseAnchorChangesSign) {
+    settings.distinct = false;
+    addSpecies(2);
+    addSide(0, 0, -10, -60, 39, Edge{0, 1, 500, 100, -70, 81, -40});
+    addSide(0, 1, 500, 460, 540, Edge{0, 0, -10, 81, -40, 100, -70});
+    addSide(0, 0, 29, -20, 79, Edge{0, 1, 900, 100, -49, 81, -40});
+    addSide(0, 1, 900, 860, 940, Edge{0, 0, 29, 81, -40, 100, -49});
+    EdgeQueues queues(1, group.rank);
+    queueOutbound(queues);
+    ASSERT_EQ(toplevel(0, 0).nodes.size(), 1u);
+    exchange(queues);
+    ASSERT_TRUE(relinkInbound(queues));
+    const auto at900 = edgesOf(0, 1, 900);
+    ASSERT_EQ(at900.size(), 1u);
+    EXPECT_EQ(at900[0].toAnchor, -10);
+    EXPECT_EQ(at900[0].toOffset, -30);
+}
+
 QueuedEdge recordFrom(int32_t fromAnchor, int16_t fromOffset) {
     // Near side (0,0,100), lengths 10 near and 20 far.
     return QueuedEdge{0, 0, 100, 0, 1, fromAnchor, 10, -5, 20, fromOffset};

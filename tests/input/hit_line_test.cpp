@@ -77,6 +77,27 @@ TEST(HitLine, RegionsAreForwardStrandAndTruncateTowardZero) {
     }
 }
 
+// Readers take a region's start back as |anchor| + offset, on both sides
+// and on both strands, also before the toplevel's start (negative anchors).
+TEST(HitLine, OffsetsCountFromTheAnchorsMagnitude) {
+    for (const Hit& hit : {makeHit(1, 1, 221, 100, 2, 1, 301, 100, -1, 0, 1), makeHit(1, 1, -1, 100, 2, 1, 301, 100, 1, 0, 1),
+                           makeHit(1, 1, 221, 100, 2, 1, 2801, 100, -1, 0, 1)}) {
+        for (bool distinct : {true, false}) {
+            const HitRegions r = hitRegions(hit, 1000, distinct);
+            ASSERT_TRUE(regionOffsetsFit(r));
+            const Edge one = sideOneEdge(hit, r, 1, 0);
+            const Edge two = sideTwoEdge(hit, r, 0, 0);
+            SCOPED_TRACE(::testing::Message() << hit.position1 << " " << hit.position2 << " " << distinct);
+            EXPECT_EQ(std::abs(r.anchor1) + one.fromOffset, r.start1);
+            EXPECT_EQ(std::abs(r.anchor2) + one.toOffset, r.start2);
+            EXPECT_EQ(std::abs(r.anchor2) + two.fromOffset, r.start2);
+            EXPECT_EQ(std::abs(r.anchor1) + two.toOffset, r.start1);
+        }
+    }
+    // 16,400 letters before the start the offset would pass 16 bits.
+    EXPECT_FALSE(regionOffsetsFit(hitRegions(makeHit(1, 1, -32739, 60, 2, 1, 301, 100, 1, 0, 1), 1000, true)));
+}
+
 TEST(HitLine, AbsurdPositionsDoNotOverflow) {
     Hit hit = makeHit(1, 1, 2147483647, -32768, 2, 1, -2147483647 - 1, 32767, -1, 0, 1);
     HitRegions r = hitRegions(hit, 2147483647, true);

@@ -319,6 +319,13 @@ TEST_F(HitsReader, HitsPastTheLimitsStopTheStageAtTheirLine) {
          hit + "10 1 200 60 20 1 300 60 -1 0 1\n" + std::string(5000, '1') + "\n" + hit, {},
          "line=2: the reverse-strand position 2 * 1200000000 - 300 + 2 passes 2147483647"},
         {"forward side on a long toplevel", 2000000000, hit, {}, ""},
+        // Before a toplevel's start a region's offset from its node's anchor
+        // grows by two a letter: letter -16399 is the last that fits 16 bits.
+        {"side 1 before the start, offset in 16 bits", 1000, hit + "10 1 -32737 60 20 1 300 60 1 0 1\n", {}, ""},
+        {"side 1 one letter further", 1000, hit + "10 1 -32739 60 20 1 300 60 1 0 1\n", {},
+         "line=2: side 1 starts at -16400, too far before its toplevel's start for a 16-bit offset from its node"},
+        {"reverse side 2 past the end, so before the start", 1000, hit + "10 1 200 60 20 1 34741 60 -1 0 1\n", {},
+         "line=2: side 2 starts at -16400, too far before its toplevel's start for a 16-bit offset from its node"},
         {"edges up to the limit", 1000, hit + hit + hit, {3, 100}, ""},
         {"one edge too many", 1000, hit + hit + hit + hit, {3, 100},
          "line=4: a toplevel would pass 3 edges or 100 nodes"},
@@ -402,6 +409,22 @@ void addReferenceHit(ReferenceGraph& graph, const Hit& hit, const testing::Input
     if (t2.owner == run.group.rank) add(sp2, tl2, r.anchor2, r.start2, r.end2, sideTwoEdge(hit, r, sp1, tl1));
 }
 
+// Whether the reader would stop at the hit: one it uses whose region lies
+// too far before its toplevel's start for an edge's 16-bit offset.
+bool stopsTheReader(const Hit& hit, const testing::InputRun& run) {
+    auto& table = run.graph.species;
+    if (hit.length1 < run.settings.minlen || hit.length2 < run.settings.minlen || hit.ratio > run.settings.maxratio)
+        return false;
+    auto s1 = run.settings.speciesByNumber.find(hit.speciesNo1);
+    auto s2 = run.settings.speciesByNumber.find(hit.speciesNo2);
+    if (s1 == run.settings.speciesByNumber.end() || s2 == run.settings.speciesByNumber.end()) return false;
+    int tl1 = table[s1->second].toplevelByNumber.lookup(hit.toplevelNo1);
+    int tl2 = table[s2->second].toplevelByNumber.lookup(hit.toplevelNo2);
+    if (tl1 < 0 || tl2 < 0) return false;
+    HitRegions r = hitRegions(hit, table[s2->second].toplevels[tl2].length, run.settings.distinct);
+    return r.anchor1 != 0 && r.anchor2 != 0 && !regionOffsetsFit(r);
+}
+
 TEST_F(HitsReader, BulkBuildMatchesAddingHitsOneByOne) {
     // Spreads of anchors that need one, two and three sorting passes.
     // The last two also cut the files into blocks of a few lines, parsed and
@@ -443,9 +466,12 @@ TEST_F(HitsReader, BulkBuildMatchesAddingHitsOneByOne) {
                 std::ostringstream line;
                 line << sp1 << ' ' << tl1 << ' ' << pos1 << ' ' << len1 << ' ' << sp2 << ' ' << tl2 << ' ' << pos2
                      << ' ' << len2 << ' ' << (next(2) ? -1 : 1) << " 0 " << (next(10) == 0 ? "3.5" : "1.25") << '\n';
-                file += line.str();
                 Hit hit;
                 parseHitLine(line.str(), hit);
+                // Reverse-strand sides far past the end of a short toplevel
+                // lie that far before its start.
+                if (stopsTheReader(hit, run)) continue;
+                file += line.str();
                 addReferenceHit(reference, hit, run);
             }
             writeHits({file});

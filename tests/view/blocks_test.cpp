@@ -223,6 +223,19 @@ TEST(SyntenyBlocks, KeepOneCopyOfTheSameLettersAndDropRepeatsAlignedAcross) {
     EXPECT_EQ(blocks[0].endB, 100000);
 }
 
+// A hit the run used past the end of a sequence makes no block, which
+// would reach past the end too, and is counted.
+TEST(SyntenyBlocks, LeaveOutEdgesOffTheirSequences) {
+    const std::vector<Hit> hits = {{0, 0, 0, 0, 1000, 1}, {0, 1000, 0, 1000, 1000, 1}, {0, 60000, 0, 99500, 1000, 1}};
+    const ViewGraph graph = pairGraph({100000}, {100000}, hits);
+    EXPECT_EQ(found(graph), (std::vector<Expected>{{0, 0, 2000, 0, 0, 2000, 1}}));
+    int64_t leftOut = -1;
+    findAllBlocks(graph, {{0, 1}}, {}, 2, &leftOut);
+    EXPECT_EQ(leftOut, 1);
+    EXPECT_EQ(findBlocks(pairGraph({100000}, {100500}, hits), 0, 1, {}, &leftOut).size(), 2u);
+    EXPECT_EQ(leftOut, 0);
+}
+
 TEST(SyntenyBlocks, WriteLinesAndBedByTheSequenceFilesNames) {
     const ViewGraph graph = graphOf({100000}, {{{0, 0, 40000}, {0, 40000, 60000, -1}, {0, 60000, 100000}}});
     const std::vector<SyntenyBlock> blocks = findAllBlocks(graph, {{0, 1}}, {}, 2);

@@ -145,6 +145,48 @@ TEST(Nodes, WritesOneLinePerNodeWithAnchorStrandAndHalfOpenRange) {
               "#species\ttoplevel\tnode\tanchor\tstrand\tstart\tend\tedges\nmmu\tscaf1\t0\t204\t.\t190\t220\t2\n");
 }
 
+// A run uses hits past a toplevel's end or before its start as given; the
+// lines whose ranges are off their sequences are left out and counted.
+TEST(Bedpe, LeavesOutAndCountsRangesOffTheirSequences) {
+    struct Case {
+        const char* what;
+        void (*change)(ViewGraph&);
+        std::string hits, elements, nodes;
+        int64_t hitsOut, elementsOut, nodesOut;
+    };
+    const std::string hsa1 = "chr1\t288\t308\tscaf1\t185\t205\thsa:1->mmu:0\t20\t+\t+\n";
+    const std::string mmu1 = "scaf1\t185\t205\tchr1\t288\t308\tmmu:0->hsa:1\t20\t+\t+\n";
+    const Case cases[] = {
+        // scaf1 ends at 210: the hit at mmu 195+40 and the node's range 190..219 reach past it.
+        {"past the end", [](ViewGraph& g) { g.species[1].toplevels[0].length = 210; }, hsa1 + mmu1, "",
+         "hsa\tchr2\t2\t50\t+\t40\t60\t0\n", 2, 4, 1},
+        // The hit at hsa 98+40 moved to -2+40, and its node's range with it.
+        {"before the start",
+         [](ViewGraph& g) {
+             g.species[0].edges[0].fromStart = -2;
+             g.species[1].edges[0].toStart = -2;
+             g.species[0].nodes[0].begin = -2;
+         },
+         hsa1 + mmu1, kFromHsa1 + kFromMmu.substr(kFromMmu.find('\n') + 1), "", 2, 2, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ViewGraph graph = testing::smallGraph();
+        c.change(graph);
+        int64_t leftOut = -1;
+        std::ostringstream hits, elements, nodes;
+        EXPECT_EQ(writeBedpe(graph, {}, BedpeRanges::hits, hits, 2, &leftOut), 2);
+        EXPECT_EQ(hits.str(), c.hits);
+        EXPECT_EQ(leftOut, c.hitsOut);
+        writeBedpe(graph, {}, BedpeRanges::elements, elements, 1, &leftOut);
+        EXPECT_EQ(elements.str(), c.elements);
+        EXPECT_EQ(leftOut, c.elementsOut);
+        EXPECT_EQ(writeNodes(graph, {}, nodes, &leftOut), 3);
+        EXPECT_NE(nodes.str().find(c.nodes), std::string::npos) << nodes.str();
+        EXPECT_EQ(leftOut, c.nodesOut);
+    }
+}
+
 TEST(DegreeBins, AreSingleValuesUpToFourThenPowersOfTwo) {
     const struct {
         int64_t degree;
