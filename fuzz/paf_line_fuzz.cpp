@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const std::string_view line = text.substr(0, end);
         text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
         trelvik::align::PafRecord record;
-        if (!trelvik::align::parsePafLine(line, record, error) || record.unmapped) continue;
+        if (!trelvik::align::parsePafLine(line, record, error)) continue;
         ops.clear();
         if (!trelvik::align::parseCigar(record.cigar, ops, error)) continue;
         // The converter cuts only a CIGAR that spans the record's ranges, and

@@ -19,7 +19,7 @@ cmake --build "$build" -j"$jobs" --target fuzz_targets trelvik -- --no-print-dir
 
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(command_line configuration sequences hit_line hits_file dump_organisms dump_sections star_file hub_file paf_line)
+  targets=(command_line configuration sequences hit_line hits_file dump_organisms dump_sections star_file hub_file paf_line pair_table)
 fi
 
 # Seeds: the inputs of the example, and what a run of it writes.
@@ -56,6 +56,7 @@ mkdir -p "$seeds/paf_line"
 printf 'q1\t150\t20\t120\t+\tchrA\t400\t10\t110\t100\t100\t60\ttp:A:P\tcg:Z:100M\n' >"$seeds/paf_line/forward"
 printf 'q2\t120\t10\t90\t-\tchrA\t400\t50\t130\t80\t80\t60\tcg:Z:80M\n' >"$seeds/paf_line/reverse"
 printf 'q3\t70\t0\t70\t+\tchrA\t400\t200\t275\t70\t75\t60\tcg:Z:40M5D30M\nq4\t9\t*\n' >"$seeds/paf_line/indel"
+seed pair_table "$root/fuzz/seeds/hits.pairs.tsv"
 mkdir -p "$seeds/command_line"
 printf 'config.ini' >"$seeds/command_line/plain"
 printf -- '-l\0sixty\0-u\0002\0-n\0config.ini' >"$seeds/command_line/short"
