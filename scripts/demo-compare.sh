@@ -19,4 +19,5 @@ echo "  summary.txt, blocks-summary.txt  the graph's figures and what each genom
 echo "  blocks.tsv, blocks/<id>.bed      synteny blocks of every pair, and each genome's side as BED"
 echo "  edges.bedpe, genomes/<id>.genome every edge as BEDPE, and the bedtools genome file of each genome"
 echo "  heatmap.svg, synteny.svg, degrees.svg, dotplots/<a>_<b>.svg   the pictures"
+echo "  pairs.tsv, tree.nwk              each pair's identity and aligned shares, and a neighbour-joining tree of the genomes"
 echo "  hits/, graph/, logs/             the hits files, the graph's own files, each step's messages"
