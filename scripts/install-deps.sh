@@ -7,7 +7,7 @@ set -euo pipefail
 packages=("$@")
 if [ ${#packages[@]} -eq 0 ]; then
   packages=(g++ cmake make libgtest-dev libopenmpi-dev openmpi-bin python3 time librsvg2-bin fonts-dejavu-core
-            minimap2 zlib1g-dev libxxhash-dev pkg-config bedtools)
+            minimap2 last-align lastz zlib1g-dev libxxhash-dev pkg-config bedtools)
 fi
 need=()
 for pkg in "${packages[@]}"; do

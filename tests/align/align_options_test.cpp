@@ -73,8 +73,8 @@ TEST(AlignOptions, PassesEverythingAfterTheSeparatorToMinimap2) {
     EXPECT_EQ(o.preset, "asm5");
     EXPECT_EQ(o.config, "my.ini");
     EXPECT_EQ(o.minIdentity, 1.0);
-    EXPECT_EQ(o.minimap2Options, (std::vector<std::string>{"-N", "50", "--secondary=no"}));
-    EXPECT_EQ(minimap2Arguments("/usr/bin/minimap2", o.preset, o.threads, o.minimap2Options, "a.fa", "b fa"),
+    EXPECT_EQ(o.alignerOptions, (std::vector<std::string>{"-N", "50", "--secondary=no"}));
+    EXPECT_EQ(minimap2Arguments("/usr/bin/minimap2", o.preset, o.threads, o.alignerOptions, "a.fa", "b fa"),
               (std::vector<std::string>{"/usr/bin/minimap2", "-c", "-x", "asm5", "-r", "500,1k", "-g", "2k", "-p",
                                         "0.01", "-t", "3", "-N", "50", "--secondary=no", "a.fa", "b fa"}));
     AlignOptions defaults;

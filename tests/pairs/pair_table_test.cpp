@@ -23,8 +23,8 @@ PairRecord sample() {
     r.genome2 = {7, 0};
     r.letters1 = 338868;
     r.letters2 = 338833;
-    r.minimap2Version = "2.24-r1122";
-    r.minimap2Options = {"-c", "-x", "asm20", "--opt", "two words", "back\\slash"};
+    r.alignerVersion = "2.24-r1122";
+    r.alignerOptions = {"-c", "-x", "asm20", "--opt", "two words", "back\\slash"};
     r.maxBlock = 5000;
     r.maxIndel = 30;
     r.minLength = 60;
@@ -45,7 +45,7 @@ PairRecord sample() {
 
 void expectSame(const PairRecord& a, const PairRecord& b) {
     EXPECT_EQ(formatPairTable({a}), formatPairTable({b}));
-    EXPECT_EQ(a.minimap2Options, b.minimap2Options);
+    EXPECT_EQ(a.alignerOptions, b.alignerOptions);
     EXPECT_EQ(a.genomeFile2, b.genomeFile2);
     EXPECT_EQ(a.hitsStamp, b.hitsStamp);
 }
@@ -55,7 +55,7 @@ TEST(PairTable, RowsReadBackAsWrittenWithTheirFiguresAndEveryCharacterOfTheirTex
     const std::string path = (dir.path() / "hits.pairs.tsv").string();
     PairRecord empty = sample();
     empty.hitsFile = "sima_sima.hits";
-    empty.minimap2Options.clear();
+    empty.alignerOptions.clear();
     empty.identical = empty.columns = empty.primaryIdentical = empty.primaryColumns = 0;
     std::string error;
     ASSERT_TRUE(writePairTable(path, {sample(), empty}, error)) << error;
@@ -91,9 +91,9 @@ TEST(PairTable, OtherFilesAndDamagedRowsAreToldApart) {
              {"", TableRead::foreign, ""},
              {"#hits_file\torganism1\torganism2\tsomething else\n", TableRead::outdated, ""},
              {pairTableHeading() + "\n", TableRead::read, ""},
-             {pairTableHeading() + "\n" + row + "a\tb\n", TableRead::damaged, "t.tsv:3: a row has 30"},
+             {pairTableHeading() + "\n" + row + "a\tb\n", TableRead::damaged, "t.tsv:3: a row has 31"},
              {pairTableHeading() + "\n" + row.substr(0, row.find('\t')) + "\tx" + row.substr(row.find('\t')),
-              TableRead::damaged, "t.tsv:2: a row has 30"},
+              TableRead::damaged, "t.tsv:2: a row has 31"},
              {pairTableHeading() + "\n" + std::string(row).replace(row.find("\t23\t"), 4, "\t-3\t"),
               TableRead::damaged, "t.tsv:2: a row that cannot be read"},
              {pairTableHeading() + "\n" + std::string(row).replace(row.find("d6a7"), 4, "zzzz"),
