@@ -108,6 +108,31 @@ TEST(PairTable, OtherFilesAndDamagedRowsAreToldApart) {
     }
 }
 
+TEST(PairTable, TablesWrittenBeforeTheAlignerWasNamedReadAsMinimap2s) {
+    TempDir dir;
+    PairRecord last = sample();
+    last.aligner = "last";
+    std::string text = formatPairTable({last});
+    ASSERT_NE(text.find("\tlast\t2.24-r1122\t"), std::string::npos) << text;
+    // The earlier layout: minimap2_version and minimap2_options, no aligner.
+    std::string old = text;
+    old.replace(old.find("aligner\taligner_version\taligner_options"), 39, "minimap2_version\tminimap2_options");
+    old.replace(old.find("\tlast\t2.24"), 6, "\t");
+    const std::string path = dir.write("old.tsv", old);
+    std::vector<PairRecord> read;
+    std::string error;
+    ASSERT_EQ(readPairTable(path, read, error), TableRead::read) << error << old;
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0].aligner, "minimap2");
+    EXPECT_EQ(read[0].alignerVersion, "2.24-r1122");
+    EXPECT_EQ(read[0].alignerOptions, sample().alignerOptions);
+    EXPECT_EQ(read[0].hitsStamp, sample().hitsStamp);
+    // Its rows have one column less.
+    EXPECT_EQ(readPairTable(dir.write("mixed.tsv", old + text.substr(text.find('\n') + 1)), read, error),
+              TableRead::damaged);
+    EXPECT_NE(error.find(":3: a row has 30 tab-separated columns, this one 31"), std::string::npos) << error;
+}
+
 TEST(PairTable, LivesBesideItsHitsListUnderANameOfItsOwn) {
     EXPECT_EQ(pairTablePath("out/hits/hits.lst"), "out/hits/hits.pairs.tsv");
     EXPECT_EQ(pairTablePath("hits"), "hits.pairs.tsv");
