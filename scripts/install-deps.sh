@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what the build, the tests and the demo need from Debian's packages
-# (minimap2 for trelvik-align, zlib for compressed inputs, xxhash for the
+# (minimap2, LAST and lastz for trelvik-align, zlib for compressed inputs, xxhash for the
 # dump's checksums, bedtools to check BEDPE output), once; given package
 # names, installs those instead.
 set -euo pipefail
