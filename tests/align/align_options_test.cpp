@@ -108,7 +108,9 @@ TEST(AlignOptions, TheAlignerAndItsCommands) {
         AlignOptions o;
         std::string error;
         EXPECT_EQ(parseAlignArguments(c.args, o, error), c.accepted) << c.args.back();
-        if (c.accepted) EXPECT_EQ(o.aligner, c.aligner) << c.args.back();
+        if (c.accepted) {
+            EXPECT_EQ(o.aligner, c.aligner) << c.args.back();
+        }
     }
     // LAST indexes the target, then aligns the query to it; the options after
     // -- go to lastal, and the record leaves out threads and files.
