@@ -1,16 +1,16 @@
 #!/usr/bin/env bash
 # Installs what the build, the tests and the demo need from Debian's packages
-# (minimap2 for trelvik-align, zlib for compressed inputs, xxhash for the
-# dump's checksums, bedtools to check BEDPE output, chromium for the
-# report's browser test), once; given package names, installs those instead.
-# Then the browser test's driver (playwright-core, from npm, locked by
-# tests/browser/package-lock.json; it drives the chromium installed here and
-# downloads no browser of its own).
+# (minimap2, LAST and lastz for trelvik-align, zlib for compressed inputs,
+# xxhash for the dump's checksums, bedtools to check BEDPE output, chromium
+# for the report's browser test), once; given package names, installs those
+# instead. Then the browser test's driver (playwright-core, from npm, locked
+# by tests/browser/package-lock.json; it drives the chromium installed here
+# and downloads no browser of its own).
 set -euo pipefail
 packages=("$@")
 if [ ${#packages[@]} -eq 0 ]; then
   packages=(g++ cmake make libgtest-dev libopenmpi-dev openmpi-bin python3 time librsvg2-bin fonts-dejavu-core
-            minimap2 zlib1g-dev libxxhash-dev pkg-config bedtools
+            minimap2 last-align lastz zlib1g-dev libxxhash-dev pkg-config bedtools
             chromium)
 fi
 need=()

@@ -1,8 +1,9 @@
-// trelvik-align: from the configuration to the hits files, through minimap2.
+// trelvik-align: from the configuration to the hits files, through minimap2,
+// LAST or lastz.
 //
 // Exit status: 0 done (or --help); 1 command line refused; 2 configuration
-// or sequence file failed; 3 minimap2 not found; 4 minimap2 failed or its
-// output cannot be read; 5 its output cannot be converted; 6 a hits file,
+// or sequence file failed; 3 the aligner not found; 4 the aligner failed or
+// its output cannot be read; 5 its output cannot be converted; 6 a hits file,
 // the hits list, the pairs table or a temporary file cannot be written, or a
 // file under one of their names is no earlier output of trelvik-align.
 #include <fcntl.h>
@@ -27,6 +28,7 @@
 #include <vector>
 
 #include "align/align_options.h"
+#include "align/aligners.h"
 #include "align/genome_catalog.h"
 #include "align/made_before.h"
 #include "align/minimap2_runner.h"
@@ -46,10 +48,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// For a species with itself: no anchors on the diagonal, and every chain
-// kept, so that each copy of a repeat is aligned with the others.
-const std::vector<std::string> kSelfOptions{"-D", "-P"};
-
 // An organism ID made safe for a file name.
 std::string fileWord(const std::string& id) {
     std::string word;
@@ -61,7 +59,7 @@ std::string fileWord(const std::string& id) {
     return word.empty() ? std::string("species") : word;
 }
 
-// The last lines of a file, for a failed minimap2's message.
+// The last lines of a file, for a failed aligner's message.
 std::string lastLines(const std::string& path, size_t count) {
     std::ifstream in(path);
     std::deque<std::string> lines;
@@ -83,17 +81,17 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
 // finishes; beyond, at most once a second, since each write costs a row per pair.
 constexpr size_t kPairsSavedEach = 200;
 
-// A FASTA copy of a GenBank species for minimap2, removed at the end. Its
+// A FASTA copy of a GenBank species for the aligner, removed at the end. Its
 // name is made unique, since shards running at once share the folder.
 class TemporaryFastas {
 public:
     ~TemporaryFastas() {
         for (const auto& entry : paths_) std::remove(entry.second.c_str());
     }
-    // The file minimap2 reads for species `index`; empty with `error` set.
+    // The file the aligner reads for species `index`; empty with `error` set.
     std::string fileFor(const Genomes& genomes, size_t index, const std::string& folder, std::string& error) {
         const GenomeSpecies& s = genomes.species[index];
-        if (s.fasta) return s.sequenceFile;
+        if (s.fasta && !plainOnly_) return s.sequenceFile;
         if (auto it = paths_.find(index); it != paths_.end()) return it->second;
         const std::string suffix = ".trelvik-align.fa";
         std::string path = folder + "/." + fileWord(s.organismId) + ".XXXXXX" + suffix;
@@ -130,8 +128,36 @@ public:
         return path;
     }
 
+    // lastz reads no gzip: every species goes as a plain copy.
+    void copyEvery() { plainOnly_ = true; }
+
 private:
     std::map<size_t, std::string> paths_;
+    bool plainOnly_ = false;
+};
+
+// LAST's index of a pair's target: a folder of its own beside the hits
+// files, removed with everything in it when the pair is done.
+class IndexFolder {
+public:
+    ~IndexFolder() {
+        if (path_.empty()) return;
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    // The prefix lastdb writes under; empty with `error` set.
+    std::string make(const std::string& folder, const std::string& word, std::string& error) {
+        std::string path = folder + "/." + word + ".XXXXXX";
+        if (::mkdtemp(path.data()) == nullptr) {
+            error = "cannot create " + path + ": " + std::strerror(errno);
+            return {};
+        }
+        path_ = path;
+        return path + "/index";
+    }
+
+private:
+    std::string path_;
 };
 
 // Standard error shared by pairs aligned at once: each message is written
@@ -153,9 +179,10 @@ struct Pair {
     size_t query;
     std::string hitsPath;
     std::string label;       // "[k/n] A x B"
-    std::string targetFile;  // the files minimap2 reads, once the pair starts
+    std::string targetFile;  // the files the aligner reads, once the pair starts
     std::string queryFile;
     pairs::PairRecord record;              // as it is made now; its figures once aligned
+    pairs::PairRecord sensitive;           // the record of hits made for a divergent pair, when chosen per pair
     std::optional<pairs::PairRecord> made;  // the record of the hits file there
     std::string why;                       // why it is aligned again
     bool align = false;
@@ -167,8 +194,8 @@ struct PairSetup {
     const AlignOptions& options;
     const Genomes& genomes;
     const ConverterOptions& base;
-    std::string minimap2;
-    int threads;  // each minimap2's
+    AlignerPrograms programs;
+    int threads;  // each aligner's
 };
 
 // Totals of the pairs aligned, added up as they end.
@@ -177,49 +204,94 @@ struct Tally {
     int aligned = 0;
 };
 
-// Aligns one pair whose files are ready; 0, or the exit status of its failure.
-int alignPair(const PairSetup& setup, Pair& pair, JobControl& control, Messages& messages, Tally& tally) {
+// Runs `aligner` on a pair whose files are ready and converts its output
+// into `out` (and `paf`), not yet committed; 0, or the exit status of its failure.
+int runAligner(const PairSetup& setup, Pair& pair, Aligner aligner, const std::string& preset, JobControl& control,
+               Messages& messages, PartialFile& out, PartialFile& paf, ConvertStats& stats) {
     const AlignOptions& options = setup.options;
     const GenomeSpecies& target = setup.genomes.species[pair.target];
     const GenomeSpecies& query = setup.genomes.species[pair.query];
     const std::string& label = pair.label;
-    auto start = std::chrono::steady_clock::now();
     std::string error;
     const std::string stopped = label + ": stopped, as a pair before it failed; no hits file written\n";
 
-    const std::string logPath = pair.hitsPath + ".minimap2.log";
-    std::vector<std::string> passed = options.minimap2Options;
-    if (pair.target == pair.query) passed.insert(passed.begin(), kSelfOptions.begin(), kSelfOptions.end());
-    std::vector<std::string> argv2 =
-        minimap2Arguments(setup.minimap2, options.preset, setup.threads, passed, pair.targetFile, pair.queryFile);
-    PartialFile out;
-    PartialFile paf;
+    const std::string program = alignerProgram(aligner);
+    const std::string logPath = pair.hitsPath + "." + alignerName(aligner) + ".log";
+    // Chosen per pair, the options after -- are minimap2's.
+    const bool passedOn =
+        aligner == options.aligner || (options.aligner == Aligner::automatic && aligner == Aligner::minimap2);
+    std::vector<std::string> passed = passedOn ? options.alignerOptions : std::vector<std::string>();
+    if (pair.target == pair.query) {
+        const std::vector<std::string> self = selfOptions(aligner);
+        passed.insert(passed.begin(), self.begin(), self.end());
+    }
+    IndexFolder index;
+    std::string indexPrefix;
+    if (aligner == Aligner::last) {
+        indexPrefix = index.make(fs::path(pair.hitsPath).parent_path().empty()
+                                     ? std::string(".")
+                                     : fs::path(pair.hitsPath).parent_path().string(),
+                                 fs::path(pair.hitsPath).stem().string() + ".trelvik-align.lastdb", error);
+        if (indexPrefix.empty()) {
+            messages.say("trelvik-align: " + error + '\n');
+            return 6;
+        }
+    }
+    const AlignerCommands commands = alignerCommands(aligner, setup.programs, preset, setup.threads, passed,
+                                                     pair.targetFile, pair.queryFile, indexPrefix);
     if (!out.open(pair.hitsPath, error) ||
         (options.keepPaf && !paf.open(pair.hitsPath.substr(0, pair.hitsPath.size() - 5) + ".paf", error))) {
         messages.say("trelvik-align: " + error + '\n');
         return 6;
     }
+    ChildProcess indexer;
     ChildProcess child;
-    if (!child.start(argv2, logPath, error)) {
-        messages.say("trelvik-align: " + error + '\n');
-        std::remove(logPath.c_str());
-        return 4;
-    }
-    control.onStop([&child] { child.stop(); });
-    // Before the child goes, nothing may signal it any more.
+    control.onStop([&indexer, &child] {
+        indexer.stop();
+        child.stop();
+    });
+    // Before the children go, nothing may signal them any more.
     struct Forget {
         JobControl& control;
         ~Forget() { control.forget(); }
     } forget{control};
+    if (!commands.index.empty()) {
+        const std::string indexProgram = fs::path(commands.index[0]).filename().string();
+        std::string problem;
+        if (!indexer.start(commands.index, logPath, error)) {
+            messages.say("trelvik-align: " + error + '\n');
+            std::remove(logPath.c_str());
+            return 4;
+        }
+        const bool indexed = indexer.wait(problem);
+        if (control.stopped()) {
+            std::remove(logPath.c_str());
+            messages.say(stopped);
+            return 4;
+        }
+        if (!indexed) {
+            messages.say("trelvik-align: " + label + ": " + indexProgram + " failed (" + problem +
+                         "); no hits file written\n" + lastLines(logPath, 20));
+            std::remove(logPath.c_str());
+            return 4;
+        }
+    }
+    if (!child.start(commands.align, logPath, error)) {
+        messages.say("trelvik-align: " + error + '\n');
+        std::remove(logPath.c_str());
+        return 4;
+    }
 
     ConverterOptions convert = setup.base;
     convert.targetSpecies = target.number;
     convert.querySpecies = query.number;
-    convert.sourceName = "minimap2 output (" + target.organismId + " x " + query.organismId + ")";
+    convert.sourceName = program + " output (" + target.organismId + " x " + query.organismId + ")";
     PafConverter converter(setup.genomes, convert);
     LineReader reader;
+    MafToPaf maf;
     bool converted = reader.open("/dev/fd/" + std::to_string(child.outputFd())) &&
-                     convertLines(reader, converter, &out, options.keepPaf ? &paf : nullptr, error);
+                     convertLines(reader, converter, &out, options.keepPaf ? &paf : nullptr, error,
+                                  commands.maf ? &maf : nullptr);
     reader.close();
     if (!converted) {
         bool readFailed = !reader.isOpen() && error.empty();
@@ -231,8 +303,8 @@ int alignPair(const PairSetup& setup, Pair& pair, JobControl& control, Messages&
             return 4;
         }
         std::string text = "trelvik-align: " + label + ": " +
-                           (readFailed ? std::string("cannot read minimap2's output") : error) + '\n';
-        if (!log.empty()) text += "minimap2 said:\n" + log;
+                           (readFailed ? "cannot read " + program + "'s output" : error) + '\n';
+        if (!log.empty()) text += program + " said:\n" + log;
         messages.say(text);
         return error.starts_with("cannot write") ? 6 : 5;
     }
@@ -244,12 +316,40 @@ int alignPair(const PairSetup& setup, Pair& pair, JobControl& control, Messages&
         return 4;
     }
     if (!finished) {
-        messages.say("trelvik-align: " + label + ": minimap2 failed (" + problem + "); no hits file written\n" +
+        messages.say("trelvik-align: " + label + ": " + program + " failed (" + problem + "); no hits file written\n" +
                      lastLines(logPath, 20));
         std::remove(logPath.c_str());
         return 4;
     }
     std::remove(logPath.c_str());
+    stats = converter.stats();
+    return 0;
+}
+
+// Aligns one pair whose files are ready; 0, or the exit status of its failure.
+int alignPair(const PairSetup& setup, Pair& pair, JobControl& control, Messages& messages, Tally& tally) {
+    const AlignOptions& options = setup.options;
+    const std::string& label = pair.label;
+    auto start = std::chrono::steady_clock::now();
+    std::string error;
+    const bool automatic = options.aligner == Aligner::automatic;
+    Aligner used = automatic ? Aligner::minimap2 : options.aligner;
+    PartialFile out;
+    PartialFile paf;
+    ConvertStats stats;
+    if (int status = runAligner(setup, pair, used, options.preset, control, messages, out, paf, stats); status != 0)
+        return status;
+    // A species with itself aligns only its repeats, however alike.
+    const std::string divergent = automatic && pair.target != pair.query
+                                      ? divergentPair(stats, pair.record.letters1, pair.record.letters2)
+                                      : std::string();
+    if (!divergent.empty()) {
+        messages.say(label + ": " + divergent + "; aligning again with -x " + kDivergentPreset + '\n');
+        if (int status = runAligner(setup, pair, used, kDivergentPreset, control, messages, out, paf, stats);
+            status != 0)
+            return status;
+        pair.record.alignerOptions = pair.sensitive.alignerOptions;
+    }
     if (!out.commit(error) || (options.keepPaf && !paf.commit(error))) {
         messages.say("trelvik-align: " + error + '\n');
         return 6;
@@ -261,7 +361,6 @@ int alignPair(const PairSetup& setup, Pair& pair, JobControl& control, Messages&
     }
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.1f", secondsSince(start));
-    const ConvertStats stats = converter.stats();
     record.alignments = stats.alignments;
     record.hits = stats.blocksWritten;
     record.aligned1 = stats.alignedTarget;
@@ -275,7 +374,7 @@ int alignPair(const PairSetup& setup, Pair& pair, JobControl& control, Messages&
     std::ostringstream text;
     text << label << ": " << stats.blocksWritten << " hits from " << stats.alignments << " alignments written to "
          << pair.hitsPath << " (" << seconds << " s)\n";
-    printStats(text, stats, convert.minLength, convert.minIdentity, convert.maxRatio, "    ");
+    printStats(text, stats, setup.base.minLength, setup.base.minIdentity, setup.base.maxRatio, "    ");
     std::lock_guard lock(messages.mutex());
     std::cerr << text.str() << std::flush;
     tally.total += stats;
@@ -301,24 +400,41 @@ int main(int argc, char** argv) {
         std::cout << "trelvik-align " << kProjectVersion << '\n';
         return 0;
     }
-    // minimap2 takes every word that is no option's value as a genome.
-    for (const std::string& word : options.minimap2Options) {
+    const std::string program = alignerProgram(options.aligner);
+    // The aligners take every word that is no option's value as a genome.
+    for (const std::string& word : options.alignerOptions) {
         std::error_code missing;
         if (!word.starts_with('-') && fs::exists(word, missing)) {
-            std::cerr << "trelvik-align: '" << word << "' after -- names an existing file, which minimap2 would"
-                      << " align as a genome; the configuration goes before --, and only minimap2's options after"
-                      << " it\n";
+            std::cerr << "trelvik-align: '" << word << "' after -- names an existing file, which " << program
+                      << " would align as a genome; the configuration goes before --, and only " << program
+                      << "'s options after it\n";
             return 1;
         }
     }
-    std::string minimap2 = findProgram(options.minimap2);
-    if (minimap2.empty()) {
-        std::cerr << "trelvik-align: minimap2 was not found"
-                  << (options.minimap2 == "minimap2" ? std::string(" on PATH") : " at " + options.minimap2)
-                  << ".\nInstall it with 'apt-get install minimap2' (Debian package minimap2; 'make deps' does it),"
-                     " or name the program with --minimap2 PATH.\n";
-        return 3;
+    AlignerPrograms programs;
+    const bool automatic = options.aligner == Aligner::automatic;
+    if (automatic || options.aligner == Aligner::minimap2) {
+        programs.minimap2 = findProgram(options.minimap2);
+        if (programs.minimap2.empty()) {
+            std::cerr << "trelvik-align: minimap2 was not found"
+                      << (options.minimap2 == "minimap2" ? std::string(" on PATH") : " at " + options.minimap2)
+                      << ".\nInstall it with 'apt-get install minimap2' (Debian package minimap2; 'make deps' does"
+                         " it), or name the program with --minimap2 PATH.\n";
+            return 3;
+        }
     }
+    auto need = [&](const char* name, Aligner aligner, std::string& path) {
+        path = findProgram(name);
+        if (!path.empty()) return true;
+        std::cerr << "trelvik-align: " << name << " was not found on PATH.\nInstall it with 'apt-get install "
+                  << alignerPackage(aligner) << "' (Debian package " << alignerPackage(aligner)
+                  << "; 'make deps' does it).\n";
+        return false;
+    };
+    if (options.aligner == Aligner::last &&
+        !(need("lastal", Aligner::last, programs.lastal) && need("lastdb", Aligner::last, programs.lastdb)))
+        return 3;
+    if (options.aligner == Aligner::lastz && !need("lastz", Aligner::lastz, programs.lastz)) return 3;
 
     Genomes genomes;
     CatalogSettings catalog;
@@ -350,7 +466,7 @@ int main(int argc, char** argv) {
             std::string name = fileWord(genomes.species[i].organismId) + "_" +
                                fileWord(genomes.species[j].organismId) + ".hits";
             pairs.push_back(Pair{i, j, folderPath.empty() ? name : (folderPath / name).string(), {}, {}, {}, {}, {}, {},
-                                 false, false});
+                                 {}, false, false});
             for (size_t k = 0; k + 1 < pairs.size(); ++k) {
                 if (pairs[k].hitsPath == pairs.back().hitsPath) {
                     std::cerr << "trelvik-align: two species pairs would share the hits file " << pairs[k].hitsPath
@@ -412,7 +528,12 @@ int main(int argc, char** argv) {
         }
         for (const GenomeToplevel& t : s.toplevels) letters[i] += t.length;
     }
-    const std::string version = minimap2Version(minimap2);
+    const Aligner first = automatic ? Aligner::minimap2 : options.aligner;
+    const std::string version =
+        programVersion(first == Aligner::minimap2 ? programs.minimap2
+                                                  : (first == Aligner::last ? programs.lastal : programs.lastz),
+                       first == Aligner::lastz);
+
     std::unordered_multimap<std::string, const pairs::PairRecord*> recordsByFile;
     for (const pairs::PairRecord& r : records) recordsByFile.emplace(r.hitsFile, &r);
     char identityText[32];
@@ -443,17 +564,19 @@ int main(int argc, char** argv) {
         now.genome2 = genomeStamps[pair.query];
         now.letters1 = letters[pair.target];
         now.letters2 = letters[pair.query];
-        now.minimap2Version = version;
-        now.minimap2Options = {"-c", "-x", options.preset};
-        now.minimap2Options.insert(now.minimap2Options.end(), kChaining.begin(), kChaining.end());
-        if (pair.target == pair.query)
-            now.minimap2Options.insert(now.minimap2Options.end(), kSelfOptions.begin(), kSelfOptions.end());
-        now.minimap2Options.insert(now.minimap2Options.end(), options.minimap2Options.begin(),
-                                   options.minimap2Options.end());
+        now.aligner = alignerName(first);
+        now.alignerVersion = version;
+        std::vector<std::string> passed = pair.target == pair.query ? selfOptions(first) : std::vector<std::string>();
+        passed.insert(passed.end(), options.alignerOptions.begin(), options.alignerOptions.end());
+        now.alignerOptions = recordedOptions(first, options.preset, passed);
         now.maxBlock = base.limits.maxLength;
         now.maxIndel = base.limits.maxIndel;
         now.minLength = base.minLength;
         now.minIdentity = identityText;
+        if (automatic && pair.target != pair.query) {
+            pair.sensitive = now;
+            pair.sensitive.alignerOptions = recordedOptions(Aligner::minimap2, kDivergentPreset, options.alignerOptions);
+        }
 
         // The record of the file there: one of its name and pair whose stamp
         // is the file's (the size first, so that most files are not read).
@@ -478,7 +601,10 @@ int main(int argc, char** argv) {
         if (options.redo || !present) {
             pair.align = true;
         } else if (pair.made) {
-            pair.why = whyStale(*pair.made, now);
+            // Chosen per pair, hits made with the preset for divergent pairs are as good.
+            const bool divergent = automatic && pair.target != pair.query &&
+                                   pair.made->alignerOptions == pair.sensitive.alignerOptions;
+            pair.why = whyStale(*pair.made, divergent ? pair.sensitive : now);
             pair.align = !pair.why.empty();
         } else {
             pair.why = named ? "changed since its record in " + tablePath + " was written"
@@ -510,19 +636,26 @@ int main(int argc, char** argv) {
     const unsigned wantedJobs = options.jobs > 0 ? static_cast<unsigned>(options.jobs) : cores;
     const unsigned jobs = static_cast<unsigned>(std::clamp<size_t>(toAlign, 1, wantedJobs));
     const unsigned threads = options.threads > 0 ? static_cast<unsigned>(options.threads) : cores;
-    const PairSetup setup{options, genomes, base, minimap2, static_cast<int>(std::max(1u, threads / jobs))};
+    const PairSetup setup{options, genomes, base, programs, static_cast<int>(std::max(1u, threads / jobs))};
 
     std::cerr << "trelvik-align: " << genomes.species.size() << " species, " << pairs.size() << " pairs";
     if (sharded)
         std::cerr << ", " << inShard << " of them in shard " << options.shardIndex << '/' << options.shardCount;
-    std::cerr << "; " << jobs << (jobs == 1 ? " pair" : " pairs") << " at a time, each by minimap2 -c -x "
-              << options.preset << " -t " << setup.threads;
-    for (const std::string& o : options.minimap2Options) std::cerr << ' ' << o;
+    std::cerr << "; " << jobs << (jobs == 1 ? " pair" : " pairs") << " at a time, each by ";
+    switch (options.aligner) {
+        case Aligner::automatic:
+        case Aligner::minimap2: std::cerr << "minimap2 -c -x " << options.preset << " -t " << setup.threads; break;
+        case Aligner::last: std::cerr << "lastdb -P " << setup.threads << ", lastal -P " << setup.threads; break;
+        case Aligner::lastz: std::cerr << "lastz"; break;
+    }
+    for (const std::string& o : options.alignerOptions) std::cerr << ' ' << o;
+    if (automatic) std::cerr << " (-x " << kDivergentPreset << " for pairs it finds divergent)";
     std::cerr << "; hits of at most " << base.limits.maxLength << " letters, indels over "
               << base.limits.maxIndel << " cut them, sides under " << base.minLength << " and identity under "
               << 100.0 * base.minIdentity << " % dropped\n";
 
     TemporaryFastas fastas;
+    if (options.aligner == Aligner::lastz) fastas.copyEvery();
     Messages messages;
     Tally tally;
     int kept = 0;

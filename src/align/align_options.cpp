@@ -26,10 +26,11 @@ const char* const kPafUsage =
     "      --version       the program's version\n";
 
 const char* const kAlignUsage =
-    "Usage: trelvik-align [options] [CONFIG] [-- MINIMAP2-OPTIONS...]\n"
-    "Aligns every pair of configured species with minimap2 and writes one hits\n"
-    "file per pair and the hits list that CONFIG (default config.ini) names; run\n"
-    "from the folder of CONFIG. Side 1 of each hit is the species listed first.\n"
+    "Usage: trelvik-align [options] [CONFIG] [-- ALIGNER-OPTIONS...]\n"
+    "Aligns every pair of configured species with minimap2 (or LAST, lastz) and\n"
+    "writes one hits file per pair and the hits list that CONFIG (default\n"
+    "config.ini) names; run from the folder of CONFIG. Side 1 of each hit is the\n"
+    "species listed first.\n"
     "Hits files made from the same genome files and options are kept (so a new\n"
     "species aligns only its pairs); the pairs table beside the hits list says\n"
     "how each was made. Files it did not write are never replaced.\n"
@@ -38,14 +39,20 @@ const char* const kAlignUsage =
     "                      minimap2 then also gets -D -P)\n"
     "  --redo              align again pairs whose hits file exists, whatever\n"
     "                      their records say\n"
+    "  --aligner NAME      auto (default: minimap2, and again with -x map-ont\n"
+    "                      for a pair under 85 % identity or with under half of\n"
+    "                      a genome aligned), minimap2 (the preset only), last\n"
+    "                      (lastdb and lastal) or lastz\n"
     "  -x, --preset NAME   minimap2 preset (default asm20)\n"
     "  -j, --jobs N        pairs aligned at once (default: the cores it may use)\n"
-    "  -t, --threads N     minimap2 threads in all, shared among the pairs aligned\n"
-    "                      at once, at least one each (default: the cores it may use)\n"
+    "  -t, --threads N     aligner threads in all (minimap2 -t, lastdb and lastal\n"
+    "                      -P; lastz has one), shared among the pairs aligned at\n"
+    "                      once, at least one each (default: the cores it may use)\n"
     "  --shard K/N         align only pairs K, K+N, K+2N, ... (K from 1 to N) and\n"
     "                      write no hits list; a later run without --shard writes it\n"
     "  --minimap2 PATH     the minimap2 program (default: minimap2 on PATH)\n"
-    "  --keep-paf          keep minimap2's output as <hits file>.paf\n"
+    "  --keep-paf          keep the aligner's output as <hits file>.paf (LAST's\n"
+    "                      and lastz's MAF as the PAF made of it)\n"
     "  --max-block N       longest side of a hit, 1 to 32767 (default 5000)\n"
     "  --max-indel N       longest indel kept inside a hit (default 30)\n"
     "  --min-length N      shortest side of a hit written (default: minlen)\n"
@@ -53,7 +60,8 @@ const char* const kAlignUsage =
     "                      of a hit written, 0 to 1 (default 0.7)\n"
     "  -h, --help          this text\n"
     "      --version       the program's version\n"
-    "Everything after -- goes to minimap2 unchanged (it always gets -c).\n";
+    "Everything after -- goes to the aligner unchanged (to minimap2 with auto;\n"
+    "minimap2 always gets -c, lastal -f MAF, lastz --format=maf-).\n";
 
 namespace {
 
@@ -182,7 +190,7 @@ bool parseAlignArguments(const std::vector<std::string>& args, AlignOptions& opt
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "--") {
-            options.minimap2Options.assign(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
+            options.alignerOptions.assign(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
             break;
         }
         int shared = sharedOption(args, i, options.limits, options.minLength, options.minIdentity, error);
@@ -200,6 +208,14 @@ bool parseAlignArguments(const std::vector<std::string>& args, AlignOptions& opt
             options.keepPaf = true;
         } else if (a == "-x" || a == "--preset") {
             if (!takeValue(args, i, options.preset, error)) return false;
+            options.presetGiven = true;
+        } else if (a == "--aligner") {
+            std::string name;
+            if (!takeValue(args, i, name, error)) return false;
+            if (!alignerFromName(name, options.aligner)) {
+                error = "--aligner takes auto, minimap2, last or lastz, not '" + name + "'";
+                return false;
+            }
         } else if (a == "-t" || a == "--threads") {
             if (!takeNumber(args, i, 1, options.threads, error)) return false;
         } else if (a == "-j" || a == "--jobs") {
@@ -214,7 +230,7 @@ bool parseAlignArguments(const std::vector<std::string>& args, AlignOptions& opt
         } else if (a == "--minimap2") {
             if (!takeValue(args, i, options.minimap2, error)) return false;
         } else if (a.size() > 1 && a[0] == '-') {
-            error = "unknown option " + a + " (minimap2 options go after --)";
+            error = "unknown option " + a + " (the aligner's options go after --)";
             return false;
         } else {
             positional.push_back(a);
@@ -223,6 +239,11 @@ bool parseAlignArguments(const std::vector<std::string>& args, AlignOptions& opt
     if (options.help || options.version) return true;
     if (positional.size() > 1) {
         error = "one configuration file only";
+        return false;
+    }
+    if (options.presetGiven && (options.aligner == Aligner::last || options.aligner == Aligner::lastz)) {
+        error = "-x names a minimap2 preset; give " + std::string(alignerName(options.aligner)) +
+                "'s options after --";
         return false;
     }
     if (!positional.empty()) options.config = positional[0];

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "align/aligners.h"
 #include "align/cigar_blocks.h"
 
 namespace trelvik::align {
@@ -28,8 +29,10 @@ struct AlignOptions {
     std::string config = "config.ini";
     bool self = false;     // also each species against itself
     bool redo = false;     // align again the pairs whose hits file exists
-    bool keepPaf = false;  // keep minimap2's output beside each hits file
+    bool keepPaf = false;  // keep the aligner's output (as PAF) beside each hits file
+    Aligner aligner = Aligner::automatic;
     std::string preset = kDefaultPreset;
+    bool presetGiven = false;  // -x given: minimap2's only
     int32_t threads = 0;  // minimap2 threads of all pairs at once; 0: the cores this process may use
     int32_t jobs = 0;     // pairs aligned at once; 0: the cores this process may use
     // Only pairs shardIndex, shardIndex + shardCount, ... (1-based, in the
@@ -37,7 +40,7 @@ struct AlignOptions {
     int32_t shardIndex = 0;
     int32_t shardCount = 0;
     std::string minimap2 = "minimap2";
-    std::vector<std::string> minimap2Options;  // after "--", passed on as they are
+    std::vector<std::string> alignerOptions;  // after "--", passed on as they are
     BlockLimits limits;
     int32_t minLength = 0;
     double minIdentity = kDefaultMinIdentity;

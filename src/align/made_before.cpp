@@ -64,7 +64,7 @@ bool readsAsPaf(const std::string& path) {
     return columnCount(line) >= 12;
 }
 
-std::string minimap2Version(const std::string& program) {
+std::string programVersion(const std::string& program, bool anyStatus) {
     ChildProcess child;
     std::string error;
     if (!child.start({program, "--version"}, "/dev/null", error)) return "unknown";
@@ -78,7 +78,7 @@ std::string minimap2Version(const std::string& program) {
     std::string problem;
     const bool ended = child.wait(problem);
     const std::string first = text.substr(0, text.find('\n'));
-    if (!ended || first.empty() || first.find('\t') != std::string::npos) return "unknown";
+    if ((!ended && !anyStatus) || first.empty() || first.find('\t') != std::string::npos) return "unknown";
     return first;
 }
 
@@ -89,18 +89,20 @@ std::string whyStale(const pairs::PairRecord& made, const pairs::PairRecord& now
     if (!files.empty())
         return files.front() + (files.size() > 1 ? " and " + files.back() + " changed" : std::string(" changed")) +
                " since its hits were made";
+    if (made.aligner != now.aligner)
+        return "aligner changed since its hits were made: " + now.aligner + " instead of " + made.aligner;
     std::vector<std::string> changes;
     auto change = [&](const std::string& option, const std::string& was, const std::string& is) {
         if (was != is) changes.push_back(option + is + " instead of " + option + was);
     };
-    const std::vector<std::string>& a = made.minimap2Options;
-    const std::vector<std::string>& b = now.minimap2Options;
+    const std::vector<std::string>& a = made.alignerOptions;
+    const std::vector<std::string>& b = now.alignerOptions;
     // The preset on its own when only it differs, as the user gave it.
     if (a.size() == b.size() && a.size() >= 3 && a[1] == "-x" && b[1] == "-x" &&
         std::equal(a.begin() + 3, a.end(), b.begin() + 3) && a[0] == b[0]) {
         change("-x ", a[2], b[2]);
     } else if (a != b) {
-        changes.push_back("minimap2 options " + pairs::joinOptions(b) + " instead of " + pairs::joinOptions(a));
+        changes.push_back(now.aligner + " options " + pairs::joinOptions(b) + " instead of " + pairs::joinOptions(a));
     }
     change("--max-block ", std::to_string(made.maxBlock), std::to_string(now.maxBlock));
     change("--max-indel ", std::to_string(made.maxIndel), std::to_string(now.maxIndel));
@@ -111,9 +113,9 @@ std::string whyStale(const pairs::PairRecord& made, const pairs::PairRecord& now
         text = "options changed since its hits were made: ";
         for (size_t i = 0; i < changes.size(); ++i) text += (i > 0 ? ", " : "") + changes[i];
     }
-    if (made.minimap2Version != now.minimap2Version)
-        text += (text.empty() ? "minimap2 changed since its hits were made: " : "; and minimap2 ") +
-                now.minimap2Version + " instead of " + made.minimap2Version;
+    if (made.alignerVersion != now.alignerVersion)
+        text += (text.empty() ? now.aligner + " changed since its hits were made: " : "; and " + now.aligner + " ") +
+                now.alignerVersion + " instead of " + made.alignerVersion;
     return text;
 }
 

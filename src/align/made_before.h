@@ -20,14 +20,15 @@ bool readsAsHitsList(const std::string& path);
 // An earlier kept PAF: empty, or its first line has the 12 columns of PAF.
 bool readsAsPaf(const std::string& path);
 
-// The first line minimap2 --version prints; "unknown" when it prints none
-// or fails.
-std::string minimap2Version(const std::string& program);
+// The first line `program --version` prints; "unknown" when it prints none,
+// or fails and `anyStatus` is false (lastz ends its version with status 1).
+std::string programVersion(const std::string& program, bool anyStatus = false);
 
 // Empty when `made` (a pair's record) was made as `now` would be: the same
-// genome files (size and checksum), options and minimap2. Otherwise why not,
-// for instance "simb.fa.gz changed since its hits were made" or "options
-// changed since its hits were made: -x asm5 instead of -x asm20".
+// genome files (size and checksum), aligner, options and aligner version.
+// Otherwise why not, for instance "simb.fa.gz changed since its hits were
+// made", "options changed since its hits were made: -x asm5 instead of -x
+// asm20" or "aligner changed since its hits were made: last instead of minimap2".
 std::string whyStale(const pairs::PairRecord& made, const pairs::PairRecord& now);
 
 }  // namespace trelvik::align

@@ -54,7 +54,7 @@ void PartialFile::abandon() {
 }
 
 bool convertLines(LineReader& reader, PafConverter& converter, PartialFile* out, PartialFile* copy,
-                  std::string& error) {
+                  std::string& error, MafToPaf* maf) {
     constexpr size_t kFlushAt = size_t{1} << 20;
     std::string hits;
     std::string paf;
@@ -72,14 +72,32 @@ bool convertLines(LineReader& reader, PafConverter& converter, PartialFile* out,
         return ok;
     };
     std::string_view line;
+    std::string made;
+    auto mafError = [&](const std::string& message) {
+        error = converter.options().sourceName + ":" + std::to_string(reader.lineNumber()) + ": " + message;
+        return false;
+    };
     while (reader.next(line)) {
-        if (!converter.addLine(line, reader.lineNumber(), hits)) {
-            error = converter.error();
-            return false;
-        }
-        if (copy != nullptr) {
-            paf.append(line);
-            paf += '\n';
+        if (maf != nullptr) {
+            made.clear();
+            std::string message;
+            if (!maf->addLine(line, reader.lineNumber(), made, message)) return mafError(message);
+            if (made.empty()) continue;
+            // Messages of the converter name the line where the block began.
+            if (!converter.addLine(std::string_view(made).substr(0, made.size() - 1), maf->blockLine(), hits)) {
+                error = converter.error();
+                return false;
+            }
+            if (copy != nullptr) paf += made;
+        } else {
+            if (!converter.addLine(line, reader.lineNumber(), hits)) {
+                error = converter.error();
+                return false;
+            }
+            if (copy != nullptr) {
+                paf.append(line);
+                paf += '\n';
+            }
         }
         if (hits.size() + paf.size() >= kFlushAt && !flush()) return false;
     }
@@ -88,6 +106,8 @@ bool convertLines(LineReader& reader, PafConverter& converter, PartialFile* out,
                 std::to_string(reader.lineNumber()) + ": " + reader.errorText();
         return false;
     }
+    std::string message;
+    if (maf != nullptr && !maf->finish(message)) return mafError(message);
     if (!flush()) return false;
     if (out == nullptr && std::fflush(stdout) != 0) {
         error = std::string("cannot write the output: ") + std::strerror(errno);

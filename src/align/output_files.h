@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "align/maf_to_paf.h"
 #include "align/paf_converter.h"
 #include "io/line_reader.h"
 
@@ -34,9 +35,11 @@ private:
 
 // Reads every line of `reader`, converts it, and writes the hit lines to
 // `out` (standard output when null) and the PAF lines as read to `copy`
-// (when not null). False with `error` set at the first line that cannot be
-// converted, a read error (damaged compressed data included) or a write error.
+// (when not null). With `maf`, the lines are MAF, made PAF by it first (and
+// `copy` gets the PAF made). False with `error` set at the first line that
+// cannot be converted, a read error (damaged compressed data included) or a
+// write error.
 bool convertLines(LineReader& reader, PafConverter& converter, PartialFile* out, PartialFile* copy,
-                  std::string& error);
+                  std::string& error, MafToPaf* maf = nullptr);
 
 }  // namespace trelvik::align

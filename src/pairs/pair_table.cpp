@@ -14,7 +14,16 @@ namespace trelvik::pairs {
 
 namespace {
 
-constexpr size_t kColumns = 30;
+constexpr size_t kColumns = 31;
+
+// The heading of tables written before the aligner was named, all of
+// minimap2; their rows lack the column `aligner`.
+const std::string kMinimap2Heading =
+    "#hits_file\torganism1\torganism2\tgenome1_file\tgenome1_size\tgenome1_xxh3\tgenome2_file\tgenome2_size\t"
+    "genome2_xxh3\tletters1\tletters2\tminimap2_version\tminimap2_options\tmax_block\tmax_indel\tmin_length\t"
+    "min_identity\talignments\thits\taligned1\taligned2\tcovered1\tcovered2\tidentical\tcolumns\t"
+    "primary_identical\tprimary_columns\tidentity\t"
+    "hits_size\thits_xxh3";
 
 // Backslash, tab and line ends escaped, so that a field holds any text; in
 // an option list the blank that separates options too.
@@ -91,8 +100,8 @@ std::string pairTablePath(const std::string& hitsList) {
 const std::string& pairTableHeading() {
     static const std::string heading =
         "#hits_file\torganism1\torganism2\tgenome1_file\tgenome1_size\tgenome1_xxh3\tgenome2_file\tgenome2_size\t"
-        "genome2_xxh3\tletters1\tletters2\tminimap2_version\tminimap2_options\tmax_block\tmax_indel\tmin_length\t"
-        "min_identity\talignments\thits\taligned1\taligned2\tcovered1\tcovered2\tidentical\tcolumns\t"
+        "genome2_xxh3\tletters1\tletters2\taligner\taligner_version\taligner_options\tmax_block\tmax_indel\t"
+        "min_length\tmin_identity\talignments\thits\taligned1\taligned2\tcovered1\tcovered2\tidentical\tcolumns\t"
         "primary_identical\tprimary_columns\tidentity\t"
         "hits_size\thits_xxh3";
     return heading;
@@ -132,8 +141,9 @@ std::string formatPairTable(const std::vector<PairRecord>& records) {
         stamp(r.genome2);
         number(r.letters1);
         number(r.letters2);
-        text(r.minimap2Version);
-        out += joinOptions(r.minimap2Options);
+        text(r.aligner);
+        text(r.alignerVersion);
+        out += joinOptions(r.alignerOptions);
         out += '\t';
         number(r.maxBlock);
         number(r.maxIndel);
@@ -189,7 +199,8 @@ TableRead readPairTable(const std::string& path, std::vector<PairRecord>& record
         }
         return TableRead::foreign;
     }
-    if (line != pairTableHeading()) {
+    const bool minimap2Only = line == kMinimap2Heading;
+    if (line != pairTableHeading() && !minimap2Only) {
         const std::string_view first = std::string_view(pairTableHeading()).substr(0, 30);
         return line.starts_with(first) ? TableRead::outdated : TableRead::foreign;
     }
@@ -203,8 +214,9 @@ TableRead readPairTable(const std::string& path, std::vector<PairRecord>& record
             if (tab == std::string_view::npos) break;
             at = tab + 1;
         }
-        if (fields.size() != kColumns) {
-            error = where + "a row has " + std::to_string(kColumns) + " tab-separated columns, this one " +
+        const size_t columns = minimap2Only ? kColumns - 1 : kColumns;
+        if (fields.size() != columns) {
+            error = where + "a row has " + std::to_string(columns) + " tab-separated columns, this one " +
                     std::to_string(fields.size());
             return TableRead::damaged;
         }
@@ -226,13 +238,14 @@ TableRead readPairTable(const std::string& path, std::vector<PairRecord>& record
         stamp(r.genome2);
         number(r.letters1);
         number(r.letters2);
-        text(r.minimap2Version);
+        if (!minimap2Only) text(r.aligner);
+        text(r.alignerVersion);
         std::string_view options = fields[column++];
         for (size_t from = 0; ok && !options.empty();) {
             const size_t blank = options.find(' ', from);
-            r.minimap2Options.emplace_back();
+            r.alignerOptions.emplace_back();
             ok = unescaped(options.substr(from, blank == std::string_view::npos ? blank : blank - from),
-                           r.minimap2Options.back());
+                           r.alignerOptions.back());
             if (blank == std::string_view::npos) break;
             from = blank + 1;
         }
@@ -246,7 +259,7 @@ TableRead readPairTable(const std::string& path, std::vector<PairRecord>& record
         double identity = 0.0;
         number(identity);
         stamp(r.hitsStamp);
-        if (!ok || r.hitsFile.empty() || r.identical > r.columns || r.primaryIdentical > r.primaryColumns) {
+        if (!ok || r.hitsFile.empty() || r.aligner.empty() || r.identical > r.columns || r.primaryIdentical > r.primaryColumns) {
             error = where + "a row that cannot be read (a column is empty, not a number or not a checksum)";
             return TableRead::damaged;
         }

@@ -1,6 +1,6 @@
 // The pairs table beside a hits list: one row per hits file, with what it
-// was made from (both genome files' size and checksum, minimap2's version,
-// every option) and the pair's figures. Tab-separated, with a heading line
+// was made from (both genome files' size and checksum, the aligner, its
+// version and every option) and the pair's figures. Tab-separated, with a heading line
 // that starts with '#' and names the columns.
 #pragma once
 
@@ -19,7 +19,7 @@ struct FileStamp {
 
 struct PairRecord {
     std::string hitsFile;  // its name, without the folder
-    std::string organism1;  // side 1 (minimap2's target)
+    std::string organism1;  // side 1 (the aligner's target)
     std::string organism2;
     std::string genomeFile1;  // as the configuration names them
     FileStamp genome1;
@@ -27,9 +27,10 @@ struct PairRecord {
     FileStamp genome2;
     int64_t letters1 = 0;  // the genomes' letters, for the aligned shares
     int64_t letters2 = 0;
-    std::string minimap2Version;
-    // minimap2's arguments but for its threads and the two files.
-    std::vector<std::string> minimap2Options;
+    std::string aligner = "minimap2";  // minimap2, last or lastz
+    std::string alignerVersion;
+    // The aligner's arguments but for its threads and the two files.
+    std::vector<std::string> alignerOptions;
     int32_t maxBlock = 0;
     int32_t maxIndel = 0;
     int32_t minLength = 0;
@@ -71,13 +72,14 @@ bool writePairTable(const std::string& path, const std::vector<PairRecord>& reco
 
 enum class TableRead { absent, read, outdated, foreign, damaged };
 
-// Reads a table. `absent` when no file is there; `outdated` for a table of
-// other columns (its heading names the same first columns); `foreign` when
+// Reads a table, also one of the columns before the aligner was named
+// (its hits made by minimap2). `absent` when no file is there; `outdated`
+// for a table of other columns (its heading names the same first columns); `foreign` when
 // its first line is no such heading (another file under that name);
 // `damaged` with `error` ("path:line: ...") for a row that cannot be read.
 TableRead readPairTable(const std::string& path, std::vector<PairRecord>& records, std::string& error);
 
-// minimap2's options as one word list, and back (a blank, tab, line end or
+// An aligner's options as one word list, and back (a blank, tab, line end or
 // backslash inside an option is written escaped).
 std::string joinOptions(const std::vector<std::string>& options);
 

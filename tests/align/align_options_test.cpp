@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "align/convert_stats.h"
 #include "align/minimap2_runner.h"
 
 namespace trelvik::align {
@@ -73,8 +74,8 @@ TEST(AlignOptions, PassesEverythingAfterTheSeparatorToMinimap2) {
     EXPECT_EQ(o.preset, "asm5");
     EXPECT_EQ(o.config, "my.ini");
     EXPECT_EQ(o.minIdentity, 1.0);
-    EXPECT_EQ(o.minimap2Options, (std::vector<std::string>{"-N", "50", "--secondary=no"}));
-    EXPECT_EQ(minimap2Arguments("/usr/bin/minimap2", o.preset, o.threads, o.minimap2Options, "a.fa", "b fa"),
+    EXPECT_EQ(o.alignerOptions, (std::vector<std::string>{"-N", "50", "--secondary=no"}));
+    EXPECT_EQ(minimap2Arguments("/usr/bin/minimap2", o.preset, o.threads, o.alignerOptions, "a.fa", "b fa"),
               (std::vector<std::string>{"/usr/bin/minimap2", "-c", "-x", "asm5", "-r", "500,1k", "-g", "2k", "-p",
                                         "0.01", "-t", "3", "-N", "50", "--secondary=no", "a.fa", "b fa"}));
     AlignOptions defaults;
@@ -86,6 +87,69 @@ TEST(AlignOptions, PassesEverythingAfterTheSeparatorToMinimap2) {
     EXPECT_NE(error.find("after --"), std::string::npos);
     EXPECT_FALSE(parseAlignArguments({"--min-identity", "1.5"}, defaults, error));
     EXPECT_EQ(error, "--min-identity takes a share from 0 to 1, not '1.5'");
+}
+
+TEST(AlignOptions, TheAlignerAndItsCommands) {
+    struct Case {
+        std::vector<std::string> args;
+        bool accepted;
+        Aligner aligner;
+    };
+    for (const Case& c : std::vector<Case>{
+             {{}, true, Aligner::automatic},
+             {{"--aligner", "minimap2", "-x", "asm5"}, true, Aligner::minimap2},
+             {{"--aligner", "auto", "-x", "asm10"}, true, Aligner::automatic},
+             {{"--aligner", "last", "--", "-m", "50"}, true, Aligner::last},
+             {{"--aligner", "lastz"}, true, Aligner::lastz},
+             {{"--aligner", "last", "-x", "asm5"}, false, Aligner::last},  // a preset of minimap2's
+             {{"--aligner", "blast"}, false, Aligner::automatic},
+             {{"--aligner"}, false, Aligner::automatic},
+         }) {
+        AlignOptions o;
+        std::string error;
+        EXPECT_EQ(parseAlignArguments(c.args, o, error), c.accepted) << c.args.back();
+        if (c.accepted) {
+            EXPECT_EQ(o.aligner, c.aligner) << c.args.back();
+        }
+    }
+    // LAST indexes the target, then aligns the query to it; the options after
+    // -- go to lastal, and the record leaves out threads and files.
+    const AlignerPrograms programs{"/bin/minimap2", "/bin/lastdb", "/bin/lastal", "/bin/lastz"};
+    const AlignerCommands last = alignerCommands(Aligner::last, programs, "asm20", 2, {"-m", "50"}, "a.fa", "b.fa",
+                                                 "/tmp/x/index");
+    EXPECT_EQ(last.index, (std::vector<std::string>{"/bin/lastdb", "-P", "2", "-c", "/tmp/x/index", "a.fa"}));
+    EXPECT_EQ(last.align, (std::vector<std::string>{"/bin/lastal", "-P", "2", "-f", "MAF", "-m", "50",
+                                                    "/tmp/x/index", "b.fa"}));
+    EXPECT_TRUE(last.maf);
+    EXPECT_EQ(recordedOptions(Aligner::last, "asm20", {"-m", "50"}),
+              (std::vector<std::string>{"lastdb", "-c", "lastal", "-f", "MAF", "-m", "50"}));
+    const AlignerCommands lastz = alignerCommands(Aligner::lastz, programs, "asm20", 2, {}, "a.fa", "b.fa", "");
+    EXPECT_EQ(lastz.align, (std::vector<std::string>{"/bin/lastz", "a.fa[multiple]", "b.fa", "--format=maf-"}));
+    EXPECT_TRUE(lastz.index.empty());
+    const AlignerCommands minimap2 = alignerCommands(Aligner::automatic, programs, "map-ont", 1, {}, "a.fa", "b.fa", "");
+    EXPECT_EQ(minimap2.align[3], "map-ont");
+    EXPECT_FALSE(minimap2.maf);
+}
+
+TEST(AlignOptions, APairIsDivergentUnder85PerCentIdentityOrHalfOfAGenomeAligned) {
+    struct Case {
+        int64_t identical, columns, aligned1, aligned2;
+        std::string why;
+    };
+    for (const Case& c : std::vector<Case>{
+             {850, 1000, 600, 600, ""},
+             {849, 1000, 1000, 1000, "identity 84.9 % under 85 %"},
+             {0, 0, 0, 0, "identity 0.0 % under 85 %"},  // no hits at all
+             {900, 1000, 1000, 499, "aligned shares 100.0 % and 49.9 %, under 50 %"},
+             {900, 1000, 500, 500, ""},
+         }) {
+        ConvertStats stats;
+        stats.primaryIdentical = c.identical;
+        stats.primaryColumns = c.columns;
+        stats.alignedTarget = c.aligned1;
+        stats.alignedQuery = c.aligned2;
+        EXPECT_EQ(divergentPair(stats, 1000, 1000), c.why);
+    }
 }
 
 TEST(AlignOptions, JobsAndShards) {

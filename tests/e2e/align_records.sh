@@ -43,8 +43,8 @@ r = dict(zip([h.lstrip("#") for h in head], row))
 assert (r["hits_file"], r["organism1"], r["organism2"]) == ("sima_simb.hits", "sima", "simb"), r
 assert int(r["genome1_size"]) == os.path.getsize("sima.fa.gz") and int(r["genome2_size"]) == os.path.getsize("simb.fa.gz"), r
 assert int(r["hits_size"]) == os.path.getsize("out/hits/sima_simb.hits"), r
-assert r["minimap2_version"] == sys.argv[2], r
-assert r["minimap2_options"] == "-c -x asm20 -r 500,1k -g 2k -p 0.01", r
+assert (r["aligner"], r["aligner_version"]) == ("minimap2", sys.argv[2]), r
+assert r["aligner_options"] == "-c -x asm20 -r 500,1k -g 2k -p 0.01", r
 assert (r["max_block"], r["max_indel"], r["min_length"], r["min_identity"]) == ("5000", "30", "60", "0.7"), r
 hits = sum(1 for _ in open("out/hits/sima_simb.hits"))
 assert int(r["hits"]) == hits > 0, r

@@ -23,8 +23,8 @@ PairRecord sample() {
     r.genome2 = {7, 0};
     r.letters1 = 338868;
     r.letters2 = 338833;
-    r.minimap2Version = "2.24-r1122";
-    r.minimap2Options = {"-c", "-x", "asm20", "--opt", "two words", "back\\slash"};
+    r.alignerVersion = "2.24-r1122";
+    r.alignerOptions = {"-c", "-x", "asm20", "--opt", "two words", "back\\slash"};
     r.maxBlock = 5000;
     r.maxIndel = 30;
     r.minLength = 60;
@@ -45,7 +45,7 @@ PairRecord sample() {
 
 void expectSame(const PairRecord& a, const PairRecord& b) {
     EXPECT_EQ(formatPairTable({a}), formatPairTable({b}));
-    EXPECT_EQ(a.minimap2Options, b.minimap2Options);
+    EXPECT_EQ(a.alignerOptions, b.alignerOptions);
     EXPECT_EQ(a.genomeFile2, b.genomeFile2);
     EXPECT_EQ(a.hitsStamp, b.hitsStamp);
 }
@@ -55,7 +55,7 @@ TEST(PairTable, RowsReadBackAsWrittenWithTheirFiguresAndEveryCharacterOfTheirTex
     const std::string path = (dir.path() / "hits.pairs.tsv").string();
     PairRecord empty = sample();
     empty.hitsFile = "sima_sima.hits";
-    empty.minimap2Options.clear();
+    empty.alignerOptions.clear();
     empty.identical = empty.columns = empty.primaryIdentical = empty.primaryColumns = 0;
     std::string error;
     ASSERT_TRUE(writePairTable(path, {sample(), empty}, error)) << error;
@@ -91,9 +91,9 @@ TEST(PairTable, OtherFilesAndDamagedRowsAreToldApart) {
              {"", TableRead::foreign, ""},
              {"#hits_file\torganism1\torganism2\tsomething else\n", TableRead::outdated, ""},
              {pairTableHeading() + "\n", TableRead::read, ""},
-             {pairTableHeading() + "\n" + row + "a\tb\n", TableRead::damaged, "t.tsv:3: a row has 30"},
+             {pairTableHeading() + "\n" + row + "a\tb\n", TableRead::damaged, "t.tsv:3: a row has 31"},
              {pairTableHeading() + "\n" + row.substr(0, row.find('\t')) + "\tx" + row.substr(row.find('\t')),
-              TableRead::damaged, "t.tsv:2: a row has 30"},
+              TableRead::damaged, "t.tsv:2: a row has 31"},
              {pairTableHeading() + "\n" + std::string(row).replace(row.find("\t23\t"), 4, "\t-3\t"),
               TableRead::damaged, "t.tsv:2: a row that cannot be read"},
              {pairTableHeading() + "\n" + std::string(row).replace(row.find("d6a7"), 4, "zzzz"),
@@ -106,6 +106,31 @@ TEST(PairTable, OtherFilesAndDamagedRowsAreToldApart) {
             EXPECT_NE(error.find(c.message), std::string::npos) << error;
         }
     }
+}
+
+TEST(PairTable, TablesWrittenBeforeTheAlignerWasNamedReadAsMinimap2s) {
+    TempDir dir;
+    PairRecord last = sample();
+    last.aligner = "last";
+    std::string text = formatPairTable({last});
+    ASSERT_NE(text.find("\tlast\t2.24-r1122\t"), std::string::npos) << text;
+    // The earlier layout: minimap2_version and minimap2_options, no aligner.
+    std::string old = text;
+    old.replace(old.find("aligner\taligner_version\taligner_options"), 39, "minimap2_version\tminimap2_options");
+    old.replace(old.find("\tlast\t2.24"), 6, "\t");
+    const std::string path = dir.write("old.tsv", old);
+    std::vector<PairRecord> read;
+    std::string error;
+    ASSERT_EQ(readPairTable(path, read, error), TableRead::read) << error << old;
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0].aligner, "minimap2");
+    EXPECT_EQ(read[0].alignerVersion, "2.24-r1122");
+    EXPECT_EQ(read[0].alignerOptions, sample().alignerOptions);
+    EXPECT_EQ(read[0].hitsStamp, sample().hitsStamp);
+    // Its rows have one column less.
+    EXPECT_EQ(readPairTable(dir.write("mixed.tsv", old + text.substr(text.find('\n') + 1)), read, error),
+              TableRead::damaged);
+    EXPECT_NE(error.find(":3: a row has 30 tab-separated columns, this one 31"), std::string::npos) << error;
 }
 
 TEST(PairTable, LivesBesideItsHitsListUnderANameOfItsOwn) {
