@@ -19,12 +19,13 @@ const char* const kCompareUsage =
     "  --config FILE       a configuration of one's own instead of genome files;\n"
     "                      its paths are relative to the working directory\n"
     "  -x, --preset NAME   minimap2 preset (trelvik-align's default asm20)\n"
+    "  --aligner NAME      auto, minimap2, last or lastz (trelvik-align's default auto)\n"
     "  -j, --jobs N        pairs aligned at once (default: the cores it may use)\n"
     "  --min-length BP     fewest aligned letters of a synteny block (default 1,000)\n"
     "  --max-gap BP        unaligned letters a block bridges (default 20,000)\n"
     "  -h, --help          this text\n"
     "      --version       the program's version\n"
-    "Everything after -- goes to minimap2 unchanged.\n"
+    "Everything after -- goes to the aligner unchanged.\n"
     "Exit status: 0 done, 1 command line refused, 2 a genome file or the\n"
     "configuration cannot be used, 3 DIR cannot be written (or another run works\n"
     "there), 4 a program beside it is missing, 5 aligning failed, 6 building the\n"
@@ -72,6 +73,8 @@ bool parseCompareArguments(const std::vector<std::string>& args, CompareOptions&
             if (!takeValue(args, i, options.config, error)) return false;
         } else if (a == "-x" || a == "--preset") {
             if (!takeValue(args, i, options.preset, error)) return false;
+        } else if (a == "--aligner") {
+            if (!takeValue(args, i, options.aligner, error)) return false;
         } else if (a == "-j" || a == "--jobs") {
             if (!takeValue(args, i, options.jobs, error)) return false;
             if (!wholeNumber(options.jobs, 1) || options.jobs.find(',') != std::string::npos) {

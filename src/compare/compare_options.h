@@ -22,6 +22,7 @@ struct CompareOptions {
     std::string config;  // --config: a configuration of one's own instead of genome files
     std::string output;
     std::string preset;  // empty: trelvik-align's default
+    std::string aligner;  // likewise
     std::string jobs;
     std::vector<std::string> minimap2Options;  // after "--"
     std::string minLength;                     // of blocks; empty: trelvik-view's default

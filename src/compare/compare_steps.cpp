@@ -38,6 +38,7 @@ public:
         Step align{"align", title + " (trelvik-align)", Reads::genomes, {}, {}, kAlignFailed};
         std::vector<std::string> args;
         if (!options_.preset.empty()) args.insert(args.end(), {"-x", options_.preset});
+        if (!options_.aligner.empty()) args.insert(args.end(), {"--aligner", options_.aligner});
         if (!options_.jobs.empty()) args.insert(args.end(), {"--jobs", options_.jobs});
         args.push_back(place_.configArg);
         if (!options_.minimap2Options.empty()) {
