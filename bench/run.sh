@@ -234,7 +234,11 @@ complete_runs() {  # set-dir
     for np in "${procs[@]}"; do
       for b in "${builds[@]}"; do
         [ -x "${mpiprogram[$b]}" ] || continue
-        full_run "$b-mpi$np" "$rep" "$set" mpirun --allow-run-as-root --oversubscribe -np "$np" "${mpiprogram[$b]}" -t 1
+        # Unbound, the processes keep to the cores the bench was given:
+        # mpirun binds them to cores 0 and 1 (up to two) or spreads them
+        # over the whole machine, whatever taskset said.
+        full_run "$b-mpi$np" "$rep" "$set" mpirun --allow-run-as-root --oversubscribe --bind-to none -np "$np" \
+          "${mpiprogram[$b]}" -t 1
       done
     done
   done
