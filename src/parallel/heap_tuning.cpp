@@ -56,6 +56,9 @@ void prefaultPages(void* start, size_t bytes, unsigned threads) {
     const auto first = (reinterpret_cast<uintptr_t>(start) + page - 1) / page * page;
     const auto last = (reinterpret_cast<uintptr_t>(start) + bytes) / page * page;
     if (last <= first || last - first < (size_t{64} << 20)) return;
+    // More threads at once wait for each other in the kernel (8 threads, a
+    // 570 MB queue: 0.07-0.13 s to map it against 0.05 s for 4).
+    threads = std::min(threads, kPrefaultThreads);
     if (threads < 2) {
         populatePages(start, bytes);
         return;

@@ -19,10 +19,12 @@ void tuneHeap();
 // large array (a separate mapping) would otherwise hold both.
 void releaseFreedHeap();
 
-// Maps in the pages of [start, start + bytes) for writing, split among up to
-// `threads` threads. The first write to fresh memory is slow (the system
-// zeroes and maps each page), and one thread filling a large array pays
-// all of it alone. The contents are left unspecified.
+// Maps in the pages of [start, start + bytes) for writing, split among
+// `threads` threads, at most kPrefaultThreads. The first write to fresh
+// memory is slow (the system zeroes and maps each page), and one thread
+// filling a large array pays all of it alone. The contents are left
+// unspecified.
+constexpr unsigned kPrefaultThreads = 4;
 void prefaultPages(void* start, size_t bytes, unsigned threads);
 
 // Maps in the pages of [start, start + bytes) for writing in one call, when
