@@ -35,7 +35,7 @@ void prefaultPages(void* start, size_t bytes, unsigned threads);
 // array mapped so). But the call holds the process's address-space lock for
 // the whole array, where a first touch locks only its own region: with more
 // threads, every thread growing its heap (mprotect, mmap, brk) waits for it
-// and the other threads' calls queue behind that one (8 threads on 15
+// and the other threads' calls queue behind that one (8 threads on 8 of 15
 // cores: the reading stage 0.42 -> 0.55 s). The contents stay as they were.
 constexpr size_t kPopulateFloor = size_t{64} << 10;
 constexpr unsigned kPopulateThreads = 1;
