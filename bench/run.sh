@@ -14,7 +14,9 @@
 # /tmp/trelvik-bench-<hit-lines> (or $BENCH_DIR) and is kept for later runs,
 # the wide set next to it (/tmp/trelvik-bench-wide-<hit-lines>).
 # BENCH_FULL=0 skips the complete runs, BENCH_WIDE=0 the wide set,
-# BENCH_MPI=N runs MPI with 1 to N processes (default 4; 0 skips).
+# BENCH_THREADS="1 2 ..." sets the thread counts (default 1, 2, 4, 8 and the
+# cores), BENCH_MPI=N runs MPI with 1, 2, 4 and 8 processes up to N (default
+# 8; 0 skips; BENCH_WIDE_MPI for the wide set, default 0).
 # Both sets' complete and statonly runs are also timed against the build of
 # commit 46dc4df (BENCH_BASELINE_COMMIT; built once by bench/baseline.sh;
 # BENCH_BASELINE=0 skips) for CPU seconds; bench/path.sh then times the path
@@ -197,50 +199,65 @@ baseline_pairs() {  # set-dir
   }' "$set/pairs.tsv"
 }
 
-# Complete runs of one set: serial with the default threads and with 1, 2,
-# ... threads, then MPI with 1 to $BENCH_MPI processes of one thread each;
-# $reps rounds of all of them, then the median of each.
+# Complete runs of one set, of this build and (unless BENCH_BASELINE=0) the
+# baseline build side by side: serial with the default threads, with 1, 2,
+# 4 and 8 threads and with as many as the cores the bench may use
+# (BENCH_THREADS="1 2 ..." for other counts), then MPI with 1, 2, 4 and 8
+# processes of one thread each, up to $BENCH_MPI (default 8; 0 skips);
+# $reps rounds of all of them, then the scaling table of the medians, CPU
+# beside wall, and each build's stage times (bench/scaling_table.py).
 complete_runs() {  # set-dir
-  local set=$1 cores t np rep
+  local set=$1 cores t np rep b
   cores=$(nproc)
-  local mpimax=${BENCH_MPI:-4}
+  local mpimax=${BENCH_MPI:-8}
   if ! [ -x "$build/trelvik-mpi" ] || ! command -v mpirun >/dev/null; then mpimax=0; fi
+  local threads=() procs=() builds=(this) columns=()
+  if [ -n "${BENCH_THREADS:-}" ]; then
+    read -r -a threads <<< "$BENCH_THREADS"
+  else
+    for t in 1 2 4 8; do ((t <= cores)) && threads+=("$t"); done
+    [[ " ${threads[*]} " == *" $cores "* ]] || threads+=("$cores")
+  fi
+  for np in 1 2 4 8; do ((np <= mpimax)) && procs+=("$np"); done
+  local -A program=([this]="$build/trelvik")
+  local -A mpiprogram=([this]="$build/trelvik-mpi")
+  if [ -n "$basebuild" ]; then
+    builds+=(base)
+    program[base]="$basebuild/trelvik"
+    mpiprogram[base]="$basebuild/trelvik-mpi"
+  fi
   for ((rep = 1; rep <= reps; ++rep)); do
     full_run serial "$rep" "$set" "$build/trelvik"
-    for ((t = 1; t <= cores && t <= 8; ++t)); do full_run "serial-t$t" "$rep" "$set" "$build/trelvik" -t "$t"; done
-    for ((np = 1; np <= mpimax; ++np)); do
-      full_run "mpi-$np" "$rep" "$set" mpirun --allow-run-as-root --oversubscribe -np "$np" "$build/trelvik-mpi" -t 1
+    for t in "${threads[@]}"; do
+      for b in "${builds[@]}"; do full_run "$b-t$t" "$rep" "$set" "${program[$b]}" -t "$t"; done
+    done
+    for np in "${procs[@]}"; do
+      for b in "${builds[@]}"; do
+        [ -x "${mpiprogram[$b]}" ] || continue
+        # Unbound, the processes keep to the cores the bench was given:
+        # mpirun binds them to cores 0 and 1 (up to two) or spreads them
+        # over the whole machine, whatever taskset said.
+        full_run "$b-mpi$np" "$rep" "$set" mpirun --allow-run-as-root --oversubscribe --bind-to none -np "$np" \
+          "${mpiprogram[$b]}" -t 1
+      done
     done
   done
   report_run serial "$set"
-  for ((t = 1; t <= cores && t <= 8; ++t)); do
-    report_run "serial-t$t" "$set"
-    read -r w _ _ _ _ <<< "$runfigures"
-    threadwall[t]=$w
-  done
+  for t in "${threads[@]}"; do columns+=("t$t:-t $t"); done
+  for np in "${procs[@]}"; do columns+=("mpi$np:-np $np -t 1"); done
   echo
-  echo "Thread scaling (complete serial run):"
-  for ((t = 1; t <= cores && t <= 8; ++t)); do
-    awk -v t="$t" -v w1="${threadwall[1]}" -v w="${threadwall[t]}" 'BEGIN {
-      if (w > 0) printf "  %d thread(s): %.2f s, %.2f times the speed of 1 thread\n", t, w, w1 / w }'
-  done
-  if [ "$mpimax" -gt 0 ]; then
-    for ((np = 1; np <= mpimax; ++np)); do
-      report_run "mpi-$np" "$set"
-      read -r w _ _ _ x <<< "$runfigures"
-      mpiwall[np]=$w
-      mpiexch[np]=$x
-    done
-    echo
-    echo "Process scaling (MPI, one thread per process; $(nproc) cores here):"
-    for ((np = 1; np <= mpimax; ++np)); do
-      awk -v n="$np" -v w1="${mpiwall[1]}" -v w="${mpiwall[np]}" -v x="${mpiexch[np]}" 'BEGIN {
-        if (w > 0) printf "  %d process(es): %.2f s, %.2f times the speed of 1 process%s; exchange stage %.2f s\n",
-          n, w, w1 / w, n == 2 ? sprintf(" (target 1.6: ratio %.2f)", w1 / w / 1.6) : "", x
-        if (n == 2 && w > 0)
-          printf "two MPI processes against one: %.2f times as fast (target 1.6: ratio %.2f)\n", w1 / w, w1 / w / 1.6 >> ENVIRON["targets"] }'
-    done
-  fi
+  echo "Scaling, complete runs (median of $reps interleaved rounds, $cores cores here; speed-up against -t 1 or -np 1 of the same build):"
+  python3 "$root/bench/scaling_table.py" --tsv "$set/scaling.tsv" "$set" "$reps" "$basecommit" "${columns[@]}"
+  # The targets: threads against one thread, processes against one process.
+  awk -F'\t' -v set="$(basename "$set")" '$1 == "this" { wall[$2] = $3; cpu[$2] = $4 } END {
+    if (wall["t8"] > 0 && wall["t1"] > 0)
+      printf "%s 8 threads against 1: %.2f times as fast (target 6: ratio %.2f)\n", set, wall["t1"] / wall["t8"], wall["t1"] / wall["t8"] / 6
+    if (wall["mpi2"] > 0 && wall["mpi1"] > 0)
+      printf "%s two MPI processes against one: %.2f times as fast (target 1.6: ratio %.2f)\n", set, wall["mpi1"] / wall["mpi2"], wall["mpi1"] / wall["mpi2"] / 1.6
+    if (wall["mpi8"] > 0 && wall["mpi1"] > 0)
+      printf "%s 8 MPI processes against one: %.2f times as fast (target 5: ratio %.2f), %.2f times its CPU (target 1.5: ratio %.2f)\n",
+        set, wall["mpi1"] / wall["mpi8"], wall["mpi1"] / wall["mpi8"] / 5, cpu["mpi8"] / cpu["mpi1"], 1.5 / (cpu["mpi8"] / cpu["mpi1"])
+  }' "$set/scaling.tsv" >> "$targets"
 }
 
 # The build the CPU targets are measured against (BENCH_BASELINE=0 skips it).

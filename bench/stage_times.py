@@ -3,7 +3,8 @@
 
 Stage lines are flushed as they are printed, so polling the log file and
 stamping each new stage line as it appears gives per-stage wall times without
-any timing code in the program. Peak memory comes from /usr/bin/time -v.
+any timing code in the program. Peak memory and CPU seconds (user plus
+system) come from /usr/bin/time -v.
 
 usage: stage_times.py LOGFILE -- COMMAND...
 """
@@ -51,8 +52,15 @@ def main():
     total = time.monotonic() - start
     err = proc.stderr.read()
     peak = re.search(r"Maximum resident set size \(kbytes\): (\d+)", err)
-    print(f"exit status {proc.returncode}, wall {total:.2f} s, peak RSS {int(peak.group(1)) / 1024:.1f} MiB"
-          if peak else f"exit status {proc.returncode}, wall {total:.2f} s")
+    user = re.search(r"User time \(seconds\): ([0-9.]+)", err)
+    system = re.search(r"System time \(seconds\): ([0-9.]+)", err)
+    head = f"exit status {proc.returncode}, wall {total:.2f} s"
+    if peak:
+        head += f", peak RSS {int(peak.group(1)) / 1024:.1f} MiB"
+    if user and system:
+        # User plus system seconds of the command and every process it waited for.
+        head += f", cpu {float(user.group(1)) + float(system.group(1)):.2f} s"
+    print(head)
     marks = [(0.0, "start-up and reading")] + seen
     for (t0, name), (t1, _) in zip(marks, marks[1:] + [(total, "end")]):
         print(f"  {t1 - t0:8.2f} s  {name}")

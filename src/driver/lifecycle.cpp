@@ -14,6 +14,7 @@
 #include "io/parent_directory.h"
 #include "io/partial_files.h"
 #include "parallel/comm.h"
+#include "parallel/heap_tuning.h"
 #include "parallel/ordered_tasks.h"
 
 namespace trelvik {
@@ -177,6 +178,7 @@ void closeLogs() {
 ProcessGroup runAlone(const Settings& settings) {
     ProcessGroup alone;
     alone.threads = processThreads(false, settings.threads);
+    setProcessThreads(alone.threads);
     return alone;
 }
 
@@ -263,6 +265,7 @@ ProcessGroup joinProcesses(int& argc, char**& argv, const Settings& settings) {
     if (!comm::start(argc, argv, group.count, group.rank)) return runAlone(settings);
     group.mpi = true;
     group.threads = processThreads(true, settings.threads);
+    setProcessThreads(group.threads);
     return group;
 }
 

@@ -489,11 +489,18 @@ bool HitsReader::reportBatch(const Batch& batch, const std::vector<std::string>&
 bool HitsReader::readList(const std::string& listPath) {
     // Each block is parsed by one thread of one process, and its sides are
     // staged in block order, so the graph does not depend on who parsed what.
-    BlockSource source(listPath, limits_.blockBytes);
     const size_t parsers = shared_ ? static_cast<size_t>(processes_) : 1;
     // The processes of a group must cut the same rounds, whatever threads
     // each has; a process with fewer threads parses its blocks in turn.
     const size_t perProcess = shared_ ? static_cast<size_t>(comm::agreeMax(static_cast<int32_t>(threads_))) : threads_;
+    // Each thread holds the text and parsed sides of two blocks (one batch
+    // staged while the next is parsed), so blocks shrink as threads grow and
+    // a round holds about the same text at any thread count: with 4 MiB
+    // blocks at 15 threads the peak went from 47 to 68 bytes per edge.
+    constexpr size_t kRoundText = size_t{16} << 20;
+    constexpr size_t kLeastBlock = size_t{1} << 20;
+    const size_t blockBytes = std::min(limits_.blockBytes, std::max(kLeastBlock, kRoundText / std::max<size_t>(perProcess, 1)));
+    BlockSource source(listPath, blockBytes);
     lists_ = perProcess;
     touched_.assign(threads_, {});
     const size_t perBatch = parsers * perProcess;

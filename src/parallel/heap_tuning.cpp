@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -31,7 +32,16 @@ void tuneHeap() {
 
 void releaseFreedHeap() { malloc_trim(0); }
 
+namespace {
+
+std::atomic<unsigned> processThreadCount{1};
+
+}  // namespace
+
+void setProcessThreads(unsigned threads) { processThreadCount.store(threads, std::memory_order_relaxed); }
+
 void populatePages(void* start, size_t bytes) {
+    if (processThreadCount.load(std::memory_order_relaxed) > kPopulateThreads) return;
     const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
     const auto first = (reinterpret_cast<uintptr_t>(start) + page - 1) / page * page;
     const auto last = (reinterpret_cast<uintptr_t>(start) + bytes) / page * page;
@@ -46,6 +56,9 @@ void prefaultPages(void* start, size_t bytes, unsigned threads) {
     const auto first = (reinterpret_cast<uintptr_t>(start) + page - 1) / page * page;
     const auto last = (reinterpret_cast<uintptr_t>(start) + bytes) / page * page;
     if (last <= first || last - first < (size_t{64} << 20)) return;
+    // More threads at once wait for each other in the kernel (8 threads, a
+    // 570 MB queue: 0.07-0.13 s to map it against 0.05 s for 4).
+    threads = std::min(threads, kPrefaultThreads);
     if (threads < 2) {
         populatePages(start, bytes);
         return;

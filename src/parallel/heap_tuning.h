@@ -19,19 +19,30 @@ void tuneHeap();
 // large array (a separate mapping) would otherwise hold both.
 void releaseFreedHeap();
 
-// Maps in the pages of [start, start + bytes) for writing, split among up to
-// `threads` threads. The first write to fresh memory is slow (the system
-// zeroes and maps each page), and one thread filling a large array pays
-// all of it alone. The contents are left unspecified.
+// Maps in the pages of [start, start + bytes) for writing, split among
+// `threads` threads, at most kPrefaultThreads. The first write to fresh
+// memory is slow (the system zeroes and maps each page), and one thread
+// filling a large array pays all of it alone. The contents are left
+// unspecified.
+constexpr unsigned kPrefaultThreads = 4;
 void prefaultPages(void* start, size_t bytes, unsigned threads);
 
 // Maps in the pages of [start, start + bytes) for writing in one call, when
-// they span at least kPopulateFloor bytes. On virtual machines each first
-// touch of a page traps to the host, and one call mapping a whole array
-// costs far less than those traps (a complete run on one thread: 17% less
-// CPU with its largest array mapped so). The contents stay as they were.
+// they span at least kPopulateFloor bytes and the process runs at most
+// kPopulateThreads threads. On virtual machines where each first touch of a
+// page traps to the host, one call mapping a whole array costs far less than
+// those traps (a complete run on one thread: 17% less CPU with its largest
+// array mapped so). But the call holds the process's address-space lock for
+// the whole array, where a first touch locks only its own region: with more
+// threads, every thread growing its heap (mprotect, mmap, brk) waits for it
+// and the other threads' calls queue behind that one (8 threads on 8 of 15
+// cores: the reading stage 0.42 -> 0.55 s). The contents stay as they were.
 constexpr size_t kPopulateFloor = size_t{64} << 10;
+constexpr unsigned kPopulateThreads = 1;
 void populatePages(void* start, size_t bytes);
+
+// The threads the process runs, for populatePages; one until told.
+void setProcessThreads(unsigned threads);
 
 // An allocator whose vectors leave new elements of a trivial type as they
 // are on resize, for arrays whose every element is written before it is

@@ -85,7 +85,7 @@ blocks() {
   (cd "$WORK/$name/out" && find . -type f ! -name 'trvk_log*' | sort | xargs md5sum) > "$WORK/$name/files.txt"
 }
 blocks t1 "$TRELVIK" -t 1
-for t in 2 3; do
+for t in 2 3 6; do
   blocks "t$t" "$TRELVIK" -t "$t"
   same t1 "t$t" files.txt
   same t1 "t$t" measured.txt
