@@ -15,7 +15,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -36,6 +35,7 @@
 #include "align/paf_converter.h"
 #include "align/pair_jobs.h"
 #include "io/checksum.h"
+#include "io/file_tail.h"
 #include "io/line_reader.h"
 #include "pairs/pair_table.h"
 #include "parallel/ordered_tasks.h"
@@ -60,16 +60,9 @@ std::string fileWord(const std::string& id) {
 }
 
 // The last lines of a file, for a failed aligner's message.
-std::string lastLines(const std::string& path, size_t count) {
-    std::ifstream in(path);
-    std::deque<std::string> lines;
-    std::string line;
-    while (std::getline(in, line)) {
-        lines.push_back(line);
-        if (lines.size() > count) lines.pop_front();
-    }
+std::string lastLogLines(const std::string& path, size_t count) {
     std::string text;
-    for (const std::string& l : lines) text += "  | " + l + '\n';
+    for (const std::string& l : lastLines(path, count)) text += "  | " + l + '\n';
     return text;
 }
 
@@ -271,7 +264,7 @@ int runAligner(const PairSetup& setup, Pair& pair, Aligner aligner, const std::s
         }
         if (!indexed) {
             messages.say("trelvik-align: " + label + ": " + indexProgram + " failed (" + problem +
-                         "); no hits file written\n" + lastLines(logPath, 20));
+                         "); no hits file written\n" + lastLogLines(logPath, 20));
             std::remove(logPath.c_str());
             return 4;
         }
@@ -296,7 +289,7 @@ int runAligner(const PairSetup& setup, Pair& pair, Aligner aligner, const std::s
     if (!converted) {
         bool readFailed = !reader.isOpen() && error.empty();
         child.terminate();
-        std::string log = lastLines(logPath, 20);
+        std::string log = lastLogLines(logPath, 20);
         std::remove(logPath.c_str());
         if (control.stopped()) {
             messages.say(stopped);
@@ -317,7 +310,7 @@ int runAligner(const PairSetup& setup, Pair& pair, Aligner aligner, const std::s
     }
     if (!finished) {
         messages.say("trelvik-align: " + label + ": " + program + " failed (" + problem + "); no hits file written\n" +
-                     lastLines(logPath, 20));
+                     lastLogLines(logPath, 20));
         std::remove(logPath.c_str());
         return 4;
     }

@@ -21,6 +21,7 @@
 #include "compare/genome_names.h"
 #include "compare/program_runner.h"
 #include "compare/step_stamps.h"
+#include "io/file_tail.h"
 #include "io/line_reader.h"
 #include "io/run_lock.h"
 #include "settings/configuration.h"
@@ -46,17 +47,6 @@ std::string shellWord(const std::string& word) {
     std::string quoted = "'";
     for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return quoted + "'";
-}
-
-std::vector<std::string> lastLines(const std::string& path, size_t count) {
-    std::ifstream in(path);
-    std::deque<std::string> lines;
-    std::string line;
-    while (std::getline(in, line)) {
-        lines.push_back(line);
-        if (lines.size() > count) lines.pop_front();
-    }
-    return {lines.begin(), lines.end()};
 }
 
 bool writeWhole(const std::string& path, const std::string& text, std::string& error) {
