@@ -115,9 +115,12 @@ check(!(await identityInput.isDisabled()) && (await page.getAttribute("#matrix",
   "the matrix is not shaded by identity at first");
 check(/neighbour-joining on 1 \u2212 identity.*midpoint/.test(await note()), `the matrix names no neighbour-joining tree: ${await note()}`);
 if (rows === 4) {
-  // sima and simb diverged last of the bundled genomes, simc and simd too: ((sima,simb),simc,simd).
+  // The bundled genomes evolved along ((sima,simb),(simc,simd)); trelvik-view tree gives
+  // ((sima,simb),simc,simd), which its midpoint roots between the two pairs.
   const leaves = await page.getAttribute("#matrix", "data-tree-order");
   check(leaves === "sima,simb,simc,simd", `the tree's leaves in the order ${leaves}`);
+  const drawn = await page.getAttribute("#matrix", "data-tree");
+  check(drawn === "((sima,simb),(simc,simd))", `the tree drawn is ${drawn}, rooted at its midpoint ((sima,simb),(simc,simd))`);
 }
 // The switch changes the shading: identities span other values than shares.
 const byIdentity = [await cellColour(0, 1), await cellColour(0, rows - 1)];

@@ -378,6 +378,9 @@
         }
       }
       canvas.dataset.treeOrder = order.map((s) => S[s].id).join(",");
+      const clade = S.map((sp) => sp.id);
+      for (const [l, r] of joins) clade.push("(" + clade[l] + "," + clade[r] + ")");
+      canvas.dataset.tree = clade[clade.length - 1];
       canvas.dataset.shade = mode;
       canvas.dataset.cells = String(n * n);
       canvas.dataset.layout = [left, top, cell].join(" ");
@@ -475,7 +478,7 @@
       if (xs === ys) { data = { segs: [], blocks: [] }; return; }
       const p = D.pairs[pairOf(xs, ys)];
       el("pair-figures").textContent = S[p[0]].id + " \u00d7 " + S[p[1]].id + ": aligned share " + pct(p[4]) + " (" +
-        S[p[0]].id + " " + pct(p[2]) + ", " + S[p[1]].id + " " + pct(p[3]) + "), identity " + (p[5] === null ? "not known" : pct(p[5])) +
+        S[p[0]].id + " " + pct(p[2]) + ", " + S[p[1]].id + " " + pct(p[3]) + "), identity " + (p[5] === null ? "not known" : pct2(p[5])) +
         ", " + (p[6] >= 0 ? grouped(p[6]) + " hits, " : "") + grouped(p[7]) + " edges, " + grouped(p[8]) + " blocks; " +
         "lines join hits on one diagonal up to " + length(D.joinGap) + " apart.";
       const raw = pairData(pairOf(xs, ys));
