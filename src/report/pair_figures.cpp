@@ -31,7 +31,8 @@ std::vector<const view::PairFigure*> tableRows(const view::ViewGraph& graph, con
         for (size_t b = a + 1; b < n; ++b) {
             if (at[a] >= m || at[b] >= m || at[a] == at[b]) continue;
             const size_t k = pairIndex(std::min(at[a], at[b]), std::max(at[a], at[b]), m);
-            if (k < table.table->pairs.size() && table.table->pairs[k].known) rows[pairIndex(a, b, n)] = &table.table->pairs[k];
+            if (k < table.table->pairs.size() && table.table->pairs[k].known)
+                rows[pairIndex(a, b, n)] = &table.table->pairs[k];
         }
     }
     return rows;
@@ -61,7 +62,8 @@ std::vector<PairFigures> pairFigures(const view::ViewGraph& graph, const view::S
                 const bool turned = table.config->species[figure->first].organismId != graph.species[a].organismId;
                 pair.shareA = turned ? figure->share2 : figure->share1;
                 pair.shareB = turned ? figure->share1 : figure->share2;
-                pair.share = over(std::min(record.aligned1, record.aligned2), std::min(record.letters1, record.letters2));
+                pair.share =
+                    over(std::min(record.aligned1, record.aligned2), std::min(record.letters1, record.letters2));
                 pair.identity = figure->identity;
                 pair.row = figure->row;
             } else if (shared != nullptr) {

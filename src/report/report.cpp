@@ -176,10 +176,10 @@ string alignmentOptions(const pairs::PairRecord& row) {
         }
     };
     const string table = pairs::formatPairTable({row});
-    std::string_view heading = table;
-    heading = heading.substr(0, heading.find('\n'));
+    const size_t end = table.find('\n');
+    std::string_view heading = std::string_view(table).substr(0, end);
     if (heading.starts_with('#')) heading.remove_prefix(1);
-    std::string_view values = std::string_view(table).substr(heading.size() + 2);
+    std::string_view values = std::string_view(table).substr(end + 1);
     if (values.ends_with('\n')) values.remove_suffix(1);
     const std::vector<std::string_view> names = fields(heading), cells = fields(values);
     string minimap2, converter;
@@ -209,7 +209,8 @@ void distinctValues(Json& json, const std::vector<std::pair<string, size_t>>& va
     for (const string& value : order) {
         const std::vector<size_t>& pairs = by[value];
         json.comma().open('[').text(value).raw(",").number(static_cast<int64_t>(pairs.size())).raw(",[");
-        for (size_t k = 0; k < pairs.size() && k < 3; ++k) json.raw(k > 0 ? "," : "").number(static_cast<int64_t>(pairs[k]));
+        for (size_t k = 0; k < pairs.size() && k < 3; ++k)
+            json.raw(k > 0 ? "," : "").number(static_cast<int64_t>(pairs[k]));
         json.raw("]").close(']');
     }
     json.close(']');
