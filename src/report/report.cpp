@@ -4,6 +4,9 @@
 #include <charconv>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
+#include <set>
 #include <sstream>
 
 #include "parallel/ordered_tasks.h"
@@ -14,6 +17,9 @@
 #include "report/pair_tree.h"
 #include "report/run_folder.h"
 #include "trelvik/version.h"
+#include "pairs/pair_table.h"
+#include "view/neighbour_joining.h"
+#include "view/pair_figures.h"
 #include "view/plots.h"
 
 namespace trelvik::report {
@@ -95,6 +101,12 @@ private:
     bool fresh_ = true;
 };
 
+// Branch lengths of close genomes differ in the fourth decimal.
+string sixDecimals(double value) {
+    char buffer[32];
+    return string(buffer, std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6).ptr);
+}
+
 string fileText(const string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw view::InputError(path, "cannot be read again for the report");
@@ -145,6 +157,74 @@ string packedBlocks(const view::ViewGraph& graph, const std::vector<view::Synten
     return packed.base64();
 }
 
+// The columns of a pairs table's row that are options of its alignment:
+// every column but its files, stamps, counts and figures, found by name, so
+// that an option the table gains shows without a change here.
+string alignmentOptions(const pairs::PairRecord& row) {
+    static const std::set<string, std::less<>> notOptions{
+        "hits_file", "organism1", "organism2", "genome1_file", "genome1_size", "genome1_xxh3", "genome2_file",
+        "genome2_size", "genome2_xxh3", "letters1", "letters2", "minimap2_version", "alignments", "hits",
+        "aligned1", "aligned2", "covered1", "covered2", "identical", "columns", "primary_identical",
+        "primary_columns", "identity", "hits_size", "hits_xxh3"};
+    auto fields = [](std::string_view line) {
+        std::vector<std::string_view> out;
+        for (size_t at = 0;;) {
+            const size_t tab = line.find('\t', at);
+            out.push_back(line.substr(at, tab == std::string_view::npos ? tab : tab - at));
+            if (tab == std::string_view::npos) return out;
+            at = tab + 1;
+        }
+    };
+    const string table = pairs::formatPairTable({row});
+    const size_t end = table.find('\n');
+    std::string_view heading = std::string_view(table).substr(0, end);
+    if (heading.starts_with('#')) heading.remove_prefix(1);
+    std::string_view values = std::string_view(table).substr(end + 1);
+    if (values.ends_with('\n')) values.remove_suffix(1);
+    const std::vector<std::string_view> names = fields(heading), cells = fields(values);
+    string minimap2, converter;
+    for (size_t k = 0; k < names.size() && k < cells.size(); ++k) {
+        if (notOptions.contains(names[k])) continue;
+        if (names[k] == "minimap2_options") {
+            minimap2 = "minimap2 " + string(cells[k]);
+            continue;
+        }
+        string option = "--" + string(names[k]);
+        std::replace(option.begin(), option.end(), '_', '-');
+        converter += (converter.empty() ? "trelvik-align " : " ") + option + " " + string(cells[k]);
+    }
+    return minimap2 + (minimap2.empty() || converter.empty() ? "" : "; ") + converter;
+}
+
+// Each distinct value of the pairs: [value, pairs, [up to three pair indexes]].
+void distinctValues(Json& json, const std::vector<std::pair<string, size_t>>& values) {
+    std::map<string, std::vector<size_t>> by;
+    std::vector<string> order;
+    for (const auto& [value, pair] : values) {
+        auto& pairs = by[value];
+        if (pairs.empty()) order.push_back(value);
+        pairs.push_back(pair);
+    }
+    json.open('[');
+    for (const string& value : order) {
+        const std::vector<size_t>& pairs = by[value];
+        json.comma().open('[').text(value).raw(",").number(static_cast<int64_t>(pairs.size())).raw(",[");
+        for (size_t k = 0; k < pairs.size() && k < 3; ++k)
+            json.raw(k > 0 ? "," : "").number(static_cast<int64_t>(pairs[k]));
+        json.raw("]").close(']');
+    }
+    json.close(']');
+}
+
+// Whether the configuration's species are the graph's, in its order: the
+// tree of the pairs table's identities then orders the graph's species.
+bool sameSpecies(const view::ViewGraph& graph, const view::RunConfig& config) {
+    if (graph.species.size() != config.species.size()) return false;
+    for (size_t s = 0; s < graph.species.size(); ++s)
+        if (graph.species[s].organismId != config.species[s].organismId) return false;
+    return true;
+}
+
 }  // namespace
 
 string reportHtml(const ReportInput& input) {
@@ -157,8 +237,11 @@ string reportHtml(const ReportInput& input) {
         for (size_t b = a + 1; b < n; ++b) pairList.emplace_back(static_cast<int32_t>(a), static_cast<int32_t>(b));
     const std::vector<view::SyntenyBlock> blocks = view::findAllBlocks(graph, pairList, input.blocks, input.threads);
     const view::Conservation kept = view::conservation(graph, blocks, pairList, input.blocks);
-    const view::SharedLetters shared = view::sharedLetters(graph, input.threads);
-    std::vector<PairFigures> pairs = pairFigures(graph, shared, input.hits);
+    const view::PairFigures table = config.hits.empty() ? view::PairFigures{} : view::readPairFigures(config);
+    const TableFigures fromTable{&config, &table};
+    std::optional<view::SharedLetters> shared;
+    if (needsGraphShares(graph, fromTable)) shared = view::sharedLetters(graph, input.threads);
+    std::vector<PairFigures> pairs = pairFigures(graph, shared ? &*shared : nullptr, input.hits, fromTable);
 
     // Blocks come sorted by species a, then b's are mixed by position: each
     // pair's gathered in pair order, stably.
@@ -178,12 +261,19 @@ string reportHtml(const ReportInput& input) {
         pairs[p].blocks = static_cast<int64_t>(pairStart[p + 1] - pairStart[p]);
     }
 
-    std::vector<std::vector<double>> distance(n, std::vector<double>(n, 0));
-    for (const PairFigures& pair : pairs) {
-        distance[static_cast<size_t>(pair.a)][static_cast<size_t>(pair.b)] = pairDistance(pair);
-        distance[static_cast<size_t>(pair.b)][static_cast<size_t>(pair.a)] = pairDistance(pair);
+    // The tree of trelvik-view tree when the run has identities, else one of the shares.
+    const bool byIdentity = table.present && sameSpecies(graph, config);
+    GenomeTree tree;
+    if (byIdentity) {
+        tree = midpointRooted(view::neighbourJoining(view::identityDistances(config, table)));
+    } else {
+        std::vector<std::vector<double>> distance(n, std::vector<double>(n, 0));
+        for (const PairFigures& pair : pairs) {
+            distance[static_cast<size_t>(pair.a)][static_cast<size_t>(pair.b)] = pairDistance(pair);
+            distance[static_cast<size_t>(pair.b)][static_cast<size_t>(pair.a)] = pairDistance(pair);
+        }
+        tree = averageLinkageTree(distance);
     }
-    const GenomeTree tree = averageLinkageTree(distance);
 
     std::vector<string> segments(pairs.size()), packedBlockText(pairs.size());
     runTasks(pairs.size(), taskThreads(pairs.size(), input.threads), [&](size_t p) {
@@ -195,6 +285,7 @@ string reportHtml(const ReportInput& input) {
     const string folder = fs::path(input.reportFile).parent_path().string();
     std::vector<string> runFiles{config.configFile, config.hub, config.hce};
     for (const view::ConfiguredSpecies& species : config.species) runFiles.push_back(species.sequenceFile);
+    if (table.present) runFiles.push_back(table.table);
     const std::vector<FolderFile> files = folderFiles(folder, input.reportFile, runFiles);
 
     Json json;
@@ -208,6 +299,19 @@ string reportHtml(const ReportInput& input) {
     json.key("joinGap").number(kJoinGap);
     json.key("distinct").number(graph.distinct ? 1 : 0);
     json.key("hasHits").number(input.hits != nullptr ? 1 : 0);
+    // How the pairs with a row in the pairs table were aligned.
+    json.key("pairsTable").text(table.present ? fs::path(table.table).filename().string() : "");
+    std::vector<std::pair<string, size_t>> versions, options;
+    for (size_t p = 0; p < pairs.size(); ++p) {
+        if (!pairs[p].row) continue;
+        const pairs::PairRecord& row = table.rows[*pairs[p].row];
+        versions.emplace_back(row.minimap2Version, p);
+        options.emplace_back(alignmentOptions(row), p);
+    }
+    json.key("minimap2");
+    distinctValues(json, versions);
+    json.key("options");
+    distinctValues(json, options);
     json.key("species").open('[');
     for (size_t s = 0; s < n; ++s) {
         const view::ViewSpecies& species = graph.species[s];
@@ -238,15 +342,18 @@ string reportHtml(const ReportInput& input) {
         json.raw(",").number(pair.hits).raw(",").number(pair.edges).raw(",").number(pair.blocks).close(']');
     }
     json.close(']');
+    // The tree: its leaves top to bottom, each node's distance from the
+    // root (leaves first), and the joins, children before their parents.
     json.key("tree").open('{');
+    json.key("method").text(byIdentity ? "nj" : "upgma");
     json.key("order").open('[');
     for (int32_t leaf : tree.leafOrder) json.comma().number(leaf);
     json.close(']');
+    json.key("depth").open('[');
+    for (double depth : tree.depth) json.comma().raw(sixDecimals(depth));
+    json.close(']');
     json.key("joins").open('[');
-    for (size_t k = 0; k < tree.children.size(); ++k) {
-        json.comma().open('[').number(tree.children[k].first).raw(",").number(tree.children[k].second).raw(",");
-        json.fraction(tree.height[k]).close(']');
-    }
+    for (const auto& [l, r] : tree.children) json.comma().open('[').number(l).raw(",").number(r).close(']');
     json.close(']').close('}');
     json.key("segments").open('[');
     for (const string& text : segments) json.comma().text(text);

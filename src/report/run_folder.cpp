@@ -52,6 +52,15 @@ std::string readBy(const std::string& path) {
         if (name == "manifest.txt") return "the dump's manifest (files, sizes, checksums): trelvik -u and trelvik-view check the dump by it";
         return "the graph as text (the dump): trelvik -u rebuilds from it, trelvik-view reads it";
     }
+    if (plain == "pairs.tsv")
+        return "each pair's identity and aligned shares (trelvik-view pairs): spreadsheets, R, pandas, awk";
+    if (plain == "tree.nwk")
+        return "the genomes' neighbour-joining tree on 1 - identity (trelvik-view tree): FigTree, iTOL, ete3, ape";
+    if (plain.find(".pairs.shard-") != std::string::npos)
+        return "a shard's pairs table: trelvik-align without --shard takes it into the pairs table";
+    if (endsWith(plain, ".pairs.tsv"))
+        return "trelvik-align's pairs table (how each hits file was made, each pair's identity): trelvik-align "
+               "reruns by it; trelvik-view pairs, tree, summary and report read it";
     if (name.starts_with("hce_counts")) return "hits and edges counted per species pair: trelvik-view summary and plot heatmap";
     if (name.starts_with("trvk_log")) return "the trelvik run's log (progress lines and measurements): any text viewer";
     if (name.starts_with("trvk_err")) return "the trelvik run's warnings and errors: any text viewer";

@@ -31,13 +31,18 @@ std::string length(double value) {
 
 }  // namespace
 
-std::string neighbourJoiningNewick(const std::vector<std::string>& names,
-                                   const std::vector<std::vector<double>>& distance) {
-    std::vector<std::string> tree;  // the subtree of each active node
-    for (const std::string& name : names) tree.push_back(label(name));
+NeighbourJoiningTree neighbourJoining(const std::vector<std::vector<double>>& distance) {
+    NeighbourJoiningTree tree;
+    tree.leaves = distance.size();
+    std::vector<int32_t> node;  // the tree node of each active row
+    for (size_t i = 0; i < distance.size(); ++i) node.push_back(static_cast<int32_t>(i));
+    auto join = [&](std::vector<std::pair<int32_t, double>> children) {
+        tree.joins.push_back(std::move(children));
+        return static_cast<int32_t>(tree.leaves + tree.joins.size() - 1);
+    };
     std::vector<std::vector<double>> d = distance;
-    while (tree.size() > 3) {
-        const size_t n = tree.size();
+    while (node.size() > 3) {
+        const size_t n = node.size();
         std::vector<double> sum(n, 0.0);
         for (size_t i = 0; i < n; ++i)
             for (size_t j = 0; j < n; ++j) sum[i] += d[i][j];
@@ -58,27 +63,42 @@ std::string neighbourJoiningNewick(const std::vector<std::string>& names,
         double toI = dij / 2 + (sum[bestI] - sum[bestJ]) / (2.0 * static_cast<double>(n - 2));
         toI = std::clamp(toI, 0.0, std::max(0.0, dij));
         const double toJ = std::max(0.0, dij - toI);
-        tree[bestI] = "(" + tree[bestI] + ":" + length(toI) + "," + tree[bestJ] + ":" + length(toJ) + ")";
+        node[bestI] = join({{node[bestI], toI}, {node[bestJ], toJ}});
         for (size_t k = 0; k < n; ++k) {
             if (k == bestI || k == bestJ) continue;
             d[bestI][k] = d[k][bestI] = (d[bestI][k] + d[bestJ][k] - dij) / 2;
         }
         d[bestI][bestI] = 0.0;
-        tree.erase(tree.begin() + static_cast<std::ptrdiff_t>(bestJ));
+        node.erase(node.begin() + static_cast<std::ptrdiff_t>(bestJ));
         d.erase(d.begin() + static_cast<std::ptrdiff_t>(bestJ));
         for (auto& row : d) row.erase(row.begin() + static_cast<std::ptrdiff_t>(bestJ));
     }
-    if (tree.empty()) return ";\n";
-    if (tree.size() == 1) return tree[0] + ";\n";
-    if (tree.size() == 2) {
-        const std::string half = length(d[0][1] / 2);
-        return "(" + tree[0] + ":" + half + "," + tree[1] + ":" + half + ");\n";
+    if (node.size() == 2) {
+        const double half = std::max(0.0, d[0][1] / 2);
+        join({{node[0], half}, {node[1], half}});
+    } else if (node.size() == 3) {
+        join({{node[0], std::max(0.0, (d[0][1] + d[0][2] - d[1][2]) / 2)},
+              {node[1], std::max(0.0, (d[0][1] + d[1][2] - d[0][2]) / 2)},
+              {node[2], std::max(0.0, (d[0][2] + d[1][2] - d[0][1]) / 2)}});
     }
-    const double a = (d[0][1] + d[0][2] - d[1][2]) / 2;
-    const double b = (d[0][1] + d[1][2] - d[0][2]) / 2;
-    const double c = (d[0][2] + d[1][2] - d[0][1]) / 2;
-    return "(" + tree[0] + ":" + length(a) + "," + tree[1] + ":" + length(b) + "," + tree[2] + ":" + length(c) +
-           ");\n";
+    return tree;
+}
+
+std::string neighbourJoiningNewick(const std::vector<std::string>& names,
+                                   const std::vector<std::vector<double>>& distance) {
+    const NeighbourJoiningTree tree = neighbourJoining(distance);
+    if (tree.leaves == 0) return ";\n";
+    std::vector<std::string> text;  // per node, its subtree
+    for (const std::string& name : names) text.push_back(label(name));
+    for (const auto& children : tree.joins) {
+        std::string joined = "(";
+        for (const auto& [child, branch] : children) {
+            if (joined.size() > 1) joined += ',';
+            joined += text[static_cast<size_t>(child)] + ":" + length(branch);
+        }
+        text.push_back(joined + ")");
+    }
+    return text.back() + ";\n";
 }
 
 }  // namespace trelvik::view

@@ -51,12 +51,15 @@ PairFigures readPairFigures(const RunConfig& config) {
             // The pair as aligned, or aligned in the other order before.
             if (auto it = byPair.find({first, second}); it != byPair.end()) {
                 figure = {a, b, true, it->second->identity(), it->second->share1(), it->second->share2()};
+                figure.row = static_cast<size_t>(it->second - rows.data());
             } else if (auto back = byPair.find({second, first}); back != byPair.end()) {
                 figure = {a, b, true, back->second->identity(), back->second->share2(), back->second->share1()};
+                figure.row = static_cast<size_t>(back->second - rows.data());
             }
             figures.pairs.push_back(figure);
         }
     }
+    figures.rows = std::move(rows);
     return figures;
 }
 
@@ -71,17 +74,20 @@ void writePairFigures(const RunConfig& config, const PairFigures& figures, std::
     }
 }
 
-size_t writeIdentityTree(const RunConfig& config, const PairFigures& figures, std::ostream& out) {
+std::vector<std::vector<double>> identityDistances(const RunConfig& config, const PairFigures& figures) {
     const size_t n = config.species.size();
+    std::vector<std::vector<double>> distance(n, std::vector<double>(n, 0.0));
+    for (const PairFigure& p : figures.pairs)
+        distance[p.first][p.second] = distance[p.second][p.first] = p.known ? 1.0 - p.identity : 1.0;
+    return distance;
+}
+
+size_t writeIdentityTree(const RunConfig& config, const PairFigures& figures, std::ostream& out) {
     std::vector<std::string> names;
     for (const ConfiguredSpecies& s : config.species) names.push_back(s.organismId);
-    std::vector<std::vector<double>> distance(n, std::vector<double>(n, 0.0));
     size_t unknown = 0;
-    for (const PairFigure& p : figures.pairs) {
-        unknown += p.known ? 0 : 1;
-        distance[p.first][p.second] = distance[p.second][p.first] = p.known ? 1.0 - p.identity : 1.0;
-    }
-    out << neighbourJoiningNewick(names, distance);
+    for (const PairFigure& p : figures.pairs) unknown += p.known ? 0 : 1;
+    out << neighbourJoiningNewick(names, identityDistances(config, figures));
     return unknown;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "pairs/pair_table.h"
 #include "view/run_files.h"
 
 namespace trelvik::view {
@@ -19,12 +20,14 @@ struct PairFigure {
     double identity = 0.0;  // identical letters over aligned columns of the pair's hits
     double share1 = 0.0;    // aligned share of the first species' genome
     double share2 = 0.0;
+    size_t row = 0;  // its row in PairFigures::rows, when known
 };
 
 struct PairFigures {
     std::string table;  // the pairs table's path
     bool present = false;  // false: no table there
     std::vector<PairFigure> pairs;  // every pair of two configured species, in order
+    std::vector<pairs::PairRecord> rows;  // the table as read
 };
 
 // Reads the table of the configuration's hits list; InputError for a file
@@ -36,8 +39,12 @@ PairFigures readPairFigures(const RunConfig& config);
 // under a '#' heading naming the columns.
 void writePairFigures(const RunConfig& config, const PairFigures& figures, std::ostream& out);
 
-// The neighbour-joining tree of the species on 1 - identity, a pair without
-// a row or without hits at distance 1. Returns the pairs without a row.
+// The distances the tree is built on: 1 - identity, a pair without a row or
+// without hits at distance 1; one row per configured species.
+std::vector<std::vector<double>> identityDistances(const RunConfig& config, const PairFigures& figures);
+
+// The neighbour-joining tree of the species on those distances. Returns the
+// pairs without a row.
 size_t writeIdentityTree(const RunConfig& config, const PairFigures& figures, std::ostream& out);
 
 // The summary's table: identity and shares in per cent.

@@ -1,7 +1,9 @@
 // Opens a report.html from the disk in Debian's chromium as a person would:
 // every view drawn with no console error and no request leaving the file,
-// a box dragged on the dot plot, a block clicked; screenshots of each view.
-// Usage: node report_check.mjs REPORT.html SCREENSHOT_FOLDER [--time-only]
+// a box dragged on the dot plot, a block clicked, the matrix shaded both
+// ways; screenshots of each view. --no-table: a report of a run without
+// trelvik-align's pairs table, whose matrix has no identities.
+// Usage: node report_check.mjs REPORT.html SCREENSHOT_FOLDER [--time-only | --no-table]
 import { chromium } from "playwright-core";
 import { execFileSync } from "node:child_process";
 import { mkdirSync } from "node:fs";
@@ -10,7 +12,7 @@ import { pathToFileURL } from "node:url";
 
 const [report, shots, mode] = process.argv.slice(2);
 if (!report || !shots) {
-  console.error("usage: node report_check.mjs REPORT.html SCREENSHOT_FOLDER [--time-only]");
+  console.error("usage: node report_check.mjs REPORT.html SCREENSHOT_FOLDER [--time-only | --no-table]");
   process.exit(2);
 }
 const problems = [];
@@ -71,6 +73,7 @@ if (mode === "--time-only") {
 const shot = (name) => page.screenshot({ path: path.join(shots, name + ".png"), fullPage: true });
 const rows = await page.locator("#species-table tbody tr").count();
 check(rows >= 2, `overview lists ${rows} species`);
+const made = await page.textContent("#made-lines");
 await shot("overview");
 
 await page.click("#tabs button[data-view=matrix]");
@@ -78,11 +81,64 @@ const cells = await page.getAttribute("#matrix", "data-cells");
 check(cells === String(rows * rows), `matrix draws ${cells} cells for ${rows} species`);
 const matrix = await page.locator("#matrix").boundingBox();
 const [left, top, cell] = (await page.getAttribute("#matrix", "data-layout")).split(" ").map(Number);
+// The colour of the cell in row r, column c, as drawn.
+const cellColour = (r, c) => page.evaluate(([x, y]) => {
+  const canvas = document.getElementById("matrix"), ratio = canvas.width / canvas.getBoundingClientRect().width;
+  // Read through a copy, so that the page's canvas is never read back.
+  const copy = document.createElement("canvas");
+  copy.width = copy.height = 1;
+  const g = copy.getContext("2d", { willReadFrequently: true });
+  g.drawImage(canvas, Math.round(x * ratio), Math.round(y * ratio), 1, 1, 0, 0, 1, 1);
+  return Array.from(g.getImageData(0, 0, 1, 1).data).join(",");
+}, [left + (c + 0.2) * cell, top + (r + 0.2) * cell]);
+const identityInput = page.locator("#identity-choice input");
+const note = () => page.textContent("#matrix-note");
+if (mode === "--no-table") {
+  // Without identities: shaded by share, the switch off, the page saying why.
+  check(await identityInput.isDisabled(), "the identity switch is on without a pairs table");
+  check((await page.getAttribute("#matrix", "data-shade")) === "share", "not shaded by aligned share without identities");
+  check(/average linkage \(UPGMA\) on 1 \u2212 aligned share, since the run has no pairs table/.test(await note()),
+    `the matrix does not say that its tree falls back on the shares: ${await note()}`);
+  check(/not known/.test(made), `the overview claims minimap2's version without a pairs table: ${made}`);
+  await page.mouse.move(matrix.x + left + (rows - 0.5) * cell, matrix.y + top + 0.5 * cell);
+  check(/identity not known/.test(await page.textContent("#tip")), "a cell's figures give an identity without a pairs table");
+  await shot("matrix-no-table");
+  await browser.close();
+  if (problems.length) { console.error(problems.join("\n")); process.exit(1); }
+  console.log("the matrix without a pairs table drawn; screenshots in " + shots);
+  process.exit(0);
+}
+// With trelvik-align's pairs table: minimap2's version and the options in
+// the overview, shaded by identity first, the tree of trelvik-view tree.
+check(/minimap2: \S+/.test(made) && /Alignment options: minimap2 .*-x /.test(made), `the overview names no minimap2 or options: ${made}`);
+check(!(await identityInput.isDisabled()) && (await page.getAttribute("#matrix", "data-shade")) === "identity",
+  "the matrix is not shaded by identity at first");
+check(/neighbour-joining on 1 \u2212 identity.*midpoint/.test(await note()), `the matrix names no neighbour-joining tree: ${await note()}`);
+if (rows === 4) {
+  // The bundled genomes evolved along ((sima,simb),(simc,simd)); trelvik-view tree gives
+  // ((sima,simb),simc,simd), which its midpoint roots between the two pairs.
+  const leaves = await page.getAttribute("#matrix", "data-tree-order");
+  check(leaves === "sima,simb,simc,simd", `the tree's leaves in the order ${leaves}`);
+  const drawn = await page.getAttribute("#matrix", "data-tree");
+  check(drawn === "((sima,simb),(simc,simd))", `the tree drawn is ${drawn}, rooted at its midpoint ((sima,simb),(simc,simd))`);
+}
+// The switch changes the shading: identities span other values than shares.
+const byIdentity = [await cellColour(0, 1), await cellColour(0, rows - 1)];
+await page.check("input[name=shade][value=share]");
+check((await page.getAttribute("#matrix", "data-shade")) === "share", "the switch to aligned share does not take");
+const byShare = [await cellColour(0, 1), await cellColour(0, rows - 1)];
+check(byShare.join() !== byIdentity.join(), `the shading stays ${byShare.join(" ")} when switched to aligned share`);
+check(/^Aligned share/.test(await note()), "the note does not follow the switch");
+await shot("matrix-share");
+await page.check("input[name=shade][value=identity]");
+check([await cellColour(0, 1), await cellColour(0, rows - 1)].join() === byIdentity.join(), "switched back, the shading differs");
 // Pointing at the last cell of the first row shows its figures.
 const cellX = matrix.x + left + (rows - 0.5) * cell, cellY = matrix.y + top + 0.5 * cell;
 await page.mouse.move(cellX, cellY);
 check(await page.isVisible("#tip"), "no figures shown on pointing at a cell");
-check(/aligned share/.test(await page.textContent("#tip")), "the cell's figures name no aligned share");
+const tipText = await page.textContent("#tip");
+check(/aligned share/.test(tipText), "the cell's figures name no aligned share");
+check(/identity \d+\.\d\d %/.test(tipText), `the cell's figures give no identity: ${tipText}`);
 await shot("matrix");
 await page.mouse.click(cellX, cellY);
 check((await page.getAttribute("body", "data-view")) === "pair", "a click on a cell opens no pair");
@@ -156,6 +212,12 @@ await shot("synteny");
 await page.click("#tabs button[data-view=files]");
 const links = await page.locator("#files-table a").count();
 check(links >= 3, `only ${links} files linked`);
+// The identities' files, each with what reads it.
+const fileRows = await page.locator("#files-table tbody tr").allTextContents();
+for (const [name, reader] of [["hits.pairs.tsv", "trelvik-view pairs, tree, summary and report read it"],
+  ["pairs.tsv", "(trelvik-view pairs)"], ["tree.nwk", "(trelvik-view tree)"]]) {
+  check(fileRows.some((r) => r.includes(name) && r.includes(reader)), `the files view lists no ${name} with "${reader}"`);
+}
 await shot("files");
 
 await browser.close();

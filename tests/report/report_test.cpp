@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "../view/view_graph_fixture.h"
+#include "pairs/pair_table.h"
 #include "report/hit_segments.h"
 #include "report/packed_numbers.h"
 #include "report/pair_tree.h"
@@ -28,6 +29,31 @@ TEST(PairTree, JoinsTheClosestFirstAndListsTheirLeavesTogether) {
     // The smaller subtree first, whichever was joined first.
     EXPECT_EQ(averageLinkageTree({{0, 0.2, 0.6}, {0.2, 0, 0.6}, {0.6, 0.6, 0}}).leafOrder,
               (std::vector<int32_t>{2, 0, 1}));
+}
+
+TEST(PairTree, RootsTheNeighbourJoiningTreeHalfwayAlongItsLongestPath) {
+    // Along the tree a-u 2, b-u 3, u-v 3, c-v 4, v-w 2, d-w 2, e-w 1: the
+    // longest paths, b to c and b to d, are 10 long; b-c comes first, and its
+    // midpoint lies on u-v, 2 from u.
+    const std::vector<std::vector<double>> d = {
+        {0, 5, 9, 9, 8}, {5, 0, 10, 10, 9}, {9, 10, 0, 8, 7}, {9, 10, 8, 0, 3}, {8, 9, 7, 3, 0}};
+    const GenomeTree tree = midpointRooted(view::neighbourJoining(d));
+    ASSERT_EQ(tree.children.size(), 4u);
+    EXPECT_EQ(tree.leafOrder, (std::vector<int32_t>{0, 1, 2, 3, 4}));
+    const std::vector<double> leaves(tree.depth.begin(), tree.depth.begin() + 5);
+    EXPECT_EQ(leaves, (std::vector<double>{4, 5, 5, 5, 4}));
+    EXPECT_EQ(tree.children.back(), (std::pair<int32_t, int32_t>{5, 7}));  // (a,b) and (c,(d,e))
+    EXPECT_DOUBLE_EQ(tree.depth.back(), 0);
+    // Two genomes: the root halfway between them; three: on the longest branch.
+    const GenomeTree two = midpointRooted(view::neighbourJoining({{0, 0.1}, {0.1, 0}}));
+    EXPECT_EQ(two.children, (std::vector<std::pair<int32_t, int32_t>>{{0, 1}}));
+    EXPECT_DOUBLE_EQ(two.depth[0], 0.05);
+    EXPECT_DOUBLE_EQ(two.depth[1], 0.05);
+    const GenomeTree three = midpointRooted(view::neighbourJoining({{0, 0.3, 0.5}, {0.3, 0, 0.4}, {0.5, 0.4, 0}}));
+    EXPECT_EQ(three.leafOrder, (std::vector<int32_t>{0, 1, 2}));
+    EXPECT_NEAR(three.depth[0], 0.25, 1e-12);
+    EXPECT_NEAR(three.depth[2], 0.25, 1e-12);
+    EXPECT_EQ(midpointRooted(view::neighbourJoining({{0}})).leafOrder, (std::vector<int32_t>{0}));
 }
 
 TEST(PackedNumbers, WritesLeb128BytesAsBase64) {
@@ -119,6 +145,75 @@ TEST(Report, HoldsItsDataWhereNoNameCanEndTheScript) {
     EXPECT_NE(page.find("function pairData"), std::string::npos);
     EXPECT_NE(page.find("\"pairs\":[[0,1,"), std::string::npos);
     EXPECT_NE(page.find("\"config.ini\",") , std::string::npos) << "the configuration is linked";
+}
+
+// The page's data, between its script element's tags.
+std::string pageData(const std::string& page) {
+    const std::string open = "id=\"report-data\">";
+    const size_t from = page.find(open) + open.size();
+    return page.substr(from, page.find("</script>", from) - from);
+}
+
+TEST(Report, TakesIdentitiesSharesAndHowThePairsWereAlignedFromThePairsTable) {
+    testing::TempDir dir;
+    const std::string configFile = (dir.path() / "config.ini").string();
+    std::ofstream(configFile) << "[species]\n";
+    const view::ViewGraph graph = view::testing::smallGraph();  // hsa (1,500 letters), mmu (800)
+    view::RunConfig config;
+    config.configFile = configFile;
+    config.hits = (dir.path() / "hits.lst").string();
+    config.species = {{1, "hsa", "Homo_sapiens", "hsa.fa"}, {2, "mmu", "Mus_musculus", "mmu.fa"}};
+    ReportInput input;
+    input.graph = &graph;
+    input.config = &config;
+    input.reportFile = (dir.path() / "report.html").string();
+
+    const std::string without = pageData(reportHtml(input));
+    EXPECT_NE(without.find("\"pairsTable\":\"\""), std::string::npos);
+    EXPECT_NE(without.find("\"method\":\"upgma\""), std::string::npos);
+    EXPECT_NE(without.find("\"minimap2\":[]"), std::string::npos);
+
+    // Aligned the other way round: mmu as side 1.
+    pairs::PairRecord row;
+    row.hitsFile = "mmu_hsa.hits";
+    row.organism1 = "mmu";
+    row.organism2 = "hsa";
+    row.letters1 = 800;
+    row.aligned1 = 400;
+    row.letters2 = 1500;
+    row.aligned2 = 1500;
+    row.primaryIdentical = 9;
+    row.primaryColumns = 10;
+    row.minimap2Version = "2.24-r1122";
+    row.minimap2Options = {"-c", "-x", "asm20"};
+    row.maxBlock = 5000;
+    row.maxIndel = 30;
+    row.minLength = 60;
+    row.minIdentity = "0.7";
+    std::string error;
+    ASSERT_TRUE(pairs::writePairTable(pairs::pairTablePath(config.hits), {row}, error)) << error;
+    const std::string with = pageData(reportHtml(input));
+    // hsa all aligned, mmu half; the share the smaller count over the smaller genome.
+    EXPECT_NE(with.find("\"pairs\":[[0,1,1.0000,0.5000,0.5000,0.9000,"), std::string::npos) << with;
+    EXPECT_NE(with.find("\"pairsTable\":\"hits.pairs.tsv\""), std::string::npos);
+    EXPECT_NE(with.find("\"method\":\"nj\""), std::string::npos);
+    EXPECT_NE(with.find("\"minimap2\":[[\"2.24-r1122\",1,[0]]]"), std::string::npos) << with;
+    EXPECT_NE(with.find("\"options\":[[\"minimap2 -c -x asm20; trelvik-align --max-block 5000 --max-indel 30 "
+                        "--min-length 60 --min-identity 0.7\",1,[0]]]"),
+              std::string::npos)
+        << with;
+    EXPECT_NE(with.find("\"hits.pairs.tsv\","), std::string::npos) << "the pairs table is linked";
+}
+
+TEST(FolderFiles, SaysWhatReadsTheIdentitiesFiles) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"pairs.tsv", "(trelvik-view pairs)"},
+        {"tree.nwk", "(trelvik-view tree)"},
+        {"hits/hits.pairs.tsv", "trelvik-view pairs, tree, summary and report read it"},
+        {"hits/hits.pairs.shard-1-of-2.tsv", "trelvik-align without --shard"},
+        {"blocks.tsv", "a tab-separated table"},
+    };
+    for (const auto& [path, says] : cases) EXPECT_NE(readBy(path).find(says), std::string::npos) << path;
 }
 
 TEST(FolderFiles, ListsWhatLiesBesideTheReportAndCountsTheRestOfALargeFolder) {

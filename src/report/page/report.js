@@ -9,6 +9,7 @@
 
   // ---- Numbers and names ----
   const grouped = (v) => Math.round(v).toString().replace(/\B(?=(\d{3})+(?!\d))/g, ",");
+  const pct2 = (v) => (v <= 0 ? "0 %" : (Math.round(v * 10000) / 100).toFixed(2) + " %");
   const pct = (v) => (v <= 0 ? "0 %" : v < 0.001 ? "<0.1 %" : (Math.round(v * 1000) / 10).toFixed(1) + " %");
   function length(bases) {
     if (bases >= 1e6) return (bases / 1e6).toFixed(bases >= 1e7 ? 1 : 2) + " Mb";
@@ -227,6 +228,31 @@
     el("run-line").textContent = "Programs: trelvik, trelvik-align and trelvik-view " + D.version +
       " (one version for all). Strands kept apart: " + (D.distinct ? "yes" : "no") + ". Hit counts: " +
       (D.hasHits ? "from the HCE counts file" : "none written by the run") + ".";
+    // How the pairs were aligned, from the pairs table: one line when all agree.
+    const made = el("made-lines");
+    const rowed = D.minimap2.reduce((t, v) => t + v[1], 0);
+    function madeLines(what, values) {
+      const pairName = (k) => S[D.pairs[k][0]].id + " \u00d7 " + S[D.pairs[k][1]].id;
+      if (values.length === 1) {
+        made.appendChild(make("li", {}, what + ": " + (values[0][0] || "none") + (rowed === D.pairs.length && rowed > 1 ? " (every pair)" : "")));
+        return;
+      }
+      const li = make("li", {}, what + ", " + values.length + " different:");
+      const sub = make("ul");
+      for (const [value, count, some] of values)
+        sub.appendChild(make("li", {}, (value || "none") + " \u2014 " + grouped(count) + (count === 1 ? " pair: " : " pairs: ") +
+          some.map(pairName).join(", ") + (count > some.length ? ", \u2026" : "")));
+      li.appendChild(sub);
+      made.appendChild(li);
+    }
+    if (!D.pairsTable) {
+      made.appendChild(make("li", {}, "minimap2 and the alignment options: not known, the run has no pairs table of trelvik-align beside its hits list."));
+    } else {
+      if (rowed > 0) { madeLines("minimap2", D.minimap2); madeLines("Alignment options", D.options); }
+      if (rowed < D.pairs.length)
+        made.appendChild(make("li", {}, grouped(D.pairs.length - rowed) + " of " + grouped(D.pairs.length) +
+          " pairs have no row in the pairs table " + D.pairsTable + ": no identity."));
+    }
     el("config-name").textContent = "Configuration file " + D.config;
     el("config-text").textContent = D.configText;
   })();
@@ -237,18 +263,21 @@
     const order = D.tree.order.length === n ? D.tree.order : S.map((_, i) => i);
     const rowOf = new Array(n);
     order.forEach((s, r) => (rowOf[s] = r));
-    let mode = "share", layout = null;
-    if (!hasIdentity) {
-      const choice = el("identity-choice");
+    let mode = hasIdentity ? "identity" : "share", layout = null;
+    const choice = el("identity-choice");
+    if (hasIdentity) {
+      choice.querySelector("input").checked = true;
+    } else {
       choice.querySelector("input").disabled = true;
-      choice.title = "No identities in this run: the pairs table gives them once written";
+      choice.title = "No identities in this run: trelvik-align's pairs table gives them";
       choice.style.color = "#999";
     }
     for (const input of document.querySelectorAll("input[name=shade]"))
-      input.addEventListener("change", () => { mode = input.value; draw(); });
+      input.addEventListener("change", () => { mode = input.value; note(); draw(); });
     // Shades span the values the pairs take, so that close genomes still differ.
     function scale() {
-      const values = D.pairs.map(valueOf).filter((v) => v !== null);
+      // Pairs with nothing aligned are grey, outside the scale.
+      const values = D.pairs.map(valueOf).filter((v) => v !== null && v > 0);
       if (values.length === 0) return [0, 1];
       const lo = Math.min(...values), hi = Math.max(...values);
       return hi - lo < 0.002 ? [Math.max(0, hi - 0.01), Math.max(hi, 0.01)] : [lo, hi];
@@ -262,7 +291,7 @@
       g0.font = font + "px DejaVu Sans, Arial, sans-serif";
       let widest = 0;
       for (const sp of S) widest = Math.max(widest, g0.measureText(sp.id.length > 24 ? sp.id.slice(0, 23) + "\u2026" : sp.id).width);
-      const treeW = n > 2 ? Math.min(220, 60 + 2 * n) : 40;
+      const treeW = n > 2 ? Math.min(220, 110 + n) : 40;
       // Column labels slanted while they have room side by side, upright in narrow cells.
       const upright = cell < 16;
       const left = treeW + widest + 10, top = widest * (upright ? 1 : 0.75) + 16;
@@ -314,23 +343,45 @@
         g.fillText(short(order[r]), 0, 0);
         g.restore();
       }
-      // The tree at the left, leaves at their rows.
-      const joins = D.tree.joins;
-      if (joins.length > 0) {
-        const maxH = Math.max(...joins.map((j) => j[2]), 1e-9);
-        const x = new Array(n + joins.length), y = new Array(n + joins.length);
+      // The tree at the left, leaves at their rows, each node as far from
+      // the root as its branches take it; a leaf short of the labels is
+      // dotted to them.
+      const joins = D.tree.joins, depth = D.tree.depth;
+      if (joins.length > 0 && depth.length === n + joins.length) {
+        const deepest = Math.max(...depth.slice(0, n), 1e-9);
         const treeRight = left - widest - 10, treeLeft = 8;
-        for (let s = 0; s < n; s++) { x[s] = treeRight; y[s] = top + (rowOf[s] + 0.5) * cell; }
+        const x = depth.map((d) => treeLeft + (treeRight - treeLeft) * (d / deepest)), y = new Array(n + joins.length);
+        for (let s = 0; s < n; s++) y[s] = top + (rowOf[s] + 0.5) * cell;
         g.strokeStyle = "#555"; g.lineWidth = 1;
-        joins.forEach(([l, r, h], k) => {
+        joins.forEach(([l, r], k) => {
           const at = n + k;
-          x[at] = treeRight - (treeRight - treeLeft) * (h / maxH);
           y[at] = (y[l] + y[r]) / 2;
           g.beginPath();
           g.moveTo(x[l], y[l]); g.lineTo(x[at], y[l]); g.lineTo(x[at], y[r]); g.lineTo(x[r], y[r]);
           g.stroke();
         });
+        g.strokeStyle = "#aaa"; g.setLineDash([2, 3]);
+        for (let s = 0; s < n; s++) {
+          if (x[s] >= treeRight - 2) continue;
+          g.beginPath(); g.moveTo(x[s] + 2, y[s]); g.lineTo(treeRight, y[s]); g.stroke();
+        }
+        g.setLineDash([]);
+        // A scale bar in the distance's own units, above the tree.
+        const step = niceDistance(deepest / 3), barW = (treeRight - treeLeft) * (step / deepest);
+        if (top >= 24 && barW >= 8) {
+          g.strokeStyle = "#333"; g.fillStyle = "#333";
+          g.beginPath(); g.moveTo(treeLeft, top - 10); g.lineTo(treeLeft + barW, top - 10); g.stroke();
+          g.textAlign = "left"; g.textBaseline = "bottom";
+          g.font = "10px DejaVu Sans, Arial, sans-serif";
+          g.fillText(String(step), treeLeft, top - 13);
+          g.font = font + "px DejaVu Sans, Arial, sans-serif";
+        }
       }
+      canvas.dataset.treeOrder = order.map((s) => S[s].id).join(",");
+      const clade = S.map((sp) => sp.id);
+      for (const [l, r] of joins) clade.push("(" + clade[l] + "," + clade[r] + ")");
+      canvas.dataset.tree = clade[clade.length - 1];
+      canvas.dataset.shade = mode;
       canvas.dataset.cells = String(n * n);
       canvas.dataset.layout = [left, top, cell].join(" ");
       canvas.dataset.drawMs = String(Math.round(performance.now() - began));
@@ -346,10 +397,26 @@
       box.appendChild(c);
       box.appendChild(make("span", {}, pct(hi)));
     }
-    el("matrix-note").textContent = (mode === "share" ? "" : "") +
-      "Aligned share: the letters of each genome covered by the pair's hits (each once), the smaller count over the smaller genome's length. " +
-      "Rows and columns follow the tree at the left (average linkage on 1 \u2212 " + (hasIdentity ? "identity" : "aligned share") +
-      "). Point at a cell for its figures; click it to open the pair.";
+    // Round steps of a distance for the tree's scale bar.
+    function niceDistance(v) {
+      if (!(v > 0)) return 1;
+      const mag = Math.pow(10, Math.floor(Math.log10(v)));
+      for (const f of [5, 2, 1]) if (f * mag <= v) return +(f * mag).toPrecision(1);
+      return +mag.toPrecision(1);
+    }
+    function note() {
+      const what = mode === "identity"
+        ? "Identity: identical letters over the aligned columns of the pair's hits of primary alignments, from trelvik-align's pairs table (" + D.pairsTable + ", as trelvik-view pairs gives it). "
+        : D.pairsTable
+          ? "Aligned share: the letters of each genome inside the pair's alignments (from the pairs table " + D.pairsTable + "), the smaller count over the smaller genome's length. "
+          : "Aligned share: the letters of each genome covered by the pair's hits (each once), the smaller count over the smaller genome's length. ";
+      const tree = D.tree.method === "nj"
+        ? "Rows and columns follow the tree at the left: neighbour-joining on 1 \u2212 identity, the tree of trelvik-view tree (tree.nwk), rooted at the midpoint of the longest path between two genomes, branch lengths to scale. "
+        : "Rows and columns follow the tree at the left: average linkage (UPGMA) on 1 \u2212 " + (hasIdentity ? "identity" : "aligned share") +
+          (D.pairsTable ? ". " : ", since the run has no pairs table of trelvik-align, which gives the identities that the neighbour-joining tree of trelvik-view tree is built on. ");
+      el("matrix-note").textContent = what + tree + "Point at a cell for its figures; click it to open the pair.";
+    }
+    note();
     function cellAt(ev) {
       if (!layout) return null;
       const box = canvas.getBoundingClientRect();
@@ -366,8 +433,8 @@
       tip.textContent = "";
       tip.appendChild(make("b", {}, label(a) + " \u00d7 " + label(b)));
       const lines = [
+        "identity " + (p[5] === null ? "not known" : pct2(p[5])),
         "aligned share " + pct(p[4]) + " (" + label(a) + " " + pct(p[2]) + ", " + label(b) + " " + pct(p[3]) + ")",
-        "identity " + (p[5] === null ? "not known" : pct(p[5])),
         (p[6] >= 0 ? grouped(p[6]) + " hits, " : "") + grouped(p[7]) + " edges, " + grouped(p[8]) + " blocks",
         "click: dot plot and blocks"];
       for (const line of lines) { tip.appendChild(make("br")); tip.appendChild(document.createTextNode(line)); }
@@ -411,7 +478,7 @@
       if (xs === ys) { data = { segs: [], blocks: [] }; return; }
       const p = D.pairs[pairOf(xs, ys)];
       el("pair-figures").textContent = S[p[0]].id + " \u00d7 " + S[p[1]].id + ": aligned share " + pct(p[4]) + " (" +
-        S[p[0]].id + " " + pct(p[2]) + ", " + S[p[1]].id + " " + pct(p[3]) + "), identity " + (p[5] === null ? "not known" : pct(p[5])) +
+        S[p[0]].id + " " + pct(p[2]) + ", " + S[p[1]].id + " " + pct(p[3]) + "), identity " + (p[5] === null ? "not known" : pct2(p[5])) +
         ", " + (p[6] >= 0 ? grouped(p[6]) + " hits, " : "") + grouped(p[7]) + " edges, " + grouped(p[8]) + " blocks; " +
         "lines join hits on one diagonal up to " + length(D.joinGap) + " apart.";
       const raw = pairData(pairOf(xs, ys));
