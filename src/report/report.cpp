@@ -163,7 +163,7 @@ string packedBlocks(const view::ViewGraph& graph, const std::vector<view::Synten
 string alignmentOptions(const pairs::PairRecord& row) {
     static const std::set<string, std::less<>> notOptions{
         "hits_file", "organism1", "organism2", "genome1_file", "genome1_size", "genome1_xxh3", "genome2_file",
-        "genome2_size", "genome2_xxh3", "letters1", "letters2", "minimap2_version", "alignments", "hits",
+        "genome2_size", "genome2_xxh3", "letters1", "letters2", "aligner", "aligner_version", "alignments", "hits",
         "aligned1", "aligned2", "covered1", "covered2", "identical", "columns", "primary_identical",
         "primary_columns", "identity", "hits_size", "hits_xxh3"};
     auto fields = [](std::string_view line) {
@@ -182,18 +182,18 @@ string alignmentOptions(const pairs::PairRecord& row) {
     std::string_view values = std::string_view(table).substr(end + 1);
     if (values.ends_with('\n')) values.remove_suffix(1);
     const std::vector<std::string_view> names = fields(heading), cells = fields(values);
-    string minimap2, converter;
+    string aligner, converter;
     for (size_t k = 0; k < names.size() && k < cells.size(); ++k) {
         if (notOptions.contains(names[k])) continue;
-        if (names[k] == "minimap2_options") {
-            minimap2 = "minimap2 " + string(cells[k]);
+        if (names[k] == "aligner_options") {
+            aligner = row.aligner + " " + string(cells[k]);
             continue;
         }
         string option = "--" + string(names[k]);
         std::replace(option.begin(), option.end(), '_', '-');
         converter += (converter.empty() ? "trelvik-align " : " ") + option + " " + string(cells[k]);
     }
-    return minimap2 + (minimap2.empty() || converter.empty() ? "" : "; ") + converter;
+    return aligner + (aligner.empty() || converter.empty() ? "" : "; ") + converter;
 }
 
 // Each distinct value of the pairs: [value, pairs, [up to three pair indexes]].
@@ -305,10 +305,10 @@ string reportHtml(const ReportInput& input) {
     for (size_t p = 0; p < pairs.size(); ++p) {
         if (!pairs[p].row) continue;
         const pairs::PairRecord& row = table.rows[*pairs[p].row];
-        versions.emplace_back(row.minimap2Version, p);
+        versions.emplace_back(row.aligner + " " + row.alignerVersion, p);
         options.emplace_back(alignmentOptions(row), p);
     }
-    json.key("minimap2");
+    json.key("aligners");
     distinctValues(json, versions);
     json.key("options");
     distinctValues(json, options);

@@ -110,7 +110,7 @@ if (mode === "--no-table") {
 }
 // With trelvik-align's pairs table: minimap2's version and the options in
 // the overview, shaded by identity first, the tree of trelvik-view tree.
-check(/minimap2: \S+/.test(made) && /Alignment options: minimap2 .*-x /.test(made), `the overview names no minimap2 or options: ${made}`);
+check(/Aligner: minimap2 \S+/.test(made) && /Alignment options: minimap2 .*-x /.test(made), `the overview names no minimap2 or options: ${made}`);
 check(!(await identityInput.isDisabled()) && (await page.getAttribute("#matrix", "data-shade")) === "identity",
   "the matrix is not shaded by identity at first");
 check(/neighbour-joining on 1 \u2212 identity.*midpoint/.test(await note()), `the matrix names no neighbour-joining tree: ${await note()}`);

@@ -171,7 +171,7 @@ TEST(Report, TakesIdentitiesSharesAndHowThePairsWereAlignedFromThePairsTable) {
     const std::string without = pageData(reportHtml(input));
     EXPECT_NE(without.find("\"pairsTable\":\"\""), std::string::npos);
     EXPECT_NE(without.find("\"method\":\"upgma\""), std::string::npos);
-    EXPECT_NE(without.find("\"minimap2\":[]"), std::string::npos);
+    EXPECT_NE(without.find("\"aligners\":[]"), std::string::npos);
 
     // Aligned the other way round: mmu as side 1.
     pairs::PairRecord row;
@@ -184,8 +184,8 @@ TEST(Report, TakesIdentitiesSharesAndHowThePairsWereAlignedFromThePairsTable) {
     row.aligned2 = 1500;
     row.primaryIdentical = 9;
     row.primaryColumns = 10;
-    row.minimap2Version = "2.24-r1122";
-    row.minimap2Options = {"-c", "-x", "asm20"};
+    row.alignerVersion = "2.24-r1122";
+    row.alignerOptions = {"-c", "-x", "asm20"};
     row.maxBlock = 5000;
     row.maxIndel = 30;
     row.minLength = 60;
@@ -197,7 +197,7 @@ TEST(Report, TakesIdentitiesSharesAndHowThePairsWereAlignedFromThePairsTable) {
     EXPECT_NE(with.find("\"pairs\":[[0,1,1.0000,0.5000,0.5000,0.9000,"), std::string::npos) << with;
     EXPECT_NE(with.find("\"pairsTable\":\"hits.pairs.tsv\""), std::string::npos);
     EXPECT_NE(with.find("\"method\":\"nj\""), std::string::npos);
-    EXPECT_NE(with.find("\"minimap2\":[[\"2.24-r1122\",1,[0]]]"), std::string::npos) << with;
+    EXPECT_NE(with.find("\"aligners\":[[\"minimap2 2.24-r1122\",1,[0]]]"), std::string::npos) << with;
     EXPECT_NE(with.find("\"options\":[[\"minimap2 -c -x asm20; trelvik-align --max-block 5000 --max-indel 30 "
                         "--min-length 60 --min-identity 0.7\",1,[0]]]"),
               std::string::npos)

@@ -230,7 +230,7 @@
       (D.hasHits ? "from the HCE counts file" : "none written by the run") + ".";
     // How the pairs were aligned, from the pairs table: one line when all agree.
     const made = el("made-lines");
-    const rowed = D.minimap2.reduce((t, v) => t + v[1], 0);
+    const rowed = D.aligners.reduce((t, v) => t + v[1], 0);
     function madeLines(what, values) {
       const pairName = (k) => S[D.pairs[k][0]].id + " \u00d7 " + S[D.pairs[k][1]].id;
       if (values.length === 1) {
@@ -246,9 +246,9 @@
       made.appendChild(li);
     }
     if (!D.pairsTable) {
-      made.appendChild(make("li", {}, "minimap2 and the alignment options: not known, the run has no pairs table of trelvik-align beside its hits list."));
+      made.appendChild(make("li", {}, "The aligner and the alignment options: not known, the run has no pairs table of trelvik-align beside its hits list."));
     } else {
-      if (rowed > 0) { madeLines("minimap2", D.minimap2); madeLines("Alignment options", D.options); }
+      if (rowed > 0) { madeLines("Aligner", D.aligners); madeLines("Alignment options", D.options); }
       if (rowed < D.pairs.length)
         made.appendChild(make("li", {}, grouped(D.pairs.length - rowed) + " of " + grouped(D.pairs.length) +
           " pairs have no row in the pairs table " + D.pairsTable + ": no identity."));
