@@ -107,7 +107,7 @@ Track layTrack(const ViewSpecies& species, int32_t index, const std::vector<std:
         });
     }
     for (int32_t t : order) {
-        const bool reversed = places != nullptr && (*places)[static_cast<size_t>(t)].second;
+        const bool reversed = places != nullptr && turnsSequences(species) && (*places)[static_cast<size_t>(t)].second;
         track.reversedPieces += reversed;
         track.pieceOf[static_cast<size_t>(t)] = static_cast<int32_t>(track.pieces.size());
         track.pieces.push_back({t, reversed, 0, species.toplevels[static_cast<size_t>(t)].length});
@@ -187,7 +187,8 @@ string syntenyPlotSvg(const ViewGraph& graph, const SyntenyPlotOptions& options,
                  " aligned letters, gaps of up to " + groupedNumber(options.blocks.maxGap) + " letters bridged",
              12, "start", 0, "fill=\"#444444\"");
     string order = options.fileOrder ? "sequences in file order"
-                                     : "each genome's sequences ordered and oriented along the genome above";
+                                     : "each genome's sequences ordered along the genome above (an assembly's also "
+                                       "oriented)";
     bool anyReversed = false;
     for (const Track& track : tracks) anyReversed = anyReversed || track.reversedPieces > 0;
     if (anyReversed) order += string(" (") + kMinus + ": drawn reverse-complemented)";
@@ -261,13 +262,15 @@ string syntenyPlotSvg(const ViewGraph& graph, const SyntenyPlotOptions& options,
             const Track::Piece& piece = track.pieces[p];
             const double x = kLeft + piece.x, w = std::max(static_cast<double>(piece.length) * scale, 0.5);
             svg.rect(x, y, w, kBar, p % 2 == 0 ? "#5f5f5f" : "#8a8a8a");
-            const string name =
-                shortLabel(species.toplevels[static_cast<size_t>(piece.toplevel)].shownName(), 24) +
-                (piece.reversed ? string(" ") + kMinus : string());
-            const double textWidth = static_cast<double>(name.size()) * 6.0;
-            if (textWidth <= w + 8 && x - lastName > 6) {
+            // The accession alone when the words after it do not fit.
+            const ViewToplevel& sequence = species.toplevels[static_cast<size_t>(piece.toplevel)];
+            const string minus = piece.reversed ? string(" ") + kMinus : string();
+            string name = sequenceLabel(sequence, true) + minus;
+            if (textWidth(name, 10) > w + 8) name = sequenceLabel(sequence, false) + minus;
+            const double nameWidth = textWidth(name, 10);
+            if (nameWidth <= w + 8 && x - lastName > 6) {
                 svg.text(x, y - 4, name, 10);
-                lastName = x + textWidth;
+                lastName = x + nameWidth;
                 ++named;
             }
             // Ticks in the sequence's own coordinates, where it is long enough for two.
