@@ -185,6 +185,8 @@ string strandShade(size_t strand, int shade) {
 }
 
 const char* const kLaidEnd = "ticks along the sequences laid end to end";
+// The fewest pixels of a sequence that a name lying flat along x, or any other, is drawn for.
+constexpr double kFlatPixels = 12, kNamedPixels = 3;
 
 }  // namespace
 
@@ -421,16 +423,26 @@ string dotPlotSvg(const ViewGraph& graph, const DotPlotOptions& options) {
         if (flatNames && textWidth(name, 11, true) > w) name = pieceName(xSpecies, piece, false);
         return name;
     };
+    // Names on end, and those along y, go to sequences of a few pixels too,
+    // kept a line apart: every few contigs of an assembly are named.
+    // Flat when every sequence wide enough holds its name, and those are at
+    // least half of them.
     bool flat = true;
+    size_t wide = 0;
     double xNameWidth = 0, yNameWidth = 0;
     for (const Axis::Piece& piece : xAxis.pieces) {
         const double w = static_cast<double>(piece.end - piece.start) * xScale;
-        if (w < 12) continue;
+        if (w < kFlatPixels) continue;
+        ++wide;
         if (textWidth(xName(piece, w, true), 11, true) > w) flat = false;
-        xNameWidth = std::max(xNameWidth, textWidth(pieceName(xSpecies, piece, true), 11));
+    }
+    flat = flat && 2 * wide >= xAxis.pieces.size();
+    for (const Axis::Piece& piece : xAxis.pieces) {
+        if (static_cast<double>(piece.end - piece.start) * xScale >= (flat ? kFlatPixels : kNamedPixels))
+            xNameWidth = std::max(xNameWidth, textWidth(pieceName(xSpecies, piece, true), 11));
     }
     for (const Axis::Piece& piece : yAxis.pieces) {
-        if (static_cast<double>(piece.end - piece.start) * yScale >= 10)
+        if (static_cast<double>(piece.end - piece.start) * yScale >= kNamedPixels)
             yNameWidth = std::max(yNameWidth, textWidth(pieceName(ySpecies, piece, true), 11, true));
     }
     const double left = std::max(200.0, 62 + yNameWidth + 60), top = 92;
@@ -530,7 +542,7 @@ string dotPlotSvg(const ViewGraph& graph, const DotPlotOptions& options) {
             const double start = static_cast<double>(piece.offset) * xScale;
             const double w = static_cast<double>(piece.end - piece.start) * xScale;
             const double centre = start + w / 2;
-            if (w < 12 || centre - lastLabel < 13) continue;
+            if (w < (flat ? kFlatPixels : kNamedPixels) || centre - lastLabel < 13) continue;
             if (flat)
                 svg.text(left + centre, top + plotHeight + 36, xName(piece, w, true), 11, "middle", 0,
                          "font-weight=\"bold\"");
@@ -543,7 +555,7 @@ string dotPlotSvg(const ViewGraph& graph, const DotPlotOptions& options) {
         for (const Axis::Piece& piece : yAxis.pieces) {
             const double h = static_cast<double>(piece.end - piece.start) * yScale;
             const double centre = static_cast<double>(piece.offset) * yScale + h / 2;
-            if (h < 10 || centre - lastLabel < 13) continue;
+            if (h < kNamedPixels || centre - lastLabel < 13) continue;
             svg.text(left - 62, top + plotHeight - centre + 4, pieceName(ySpecies, piece, true), 11, "end", 0,
                      "font-weight=\"bold\"");
             lastLabel = centre;
