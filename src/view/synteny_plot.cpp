@@ -267,10 +267,11 @@ string syntenyPlotSvg(const ViewGraph& graph, const SyntenyPlotOptions& options,
             const string minus = piece.reversed ? string(" ") + kMinus : string();
             string name = sequenceLabel(sequence, true) + minus;
             if (textWidth(name, 10) > w + 8) name = sequenceLabel(sequence, false) + minus;
-            const double nameWidth = textWidth(name, 10);
-            if (nameWidth <= w + 8 && x - lastName > 6) {
-                svg.text(x, y - 4, name, 10);
-                lastName = x + nameWidth;
+            // Moved right past the name before when it still fits above its bar.
+            const double nameWidth = textWidth(name, 10), nameAt = std::max(x, lastName + 6);
+            if (nameAt + nameWidth <= x + w + 8) {
+                svg.text(nameAt, y - 4, name, 10);
+                lastName = nameAt + nameWidth;
                 ++named;
             }
             // Ticks in the sequence's own coordinates, where it is long enough for two.
@@ -282,10 +283,12 @@ string syntenyPlotSvg(const ViewGraph& graph, const SyntenyPlotOptions& options,
                 svg.text(tx, y + kBar + 14, TickFormat(step, largest)(at), 9, "middle", 0, "fill=\"#444444\"");
             }
         }
-        if (named < track.pieces.size() && track.pieces.size() > 1)
-            svg.text(kLeft + kPlotWidth, y - 4,
-                     groupedNumber(static_cast<int64_t>(track.pieces.size())) + " sequences, names where they fit",
-                     10, "end", 0, "fill=\"#666666\"");
+        // Beside the bar, not above it, where it would lie over names.
+        if (named < track.pieces.size() && track.pieces.size() > 1) {
+            svg.text(kLeft - 12, y + 39, groupedNumber(static_cast<int64_t>(track.pieces.size())) + " sequences", 10,
+                     "end", 0, "fill=\"#666666\"");
+            svg.text(kLeft - 12, y + 51, "names where they fit", 10, "end", 0, "fill=\"#666666\"");
+        }
     }
 
     const double legendY = height - 36;

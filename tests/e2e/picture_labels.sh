@@ -24,7 +24,8 @@ python3 "$boxes" "$WORK/check.svg" >"$WORK/check.txt" && fail "overlapping texts
   grep -q "'a rotated label' overlaps 'crossed'" "$WORK/check.txt" ||
   { cat "$WORK/check.txt" >&2; fail "the checker finds other overlaps than the two drawn"; }
 
-# 2. sima with NCBI's gi names, simb cut into contigs, some reverse-complemented.
+# 2. sima with NCBI's gi names, simb cut into contigs, some reverse-complemented;
+# simc a scaffold-level assembly: two chromosomes in contigs, then one whole.
 dir=$(genomes_copy labels)
 cd "$dir"
 python3 - <<'PY' || fail "cannot make the fragmented genomes"
@@ -57,8 +58,11 @@ for h, s in read("simb.fa.gz"):
 assert 140 <= len(contigs) <= 170, len(contigs)
 write("simb.fa", [(f"seq{k + 1} Simulans beta B2 contig{k + 1}, whole genome shotgun sequence", c)
                   for k, c in enumerate(contigs)])
+chromosomes = read("simc.fa.gz")
+pieces = [s[at:at + 12000] for h, s in chromosomes[1:] for at in range(0, len(s), 12000)]
+write("simc.fa", [(f"ctg{k + 1}", p) for k, p in enumerate(pieces)] + [chromosomes[0]])
 PY
-sed -i 's/sima\.fa\.gz/sima.fa/; s/simb\.fa\.gz/simb.fa/' config.ini
+sed -i 's/sima\.fa\.gz/sima.fa/; s/simb\.fa\.gz/simb.fa/; s/simc\.fa\.gz/simc.fa/' config.ini
 expect_status 0 "$TRELVIK_ALIGN" -t 2 config.ini
 expect_status 0 "$TRELVIK" config.ini
 
@@ -67,10 +71,12 @@ plot() { expect_status 0 "$TRELVIK_VIEW" plot "$@" config.ini; }
 plot heatmap -o heatmap.svg
 plot degrees -o degrees.svg
 plot synteny -o synteny.svg
-plot synteny --species simb,sima,simc -o synteny-assembly-above.svg
+plot synteny --species simb,sima,simd -o synteny-assembly-above.svg
+plot synteny --species simc,sima -o synteny-scaffolds-above.svg
 plot dotplot --pair sima,simb -o dot-assembly-y.svg
 plot dotplot --pair simb,sima -o dot-assembly-x.svg
-plot dotplot --pair sima,simc -o dot-complete.svg
+plot dotplot --pair sima,simd -o dot-complete.svg
+plot dotplot --pair simc,simb -o dot-scaffolds-x.svg
 plot dotplot --pair sima,simb --x-region CP900110.1:20,001-60,000 -o dot-x-zoom.svg
 turned=$(grep -o '>seq[0-9]* −</text>' dot-x-zoom.svg | head -1 | grep -o 'seq[0-9]*')
 [ -n "$turned" ] || fail "the dot plot draws no contig reverse-complemented"
