@@ -47,7 +47,8 @@ bool readSequenceNames(const std::string& path, std::vector<SequenceName>& names
         const char* from = skipStreamSpace(name.data() + name.size(), end);
         while (end > from && isStreamSpace(end[-1])) --end;
         const std::string_view rest(from, static_cast<size_t>(end - from));
-        names.push_back({std::string(name), identifierFromHeading(line), std::string(rest.substr(0, kDescriptionChars))});
+        names.push_back(
+            {std::string(name), identifierFromHeading(line), std::string(rest.substr(0, kDescriptionChars))});
     } while (reader.next(line));
     if (reader.failed()) {
         error = reader.errorText();

@@ -380,7 +380,8 @@ string dotPlotSvg(const ViewGraph& graph, const DotPlotOptions& options) {
             return lines;
         }
         if (cropped && count == 1)
-            lines[0] += "the stretch of " + sequenceLabel(species.toplevels[static_cast<size_t>(axis.pieces[0].toplevel)], false) +
+            lines[0] += "the stretch of " +
+                        sequenceLabel(species.toplevels[static_cast<size_t>(axis.pieces[0].toplevel)], false) +
                         " that the window's edges reach";
         else if (cropped)
             lines[0] += "stretches of the " + groupedNumber(static_cast<int64_t>(count)) +
@@ -423,10 +424,9 @@ string dotPlotSvg(const ViewGraph& graph, const DotPlotOptions& options) {
         if (flatNames && textWidth(name, 11, true) > w) name = pieceName(xSpecies, piece, false);
         return name;
     };
-    // Names on end, and those along y, go to sequences of a few pixels too,
-    // kept a line apart: every few contigs of an assembly are named.
     // Flat when every sequence wide enough holds its name, and those are at
-    // least half of them.
+    // least half of them. Names on end, and those along y, go to sequences
+    // of a few pixels too, kept a line apart: every few contigs are named.
     bool flat = true;
     size_t wide = 0;
     double xNameWidth = 0, yNameWidth = 0;

@@ -107,7 +107,9 @@ Track layTrack(const ViewSpecies& species, int32_t index, const std::vector<std:
         });
     }
     for (int32_t t : order) {
-        const bool reversed = places != nullptr && turnsSequences(species) && (*places)[static_cast<size_t>(t)].second;
+        // Only an assembly's contigs are turned, as in the dot plot.
+        const bool reversed =
+            places != nullptr && turnsSequences(species) && (*places)[static_cast<size_t>(t)].second;
         track.reversedPieces += reversed;
         track.pieceOf[static_cast<size_t>(t)] = static_cast<int32_t>(track.pieces.size());
         track.pieces.push_back({t, reversed, 0, species.toplevels[static_cast<size_t>(t)].length});

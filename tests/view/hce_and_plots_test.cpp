@@ -266,8 +266,8 @@ TEST(Plots, DotPlotOrdersAndOrientsContigsAlongX) {
         const std::string zoomed = dotPlotSvg(graph, zoom);
         EXPECT_FALSE(contains(zoomed, "<path fill=\"#a50f15\"")) << xWindow;
         EXPECT_TRUE(contains(zoomed, "<path fill=\"#08306b\"")) << xWindow;
-        EXPECT_TRUE(contains(zoomed, xWindow ? ">c1 \u2212</text>" : "drawn reverse-complemented, as in the whole view"))
-            << zoomed;
+        const char* mark = xWindow ? ">c1 \u2212</text>" : "drawn reverse-complemented, as in the whole view";
+        EXPECT_TRUE(contains(zoomed, mark)) << zoomed;
     }
 
     // Four sequences make a complete genome: ordered along x, each in its

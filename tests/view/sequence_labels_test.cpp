@@ -31,10 +31,12 @@ TEST(SequenceLabels, PartsTellAGenomesSequencesApart) {
         std::vector<std::string> parts;
     } cases[] = {
         {"two chromosomes",
-         {"Vibrio cholerae O395 chromosome I, complete sequence", "Vibrio cholerae O395 chromosome II, complete sequence"},
+         {"Vibrio cholerae O395 chromosome I, complete sequence",
+          "Vibrio cholerae O395 chromosome II, complete sequence"},
          {"chromosome I", "chromosome II"}},
         {"a chromosome and plasmids",
-         {"Escherichia coli O157:H7 str. Sakai DNA, complete genome", "Escherichia coli plasmid pO157, complete sequence",
+         {"Escherichia coli O157:H7 str. Sakai DNA, complete genome",
+          "Escherichia coli plasmid pO157, complete sequence",
           "Escherichia coli O157:H7 str. Sakai plasmid pOSAK1 DNA, complete sequence"},
          {"", "plasmid pO157", "plasmid pOSAK1"}},
         {"chromosome without a name", {"X y chromosome, complete genome", "X y plasmid pX1, complete"},
