@@ -41,7 +41,14 @@ bool readSequenceNames(const std::string& path, std::vector<SequenceName>& names
         return false;
     }
     do {
-        if (line.starts_with('>')) names.push_back({std::string(firstWord(line.substr(1))), identifierFromHeading(line)});
+        if (!line.starts_with('>')) continue;
+        const std::string_view name = firstWord(line.substr(1));
+        const char* end = line.data() + line.size();
+        const char* from = skipStreamSpace(name.data() + name.size(), end);
+        while (end > from && isStreamSpace(end[-1])) --end;
+        const std::string_view rest(from, static_cast<size_t>(end - from));
+        names.push_back(
+            {std::string(name), identifierFromHeading(line), std::string(rest.substr(0, kDescriptionChars))});
     } while (reader.next(line));
     if (reader.failed()) {
         error = reader.errorText();

@@ -10,7 +10,12 @@ namespace trelvik {
 struct SequenceName {
     std::string name;        // a FASTA heading's first word, or the LOCUS name of a GenBank file
     std::string identifier;  // what the sequence reader takes from the same heading
+    // The rest of a FASTA heading ("Vibrio cholerae O395 chromosome I, complete
+    // sequence"), up to kDescriptionChars; empty for GenBank.
+    std::string description{};
 };
+
+inline constexpr size_t kDescriptionChars = 160;
 
 // The records of a FASTA or GenBank file (plain or gzip-compressed), in
 // file order; only heading lines are looked at. False with `error` set

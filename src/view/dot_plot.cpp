@@ -185,6 +185,8 @@ string strandShade(size_t strand, int shade) {
 }
 
 const char* const kLaidEnd = "ticks along the sequences laid end to end";
+// The fewest pixels of a sequence that a name lying flat along x, or any other, is drawn for.
+constexpr double kFlatPixels = 12, kNamedPixels = 3;
 
 }  // namespace
 
@@ -219,8 +221,23 @@ string dotPlotSvg(const ViewGraph& graph, const DotPlotOptions& options) {
     const ViewSpecies& ySpecies = graph.species[static_cast<size_t>(ys)];
     const bool xZoom = options.xRegion.toplevel >= 0, yZoom = options.yRegion.toplevel >= 0;
     Axis xAxis(xSpecies.toplevels.size()), yAxis(ySpecies.toplevels.size());
+    // The y sequences drawn reverse-complemented, as the whole view turns
+    // them, so that a zoom colours every hit as the whole view does.
+    std::vector<char> turned(ySpecies.toplevels.size(), 0);
+    if (!options.fileOrder && turnsSequences(ySpecies)) {
+        Axis whole(xSpecies.toplevels.size());
+        for (size_t t = 0; t < xSpecies.toplevels.size(); ++t)
+            whole.add(static_cast<int32_t>(t), 0, xSpecies.toplevels[t].length, false);
+        for (const Placement& placement : placeAlong(graph, xs, ys, whole, 0))
+            turned[static_cast<size_t>(placement.toplevel)] = placement.opposite > placement.same;
+    }
+    int reversedPieces = 0;
     if (xZoom) xAxis.add(options.xRegion.toplevel, options.xRegion.start, options.xRegion.end, false);
-    if (yZoom) yAxis.add(options.yRegion.toplevel, options.yRegion.start, options.yRegion.end, false);
+    if (yZoom) {
+        const bool reversed = turned[static_cast<size_t>(options.yRegion.toplevel)] != 0;
+        reversedPieces += reversed;
+        yAxis.add(options.yRegion.toplevel, options.yRegion.start, options.yRegion.end, reversed);
+    }
     // A stretch reached from a window, with a little room around it.
     auto widened = [](const Placement& placement, int64_t length, int64_t& start, int64_t& end) {
         const int64_t margin = std::max<int64_t>((placement.high - placement.low) / 20, 100);
@@ -247,7 +264,6 @@ string dotPlotSvg(const ViewGraph& graph, const DotPlotOptions& options) {
                 xAxis.add(static_cast<int32_t>(t), 0, xSpecies.toplevels[t].length, false);
         }
     }
-    int reversedPieces = 0;
     if (!yZoom) {
         std::vector<Placement> placements;
         if (xZoom || !options.fileOrder) placements = placeAlong(graph, xs, ys, xAxis, 0);
@@ -263,7 +279,7 @@ string dotPlotSvg(const ViewGraph& graph, const DotPlotOptions& options) {
             const int64_t length = ySpecies.toplevels[static_cast<size_t>(placement.toplevel)].length;
             int64_t start = 0, end = length;
             if (yCropped) widened(placement, length, start, end);
-            const bool reversed = !options.fileOrder && placement.opposite > placement.same;
+            const bool reversed = turned[static_cast<size_t>(placement.toplevel)] != 0;
             reversedPieces += reversed;
             yAxis.add(placement.toplevel, start, end, reversed);
         }
@@ -357,14 +373,15 @@ string dotPlotSvg(const ViewGraph& graph, const DotPlotOptions& options) {
         const size_t count = axis.pieces.size();
         if (zoom) {
             const Axis::Piece& piece = axis.pieces.front();
-            lines[0] += species.toplevels[static_cast<size_t>(piece.toplevel)].shownName() + ":" +
+            lines[0] += sequenceLabel(species.toplevels[static_cast<size_t>(piece.toplevel)], false) + ":" +
                         groupedNumber(piece.start + 1) + "-" + groupedNumber(piece.end) + " (" +
                         baseLength(static_cast<double>(piece.end - piece.start)) + ")";
+            if (piece.reversed) lines[1] = "drawn reverse-complemented, as in the whole view";
             return lines;
         }
         if (cropped && count == 1)
             lines[0] += "the stretch of " +
-                        species.toplevels[static_cast<size_t>(axis.pieces[0].toplevel)].shownName() +
+                        sequenceLabel(species.toplevels[static_cast<size_t>(axis.pieces[0].toplevel)], false) +
                         " that the window's edges reach";
         else if (cropped)
             lines[0] += "stretches of the " + groupedNumber(static_cast<int64_t>(count)) +
@@ -374,9 +391,11 @@ string dotPlotSvg(const ViewGraph& graph, const DotPlotOptions& options) {
                         baseLength(static_cast<double>(axis.total));
         if (xTitle || options.fileOrder)
             lines[1] = "in sequence-file order";
-        else
+        else if (turnsSequences(species))
             lines[1] = "ordered and oriented along " + xSpecies.organismId +
                        (reversedPieces > 0 ? string(" (") + kMinus + ": reverse-complemented)" : string());
+        else
+            lines[1] = "ordered along " + xSpecies.organismId + ", each as its file gives it";
         return lines;
     };
     std::array<string, 3> xTitle = axisTitle(xSpecies, xAxis, xZoom, xCropped, true);
@@ -384,34 +403,47 @@ string dotPlotSvg(const ViewGraph& graph, const DotPlotOptions& options) {
     // Square cells, the longer axis 720 pixels; a very narrow axis is
     // stretched to stay readable, and the y axis to hold its title, the
     // notes about names and ticks counted in when there may be some.
-    double yTitleLength =
-        std::max(static_cast<double>(yTitle[0].size()) * 7.2, static_cast<double>(yTitle[1].size()) * 6.6);
-    if (yAxis.pieces.size() > 1) yTitleLength = std::max(yTitleLength, (22.0 + std::strlen(kLaidEnd)) * 6.6);
+    double yTitleLength = std::max(textWidth(yTitle[0], 13), textWidth(yTitle[1], 12));
+    if (yAxis.pieces.size() > 1)
+        yTitleLength = std::max(yTitleLength, textWidth(string("names where they fit; ") + kLaidEnd, 12));
     const double cellPixels = 720.0 / static_cast<double>(std::max(columns, rows));
     const double xPixels = std::max(cellPixels, 240.0 / static_cast<double>(columns));
     const double yPixels = std::max(cellPixels, std::max(240.0, yTitleLength + 20) / static_cast<double>(rows));
     const double xScale = xPixels / static_cast<double>(resolution), yScale = yPixels / static_cast<double>(resolution);
     const double plotWidth = std::max(static_cast<double>(xAxis.total) * xScale, 1.0);
     const double plotHeight = std::max(static_cast<double>(yAxis.total) * yScale, 1.0);
-    // Sequence names under the x axis lie flat when all fit, else stand on end.
-    // Margins make room for the longest names, up to 24 letters (a whole
-    // gi|...|ref|...| name).
-    auto pieceName = [](const ViewSpecies& species, const Axis::Piece& piece) {
-        return shortLabel(species.toplevels[static_cast<size_t>(piece.toplevel)].shownName(), 24) +
+    // Sequence names under the x axis lie flat when each fits its sequence's
+    // width (the accession alone when the words after it do not), else stand
+    // on end. Margins make room for the longest names.
+    auto pieceName = [](const ViewSpecies& species, const Axis::Piece& piece, bool detail) {
+        return sequenceLabel(species.toplevels[static_cast<size_t>(piece.toplevel)], detail) +
                (piece.reversed ? string(" ") + kMinus : string());
     };
+    auto xName = [&](const Axis::Piece& piece, double w, bool flatNames) {
+        string name = pieceName(xSpecies, piece, true);
+        if (flatNames && textWidth(name, 11, true) > w) name = pieceName(xSpecies, piece, false);
+        return name;
+    };
+    // Flat when every sequence wide enough holds its name, and those are at
+    // least half of them. Names on end, and those along y, go to sequences
+    // of a few pixels too, kept a line apart: every few contigs are named.
     bool flat = true;
+    size_t wide = 0;
     double xNameWidth = 0, yNameWidth = 0;
     for (const Axis::Piece& piece : xAxis.pieces) {
         const double w = static_cast<double>(piece.end - piece.start) * xScale;
-        if (w < 12) continue;
-        const double textWidth = static_cast<double>(pieceName(xSpecies, piece).size()) * 6.6;
-        if (textWidth > w) flat = false;
-        xNameWidth = std::max(xNameWidth, textWidth);
+        if (w < kFlatPixels) continue;
+        ++wide;
+        if (textWidth(xName(piece, w, true), 11, true) > w) flat = false;
+    }
+    flat = flat && 2 * wide >= xAxis.pieces.size();
+    for (const Axis::Piece& piece : xAxis.pieces) {
+        if (static_cast<double>(piece.end - piece.start) * xScale >= (flat ? kFlatPixels : kNamedPixels))
+            xNameWidth = std::max(xNameWidth, textWidth(pieceName(xSpecies, piece, true), 11));
     }
     for (const Axis::Piece& piece : yAxis.pieces) {
-        if (static_cast<double>(piece.end - piece.start) * yScale >= 10)
-            yNameWidth = std::max(yNameWidth, static_cast<double>(pieceName(ySpecies, piece).size()) * 6.6);
+        if (static_cast<double>(piece.end - piece.start) * yScale >= kNamedPixels)
+            yNameWidth = std::max(yNameWidth, textWidth(pieceName(ySpecies, piece, true), 11, true));
     }
     const double left = std::max(200.0, 62 + yNameWidth + 60), top = 92;
     const double titleAt = top + plotHeight + (flat ? 66 : 42 + xNameWidth);
@@ -478,12 +510,15 @@ string dotPlotSvg(const ViewGraph& graph, const DotPlotOptions& options) {
         }
         const Axis& axis = laidEnd.pieces.empty() ? sequences : laidEnd;
         const TickFormat format(step, largest);
-        double last = -1e9;
+        // Ticks of a reversed piece run backwards: each is kept apart from all drawn before.
+        std::vector<double> drawn;
         for (const Axis::Piece& piece : axis.pieces) {
             if (static_cast<double>(piece.end - piece.start) * scale < 1.5 * spacing) continue;
             for (int64_t p = (piece.start + step - 1) / step * step; p <= piece.end; p += step) {
                 const double at = axis.at(piece, static_cast<double>(p)) * scale;
-                if (std::fabs(at - last) < spacing * 0.75) continue;
+                if (std::any_of(drawn.begin(), drawn.end(),
+                                [&](double other) { return std::fabs(at - other) < spacing * 0.75; }))
+                    continue;
                 if (xAxisTicks) {
                     svg.line(left + at, top + plotHeight, left + at, top + plotHeight + 5, "#666666", 0.8);
                     svg.text(left + at, top + plotHeight + 17, format(p), 10, "middle");
@@ -491,7 +526,7 @@ string dotPlotSvg(const ViewGraph& graph, const DotPlotOptions& options) {
                     svg.line(left - 5, top + plotHeight - at, left, top + plotHeight - at, "#666666", 0.8);
                     svg.text(left - 7, top + plotHeight - at + 3.5, format(p), 10, "end");
                 }
-                last = at;
+                drawn.push_back(at);
             }
         }
         return !laidEnd.pieces.empty();
@@ -507,12 +542,12 @@ string dotPlotSvg(const ViewGraph& graph, const DotPlotOptions& options) {
             const double start = static_cast<double>(piece.offset) * xScale;
             const double w = static_cast<double>(piece.end - piece.start) * xScale;
             const double centre = start + w / 2;
-            if (w < 12 || centre - lastLabel < 13) continue;
+            if (w < (flat ? kFlatPixels : kNamedPixels) || centre - lastLabel < 13) continue;
             if (flat)
-                svg.text(left + centre, top + plotHeight + 36, pieceName(xSpecies, piece), 11, "middle", 0,
+                svg.text(left + centre, top + plotHeight + 36, xName(piece, w, true), 11, "middle", 0,
                          "font-weight=\"bold\"");
             else
-                svg.text(left + centre + 4, top + plotHeight + 26, pieceName(xSpecies, piece), 11, "end", -90);
+                svg.text(left + centre + 4, top + plotHeight + 26, xName(piece, w, false), 11, "end", -90);
             lastLabel = centre + (flat ? w / 2 : 0);
             ++xNames;
         }
@@ -520,8 +555,8 @@ string dotPlotSvg(const ViewGraph& graph, const DotPlotOptions& options) {
         for (const Axis::Piece& piece : yAxis.pieces) {
             const double h = static_cast<double>(piece.end - piece.start) * yScale;
             const double centre = static_cast<double>(piece.offset) * yScale + h / 2;
-            if (h < 10 || centre - lastLabel < 13) continue;
-            svg.text(left - 62, top + plotHeight - centre + 4, pieceName(ySpecies, piece), 11, "end", 0,
+            if (h < kNamedPixels || centre - lastLabel < 13) continue;
+            svg.text(left - 62, top + plotHeight - centre + 4, pieceName(ySpecies, piece, true), 11, "end", 0,
                      "font-weight=\"bold\"");
             lastLabel = centre;
             ++yNames;

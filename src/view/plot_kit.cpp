@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "view/sequence_labels.h"
+
 namespace trelvik::view {
 
 using std::string;
@@ -39,6 +41,12 @@ int64_t niceAtLeast(double value) {
 string speciesTitle(const ViewSpecies& species) {
     return species.name.empty() || species.name == species.organismId ? species.organismId
                                                                       : species.organismId + " (" + species.name + ")";
+}
+
+string sequenceLabel(const ViewToplevel& toplevel, bool detail) {
+    string label(accessionOf(toplevel.shownName()));
+    if (detail && !toplevel.detail.empty() && toplevel.detail != label) label += " " + toplevel.detail;
+    return shortLabel(label, 28);
 }
 
 string percent(double share) {

@@ -105,6 +105,21 @@ struct TickFormat {
     }
 };
 
+// A sequence in a picture: its accession (CP001235.1 of a gi|...|gb|...|
+// name) and, with `detail`, what tells it from its genome's other sequences
+// ("CP001235.1 chromosome I"); at most 28 characters.
+std::string sequenceLabel(const ViewToplevel& toplevel, bool detail);
+
+// Whether a genome's sequences may be drawn reverse-complemented to lie
+// along another genome: only an assembly in pieces (more than
+// kCompleteGenomeSequences sequences), whose contigs' strands are arbitrary.
+// The chromosomes and plasmids of a complete genome keep the strand their
+// file gives them, so that an inversion is drawn inverted whatever its size.
+inline constexpr size_t kCompleteGenomeSequences = 8;
+inline bool turnsSequences(const ViewSpecies& species) {
+    return species.toplevels.size() > kCompleteGenomeSequences;
+}
+
 // The minus sign after a sequence drawn reverse-complemented.
 inline constexpr const char* kMinus = "\u2212";
 

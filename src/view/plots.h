@@ -63,8 +63,9 @@ struct DotPlotOptions {
 // strands, rasterised into square cells of `resolution` bases. Cells are
 // coloured by the strand most of their letters have, as drawn, and shaded by
 // the share of the cell's width they align. x's sequences lie in file order;
-// y's are ordered and oriented along x by where most of their aligned
-// letters fall, unless fileOrder. A region on one axis alone shows, on the
+// y's are ordered along x by where most of their aligned letters fall,
+// unless fileOrder, and turned to lie along x when turnsSequences(y), a zoom
+// turning them as the whole view does. A region on one axis alone shows, on the
 // other, the stretches of the sequences its edges reach. The grid has at
 // most kDotMaxCells cells a side and is coarsened until its paths take at
 // most kDotPathBytes, so the file stays small for any number of edges.

@@ -22,6 +22,7 @@
 #include "parallel/ordered_tasks.h"
 #include "settings/configuration.h"
 #include "settings/settings.h"
+#include "view/sequence_labels.h"
 
 namespace trelvik::view {
 
@@ -382,6 +383,10 @@ void attachSequenceNames(ViewGraph& graph, const RunConfig& config, unsigned thr
             }
             toplevel.name = names[t].name;
         }
+        std::vector<std::string_view> descriptions;
+        for (const SequenceName& name : names) descriptions.push_back(name.description);
+        std::vector<std::string> parts = distinctiveParts(descriptions);
+        for (size_t t = 0; t < names.size(); ++t) species.toplevels[t].detail = std::move(parts[t]);
     });
     for (const std::string& warning : warnings) std::cerr << warning;
 }

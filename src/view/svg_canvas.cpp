@@ -100,6 +100,12 @@ std::string SvgCanvas::finish() {
     return std::move(out_);
 }
 
+size_t glyphCount(std::string_view text) {
+    size_t count = 0;
+    for (char c : text) count += (static_cast<unsigned char>(c) & 0xc0) != 0x80;
+    return count;
+}
+
 std::string shortLabel(std::string_view text, size_t maxChars) {
     if (text.size() <= maxChars) return std::string(text);
     return std::string(text.substr(0, maxChars - 1)) + "\u2026";

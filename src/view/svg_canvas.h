@@ -36,6 +36,14 @@ private:
     std::string out_;
 };
 
+// Characters of UTF-8 text, each counted once however many bytes it takes.
+size_t glyphCount(std::string_view text);
+// The width text takes in the pictures' font, estimated generously: DejaVu
+// Sans letters average well under 0.63 of the font size, bold ones 0.70.
+inline double textWidth(std::string_view text, double size, bool bold = false) {
+    return static_cast<double>(glyphCount(text)) * size * (bold ? 0.70 : 0.63);
+}
+
 // Text shortened to at most maxChars characters, an ellipsis marking the cut.
 std::string shortLabel(std::string_view text, size_t maxChars);
 // Thousands separated by commas.

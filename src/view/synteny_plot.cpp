@@ -107,7 +107,9 @@ Track layTrack(const ViewSpecies& species, int32_t index, const std::vector<std:
         });
     }
     for (int32_t t : order) {
-        const bool reversed = places != nullptr && (*places)[static_cast<size_t>(t)].second;
+        // Only an assembly's contigs are turned, as in the dot plot.
+        const bool reversed =
+            places != nullptr && turnsSequences(species) && (*places)[static_cast<size_t>(t)].second;
         track.reversedPieces += reversed;
         track.pieceOf[static_cast<size_t>(t)] = static_cast<int32_t>(track.pieces.size());
         track.pieces.push_back({t, reversed, 0, species.toplevels[static_cast<size_t>(t)].length});
@@ -187,7 +189,8 @@ string syntenyPlotSvg(const ViewGraph& graph, const SyntenyPlotOptions& options,
                  " aligned letters, gaps of up to " + groupedNumber(options.blocks.maxGap) + " letters bridged",
              12, "start", 0, "fill=\"#444444\"");
     string order = options.fileOrder ? "sequences in file order"
-                                     : "each genome's sequences ordered and oriented along the genome above";
+                                     : "each genome's sequences ordered along the genome above (an assembly's also "
+                                       "oriented)";
     bool anyReversed = false;
     for (const Track& track : tracks) anyReversed = anyReversed || track.reversedPieces > 0;
     if (anyReversed) order += string(" (") + kMinus + ": drawn reverse-complemented)";
@@ -261,13 +264,16 @@ string syntenyPlotSvg(const ViewGraph& graph, const SyntenyPlotOptions& options,
             const Track::Piece& piece = track.pieces[p];
             const double x = kLeft + piece.x, w = std::max(static_cast<double>(piece.length) * scale, 0.5);
             svg.rect(x, y, w, kBar, p % 2 == 0 ? "#5f5f5f" : "#8a8a8a");
-            const string name =
-                shortLabel(species.toplevels[static_cast<size_t>(piece.toplevel)].shownName(), 24) +
-                (piece.reversed ? string(" ") + kMinus : string());
-            const double textWidth = static_cast<double>(name.size()) * 6.0;
-            if (textWidth <= w + 8 && x - lastName > 6) {
-                svg.text(x, y - 4, name, 10);
-                lastName = x + textWidth;
+            // The accession alone when the words after it do not fit.
+            const ViewToplevel& sequence = species.toplevels[static_cast<size_t>(piece.toplevel)];
+            const string minus = piece.reversed ? string(" ") + kMinus : string();
+            string name = sequenceLabel(sequence, true) + minus;
+            if (textWidth(name, 10) > w + 8) name = sequenceLabel(sequence, false) + minus;
+            // Moved right past the name before when it still fits above its bar.
+            const double nameWidth = textWidth(name, 10), nameAt = std::max(x, lastName + 6);
+            if (nameAt + nameWidth <= x + w + 8) {
+                svg.text(nameAt, y - 4, name, 10);
+                lastName = nameAt + nameWidth;
                 ++named;
             }
             // Ticks in the sequence's own coordinates, where it is long enough for two.
@@ -279,10 +285,12 @@ string syntenyPlotSvg(const ViewGraph& graph, const SyntenyPlotOptions& options,
                 svg.text(tx, y + kBar + 14, TickFormat(step, largest)(at), 9, "middle", 0, "fill=\"#444444\"");
             }
         }
-        if (named < track.pieces.size() && track.pieces.size() > 1)
-            svg.text(kLeft + kPlotWidth, y - 4,
-                     groupedNumber(static_cast<int64_t>(track.pieces.size())) + " sequences, names where they fit",
-                     10, "end", 0, "fill=\"#666666\"");
+        // Beside the bar, not above it, where it would lie over names.
+        if (named < track.pieces.size() && track.pieces.size() > 1) {
+            svg.text(kLeft - 12, y + 39, groupedNumber(static_cast<int64_t>(track.pieces.size())) + " sequences", 10,
+                     "end", 0, "fill=\"#666666\"");
+            svg.text(kLeft - 12, y + 51, "names where they fit", 10, "end", 0, "fill=\"#666666\"");
+        }
     }
 
     const double legendY = height - 36;

@@ -19,8 +19,8 @@ struct SyntenyPlotOptions {
     std::vector<int32_t> species;  // species indexes, top to bottom
     size_t leftOut = 0;            // species of the run not drawn, for the note
     BlockSettings blocks;
-    // Each genome's sequences in file order instead of ordered and oriented
-    // along the genome above.
+    // Each genome's sequences in file order instead of ordered along the
+    // genome above (and an assembly's oriented along it).
     bool fileOrder = false;
 };
 

@@ -261,11 +261,16 @@ Writes an SVG picture (standard output unless -o names a file):
             a diagonal rising for the same strand (blue) and falling for
             opposite strands (red), in square cells of --resolution bases
             shaded by the share of a cell's width their letters align. A's
-            sequences lie in file order; B's are ordered and oriented along
-            A by where most of their aligned letters fall (a sequence drawn
-            reverse-complemented is marked with a minus after its name).
-            Ticks are labelled in bp, kb or Mb along each sequence. The file
-            stays small (well under 2 MB) for any number of edges.
+            sequences lie in file order; B's are ordered along A by where
+            most of their aligned letters fall, and when B is an assembly
+            of more than 8 sequences also oriented (a contig drawn
+            reverse-complemented, as in every zoom, is marked with a minus
+            after its name); a complete genome keeps its file's strands, so
+            an inversion shows red. Sequences are labelled by accession and
+            the words of their heading that tell them apart (CP001235.1
+            chromosome I). Ticks are labelled in bp, kb or Mb along each
+            sequence. The file stays small (well under 2 MB) for any number
+            of edges.
   degrees   a histogram of the nodes by edge count, stacked by species
   synteny   the synteny blocks (see trelvik-view blocks --help) of two or
             more genomes drawn one above the other: each genome a bar of its
@@ -298,9 +303,11 @@ Synteny plot options:
   --max-gap BP, --min-length BP
                        as for trelvik-view blocks
   --file-order         each genome's sequences in sequence-file order; by
-                       default those of a genome are ordered and oriented
-                       along the genome above (one drawn reverse-complemented
-                       is marked with a minus after its name)
+                       default those of a genome are ordered along the
+                       genome above, and an assembly's (more than 8
+                       sequences) also oriented: one drawn
+                       reverse-complemented is marked with a minus after
+                       its name
 
 Examples:
   trelvik-view plot dotplot --pair hsa,mmu -o out/dotplot.svg config.ini

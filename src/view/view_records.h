@@ -26,6 +26,9 @@ struct ViewToplevel {
     // LOCUS name), which bedtools and genome browsers look up; the identifier
     // when the sequence file could not be read.
     std::string name;
+    // What tells it from the genome's other sequences in its heading
+    // ("chromosome I"), for pictures; often empty.
+    std::string detail{};
 
     const std::string& shownName() const { return name.empty() ? id : name; }
     // Whether the 0-based half-open range lies on the sequence. A run uses

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "view/blocks.h"
+#include "view/plot_kit.h"
 #include "view/synteny_plot.h"
 
 namespace trelvik::view {
@@ -354,14 +355,22 @@ TEST(SyntenyPlot, DrawsARibbonPerBlockColouredByTheStrandAsDrawn) {
     EXPECT_EQ(occurrences(fileOrder, "<path fill=\"#e8710a\""), 1u);
     EXPECT_LT(fileOrder.find(">b_chr1</text>"), fileOrder.find(">b_chr2</text>"));
     EXPECT_TRUE(contains(fileOrder, ">40 kb</text>"));
-    // Along a, b's second sequence comes first, and the first, reversed
-    // against a, is drawn reverse-complemented: its block then runs the
-    // same way as the others.
+    // Along a, b's second sequence comes first; b is a complete genome, so
+    // its first sequence keeps its strand and its inversion stays one.
     options.fileOrder = false;
     const std::string along = syntenyPlotSvg(graph, options);
-    EXPECT_LT(along.find(">b_chr2</text>"), along.find(">b_chr1 \u2212</text>"));
-    EXPECT_EQ(occurrences(along, "<path fill=\"#3b75af\""), 3u);
-    EXPECT_EQ(occurrences(along, "<path fill=\"#e8710a\""), 0u);
+    EXPECT_LT(along.find(">b_chr2</text>"), along.find(">b_chr1</text>"));
+    EXPECT_EQ(occurrences(along, "<path fill=\"#3b75af\""), 2u);
+    EXPECT_EQ(occurrences(along, "<path fill=\"#e8710a\""), 1u);
+    // The same b in pieces, with small unaligned contigs besides: the
+    // sequence reversed against a is drawn reverse-complemented, and its
+    // block then runs the same way as the others.
+    std::vector<std::vector<Stretch>> pieces{{{0, 60000, 70000, -1}}, {{0, 0, 60000}, {0, 70000, 100000}}};
+    pieces.resize(kCompleteGenomeSequences + 1, {{kUnaligned, 0, 1000}});
+    const std::string assembly = syntenyPlotSvg(graphOf({100000}, pieces), options);
+    EXPECT_LT(assembly.find(">b_chr2</text>"), assembly.find(">b_chr1 \u2212</text>"));
+    EXPECT_EQ(occurrences(assembly, "<path fill=\"#3b75af\""), 3u);
+    EXPECT_EQ(occurrences(assembly, "<path fill=\"#e8710a\""), 0u);
 }
 
 TEST(SyntenyPlot, NamesACountOfManyGenomesAndWhatIsLeftOut) {

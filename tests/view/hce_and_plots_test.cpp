@@ -116,12 +116,13 @@ TEST(Plots, DotPlotColoursHitsByStrand) {
     EXPECT_TRUE(svg.ends_with("</svg>\n"));
     EXPECT_TRUE(contains(svg, "hsa vs mmu dot plot: 2 edges"));
     // hsa 0 (reverse) with mmu 0 (forward) by 40 letters, hsa 1 with mmu 0
-    // by 20: scaf1 is drawn reversed, and then the first hit rises, the
-    // second falls, both filling their cells: the darkest shade of each.
+    // by 20: scaf1, mmu's one sequence, keeps its file's strand, and then
+    // the first hit falls, the second rises, both filling their cells: the
+    // darkest shade of each.
     EXPECT_TRUE(contains(svg, "<path fill=\"#a50f15\"")) << "opposite strands";
     EXPECT_TRUE(contains(svg, "<path fill=\"#08306b\"")) << "same strand";
     EXPECT_TRUE(contains(svg, ">chr1</text>"));
-    EXPECT_TRUE(contains(svg, ">scaf1 \u2212</text>"));
+    EXPECT_TRUE(contains(svg, ">scaf1</text>"));
     // The legend stands for shares of a cell, not for counts of this graph.
     EXPECT_TRUE(contains(svg, ">\u226560%</text>"));
     EXPECT_FALSE(contains(svg, "strands not kept apart"));
@@ -227,15 +228,14 @@ TEST(Plots, DotPlotResolutionSetsTheCellSize) {
 TEST(Plots, DotPlotOrdersAndOrientsContigsAlongX) {
     // On a 100 kb reference: c1 matches its last 20 kb on the opposite
     // strand, c2 its first 20 kb, c3 the middle and, by a short hit, its
-    // end; c4 matches nothing.
-    const ViewGraph graph = pairGraph({{"ref", 100000}}, {{"c1", 20000}, {"c2", 20000}, {"c3", 20000}, {"c4", 20000}},
-                                      {
-                                          {0, 80000, 10000, 0, 0, -1},
-                                          {0, 90000, 10000, 0, 10000, -1},
-                                          {0, 0, 20000, 1, 0, 1},
-                                          {0, 40000, 15000, 2, 0, 1},
-                                          {0, 95000, 2000, 2, 18000, 1},
-                                      });
+    // end; c4 to c9 match nothing.
+    const std::vector<TestHit> hits{
+        {0, 80000, 10000, 0, 0, -1}, {0, 90000, 10000, 0, 10000, -1}, {0, 0, 20000, 1, 0, 1},
+        {0, 40000, 15000, 2, 0, 1},  {0, 95000, 2000, 2, 18000, 1},
+    };
+    std::vector<std::pair<std::string, int64_t>> contigs;
+    for (int c = 1; c <= 9; ++c) contigs.emplace_back("c" + std::to_string(c), c <= 4 ? 20000 : 1000);
+    const ViewGraph graph = pairGraph({{"ref", 100000}}, contigs, hits);
     auto namesInOrder = [](const std::string& svg, const std::vector<std::string>& names) {
         size_t at = 0;
         for (const std::string& name : names) {
@@ -258,6 +258,26 @@ TEST(Plots, DotPlotOrdersAndOrientsContigsAlongX) {
     EXPECT_TRUE(namesInOrder(asFiled, {"c1", "c2", "c3", "c4"}));
     EXPECT_FALSE(contains(asFiled, "\u2212"));
     EXPECT_TRUE(contains(asFiled, "<path fill=\"#a50f15\""));
+
+    // Zooming on either axis keeps c1 turned as the whole view turns it.
+    for (const bool xWindow : {true, false}) {
+        DotPlotOptions zoom;
+        (xWindow ? zoom.xRegion : zoom.yRegion) = xWindow ? PlotRegion{0, 75000, 100000} : PlotRegion{0, 0, 20000};
+        const std::string zoomed = dotPlotSvg(graph, zoom);
+        EXPECT_FALSE(contains(zoomed, "<path fill=\"#a50f15\"")) << xWindow;
+        EXPECT_TRUE(contains(zoomed, "<path fill=\"#08306b\"")) << xWindow;
+        const char* mark = xWindow ? ">c1 \u2212</text>" : "drawn reverse-complemented, as in the whole view";
+        EXPECT_TRUE(contains(zoomed, mark)) << zoomed;
+    }
+
+    // Four sequences make a complete genome: ordered along x, each in its
+    // file's orientation, so c1's hits stay opposite-strand.
+    contigs.resize(4);
+    const std::string complete = dotPlotSvg(pairGraph({{"ref", 100000}}, contigs, hits), {});
+    EXPECT_TRUE(namesInOrder(complete, {"c2", "c3", "c1", "c4"})) << complete;
+    EXPECT_TRUE(contains(complete, "ordered along xsp, each as its file gives it"));
+    EXPECT_TRUE(contains(complete, "<path fill=\"#a50f15\""));
+    EXPECT_FALSE(contains(complete, "\u2212"));
 }
 
 TEST(Plots, SharedLettersCountEachLetterOnce) {
