@@ -10,6 +10,7 @@ namespace trelvik {
 struct SequenceName {
     std::string name;        // a FASTA heading's first word, or the LOCUS name of a GenBank file
     std::string identifier;  // what the sequence reader takes from the same heading
+    bool circular = false;   // a GenBank LOCUS line that says so; a FASTA heading never tells
 };
 
 // The records of a FASTA or GenBank file (plain or gzip-compressed), in

@@ -26,6 +26,8 @@ struct ViewToplevel {
     // LOCUS name), which bedtools and genome browsers look up; the identifier
     // when the sequence file could not be read.
     std::string name;
+    // Read round its end: a GenBank LOCUS line saying so, or named circular.
+    bool circular = false;
 
     const std::string& shownName() const { return name.empty() ? id : name; }
     // Whether a user's name for a sequence means this one: the name as the
