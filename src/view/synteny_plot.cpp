@@ -226,6 +226,10 @@ string syntenyPlotSvg(const ViewGraph& graph, const SyntenyPlotOptions& options,
     bool anyReversed = false;
     for (const Track& track : tracks) anyReversed = anyReversed || track.reversedPieces > 0;
     if (anyReversed) order += string(" (") + kMinus + ": drawn reverse-complemented)";
+    bool anyShifted = false;
+    for (const Track& track : tracks)
+        for (const Track::Piece& piece : track.pieces) anyShifted = anyShifted || piece.shift != 0;
+    if (anyShifted) order += "; circular ones drawn from where they line up, 0 at the origin";
     svg.text(20, 68, order + "; one scale for all", 12, "start", 0, "fill=\"#444444\"");
 
     auto barTop = [&](size_t k) { return top + static_cast<double>(k) * (trackHeight + kBand) + kNames; };
@@ -356,10 +360,10 @@ string syntenyPlotSvg(const ViewGraph& graph, const SyntenyPlotOptions& options,
     svg.text(kLeft + 158, legendY + 10, "inverted (opposite strands)", 11);
     string counts = groupedNumber(inverted) + " inverted";
     if (repeats > 0)
-        counts += ", " + groupedNumber(repeats) +
-                  (options.repeats == RepeatRibbons::hide   ? " repeat copies left out"
-                   : options.repeats == RepeatRibbons::thin ? " repeat copies drawn as lines"
-                                                            : " repeat copies");
+        counts += ", " + groupedNumber(repeats) + (repeats == 1 ? " repeat copy" : " repeat copies") +
+                  (options.repeats == RepeatRibbons::hide   ? " left out"
+                   : options.repeats == RepeatRibbons::thin ? (repeats == 1 ? " drawn as a line" : " drawn as lines")
+                                                            : "");
     if (unknown > 0) {
         svg.rect(kLeft + 340, legendY, 22, 12, kUnknownColour, "fill-opacity=\"0.45\"");
         svg.text(kLeft + 368, legendY + 10, "a single edge, strand unknown", 11);

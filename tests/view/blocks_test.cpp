@@ -452,5 +452,41 @@ TEST(SyntenyPlot, DrawsARibbonPerBlockColouredByTheStrandAsDrawn) {
     EXPECT_EQ(occurrences(along, "<path fill=\"#e8710a\""), 0u);
 }
 
+TEST(SyntenyPlot, DrawsRepeatCopiesAsLinesOrLeavesThemOut) {
+    // A copy of a 1.5 kb repeat that both genomes hold twice, put into B at 40 kb.
+    std::vector<Hit> hits = tile({{{0, 0, 40000}, {0, 10000, 11500}, {0, 40000, 100000}}});
+    hits.push_back({0, 70000, 0, 40000, 1500, 1});
+    hits.push_back({0, 10000, 0, 71500, 1500, 1});
+    hits.push_back({0, 70000, 0, 10000, 1500, 1});
+    const ViewGraph graph = pairGraph({100000}, {101500}, hits);
+    SyntenyPlotOptions options;
+    options.species = {0, 1};
+    const std::string thin = syntenyPlotSvg(graph, options);
+    options.repeats = RepeatRibbons::hide;
+    const std::string hidden = syntenyPlotSvg(graph, options);
+    options.repeats = RepeatRibbons::show;
+    const std::string shown = syntenyPlotSvg(graph, options);
+    const std::string ribbon = "<path fill=\"#3b75af\"", line = "<path fill=\"none\"";
+    EXPECT_EQ(occurrences(thin, ribbon), 2u) << thin;
+    EXPECT_EQ(occurrences(thin, line), 1u);
+    EXPECT_TRUE(contains(thin, "1 repeat copy drawn as a line"));
+    EXPECT_EQ(occurrences(hidden, ribbon), 2u);
+    EXPECT_EQ(occurrences(hidden, line), 0u);
+    EXPECT_EQ(occurrences(shown, ribbon), 3u);
+}
+
+TEST(SyntenyPlot, DrawsABlockRoundTheOriginAsOneRibbon) {
+    ViewGraph graph = graphOf({100000}, {{{0, 30000, 100000}, {0, 0, 30000}}});
+    SyntenyPlotOptions options;
+    options.species = {0, 1};
+    EXPECT_EQ(occurrences(syntenyPlotSvg(graph, options), "<path fill=\"#3b75af\""), 2u);
+    for (ViewSpecies& species : graph.species) species.toplevels[0].circular = true;
+    const std::string circular = syntenyPlotSvg(graph, options);
+    EXPECT_EQ(occurrences(circular, "<path fill=\"#3b75af\""), 1u);
+    EXPECT_TRUE(contains(circular, "Synteny of a, b: 1 block"));
+    // b is drawn from 70 kb, where a's start lies, and the picture says so.
+    EXPECT_TRUE(contains(circular, "circular ones drawn from where they line up"));
+}
+
 }  // namespace
 }  // namespace trelvik::view
