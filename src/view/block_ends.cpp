@@ -245,7 +245,7 @@ Breakpoints breakpointsAlong(const ViewGraph& graph, std::vector<SyntenyBlock> b
         return to - from - repeats.letters(onSide, place.toplevel, from, to) <= tolerance;
     };
     Breakpoints found;
-    auto join = [&](const Along& last, const Along& next) {
+    auto join = [&](const Along& last, const Along& next, bool closing) {
         const SyntenyBlock& x = *last.block;
         const SyntenyBlock& y = *next.block;
         const Sides hereX = sideOf(x, side), hereY = sideOf(y, side);
@@ -263,20 +263,22 @@ Breakpoints breakpointsAlong(const ViewGraph& graph, std::vector<SyntenyBlock> b
             ++found.assembly;
             return;
         }
-        const int64_t gap = stepTo(hereX.end, hereY.start, here.length, here.circular, tolerance);
-        if (last.repeat || next.repeat ||
-            (gap >= tolerance && repeats.letters(side, hereX.toplevel, hereX.end, (hereX.end + gap) % here.length) >= tolerance))
-            ++found.repeat;
+        // Round the origin only from the last block to the first.
+        const int64_t gap = closing ? stepTo(hereX.end, hereY.start, here.length, true, tolerance)
+                                    : hereY.start - hereX.end;
+        const int64_t held =
+            gap >= tolerance ? repeats.letters(side, hereX.toplevel, hereX.end, (hereX.end + gap) % here.length) : 0;
+        if (last.repeat || next.repeat || (held >= tolerance && 2 * held >= gap)) ++found.repeat;
     };
     for (size_t first = 0; first < along.size();) {
         const int32_t toplevel = sideOf(*along[first].block, side).toplevel;
         size_t last = first + 1;
         while (last < along.size() && sideOf(*along[last].block, side).toplevel == toplevel) ++last;
-        for (size_t k = first + 1; k < last; ++k) join(along[k - 1], along[k]);
+        for (size_t k = first + 1; k < last; ++k) join(along[k - 1], along[k], false);
         // Round the origin, the last block is followed by the first.
         const Sides some = sideOf(*along[first].block, side);
         if (last - first > 1 && toplevelOf(graph, some.species, some.toplevel).circular)
-            join(along[last - 1], along[first]);
+            join(along[last - 1], along[first], true);
         first = last;
     }
     return found;

@@ -190,8 +190,8 @@ void writeConservation(const ViewGraph& graph, const Conservation& summary, cons
     printTable(rows, 2, out);
     out << "\nBreakpoints by kind: at a contig end (a block's end within " << groupedNumber(tolerance)
         << " letters of a sequence end of either\ngenome, letters aligned to several places not counted), at a repeat "
-           "(a block next to it is a copy\nof a repeat both genomes hold several times, or the gap holds letters "
-           "aligned to several places),\nand the rest: rearrangements\n";
+           "(a block next to it is a copy\nof a repeat both genomes hold several times, or the gap is mostly letters "
+           "aligned to several\nplaces), and the rest: rearrangements\n";
     rows.assign(1, {"species a", "species b", "on a: rearrangements", "contig ends", "repeats", "on b: rearrangements",
                     "contig ends", "repeats"});
     for (const Conservation::Pair& pair : summary.pairs) {

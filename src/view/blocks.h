@@ -105,7 +105,7 @@ private:
 // them those at a contig end (of either genome: the block's end within the
 // tolerance of it, letters aligned to several places between not counted)
 // and those at a repeat (one of the two blocks a repeat copy, or the gap
-// between them holding letters aligned to several places); the rest are
+// between them mostly letters aligned to several places); the rest are
 // rearrangements. The blocks are those of one pair.
 struct Breakpoints {
     int64_t all = 0, assembly = 0, repeat = 0;

@@ -215,7 +215,7 @@ files such a side is two lines of one name.
                       letters aligned to several places between not
                       counted), repeats (a block beside it is a copy of a
                       repeat both genomes hold several times, or the gap
-                      holds letters aligned to several places) and the
+                      is mostly letters aligned to several places) and the
                       rest, rearrangements
 
 Blocks of many genomes (--multi): stretches collinear in every genome that
