@@ -2,7 +2,8 @@
 # Circular genomes and contig ends: a simulated collinear pair whose second
 # genome is read from another origin (a GenBank file whose LOCUS line says
 # circular; the first genome named circular by the configuration) gives one
-# block and no breakpoint, and one ribbon and one diagonal in the pictures;
+# block and no breakpoint, one ribbon in the synteny picture and a dot plot
+# that draws sim2 from where it lines up with sim1;
 # taken as linear, the origin parts the block. The same pair with the second
 # genome cut into contigs: every breakpoint is a contig end.
 source "$(dirname "$0")/lib.sh"
@@ -73,6 +74,13 @@ cmp -s named.tsv blocks.tsv || fail "--circular sim1_chr1,sim2 differs from the 
 rsvg-convert synteny.svg -o synteny.png || fail "the synteny picture does not render"
 "${view[@]}" plot synteny --circular none -o crossed.svg config.ini
 [ "$(grep -c '<path fill="#3b75af"' crossed.svg)" -eq 2 ] || fail "as linear sequences, not two ribbons"
+
+# The dot plot draws sim2 from where its hits line up with sim1: one diagonal.
+"${view[@]}" plot dotplot -o dotplot.svg config.ini
+expect_text dotplot.svg "circular ones drawn from where they line up, 0 at the origin"
+rsvg-convert dotplot.svg -o dotplot.png || fail "the dot plot does not render"
+"${view[@]}" plot dotplot --file-order -o file-order.svg config.ini
+grep -qF "drawn from where they line up" file-order.svg && fail "--file-order draws a sequence from another place"
 
 # Refused: an unknown name, --circular with --multi, --repeats elsewhere.
 expect_status 1 "${view[@]}" blocks --circular nosuch config.ini
