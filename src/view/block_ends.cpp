@@ -165,42 +165,44 @@ void joinAcrossOrigins(const ViewGraph& graph, std::vector<SyntenyBlock>& blocks
 }
 
 MultiplyAligned::MultiplyAligned(const ViewGraph& graph, int32_t a, int32_t b) : graph_(graph), species_{a, b} {
-    // Starts and ends of the hits' ranges on each side; an end sorts before a
-    // start at the same place, so that ranges that only touch do not overlap.
-    struct Point {
-        int32_t toplevel;
-        int64_t at;
-        int step;
-    };
-    std::vector<Point> points[2];
     const ViewSpecies& from = graph.species[static_cast<size_t>(a)];
     const ViewSpecies& to = graph.species[static_cast<size_t>(b)];
     const size_t nodes = std::min(from.nodes.size(), from.edgeStart.empty() ? 0 : from.edgeStart.size() - 1);
-    for (size_t i = 0; i < nodes; ++i) {
-        for (int64_t e = from.edgeStart[i]; e < from.edgeStart[i + 1]; ++e) {
-            const ViewEdge& edge = from.edges[static_cast<size_t>(e)];
-            if (edge.toSpecies != b) continue;
-            const int32_t other = to.nodes[static_cast<size_t>(edge.toNode)].toplevel;
-            points[0].push_back({from.nodes[i].toplevel, edge.fromStart, 1});
-            points[0].push_back({from.nodes[i].toplevel, int64_t{edge.fromStart} + edge.fromLength, -1});
-            points[1].push_back({other, edge.toStart, 1});
-            points[1].push_back({other, int64_t{edge.toStart} + edge.toLength, -1});
-        }
-    }
+    // Starts and ends of the hits' ranges on one side as sequence, place
+    // and kind in one key (8 bytes each: a pair may have millions of hits);
+    // an end sorts before a start at the same place, so that ranges that
+    // only touch do not overlap.
+    auto key = [](int32_t toplevel, int64_t at, bool start) {
+        return static_cast<uint64_t>(toplevel) << 33 | static_cast<uint64_t>(at) << 1 | (start ? 1u : 0u);
+    };
+    std::vector<uint64_t> points;
     for (int side = 0; side < 2; ++side) {
-        std::vector<Point>& some = points[side];
-        std::sort(some.begin(), some.end(), [](const Point& l, const Point& r) {
-            return std::tie(l.toplevel, l.at, l.step) < std::tie(r.toplevel, r.at, r.step);
-        });
+        points.clear();
+        for (size_t i = 0; i < nodes; ++i) {
+            for (int64_t e = from.edgeStart[i]; e < from.edgeStart[i + 1]; ++e) {
+                const ViewEdge& edge = from.edges[static_cast<size_t>(e)];
+                if (edge.toSpecies != b) continue;
+                const int32_t toplevel =
+                    side == 0 ? from.nodes[i].toplevel : to.nodes[static_cast<size_t>(edge.toNode)].toplevel;
+                const int64_t start = side == 0 ? edge.fromStart : edge.toStart;
+                const int64_t length = side == 0 ? edge.fromLength : edge.toLength;
+                points.push_back(key(toplevel, start, true));
+                points.push_back(key(toplevel, start + std::max<int64_t>(length, 0), false));
+            }
+        }
+        std::sort(points.begin(), points.end());
         int depth = 0;
         int64_t start = 0;
-        for (const Point& point : some) {
-            depth += point.step;
-            if (point.step > 0 && depth == 2) start = point.at;
-            if (point.step < 0 && depth == 1 && point.at > start) sides_[side].add(point.toplevel, start, point.at);
+        for (const uint64_t point : points) {
+            const auto toplevel = static_cast<int32_t>(point >> 33);
+            const auto at = static_cast<int64_t>((point >> 1) & 0xffffffffu);
+            if ((point & 1u) != 0) {
+                if (++depth == 2) start = at;
+            } else if (--depth == 1 && at > start) {
+                sides_[side].add(toplevel, start, at);
+            }
         }
         sides_[side].build();
-        some = {};
     }
 }
 
