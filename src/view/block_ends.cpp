@@ -4,6 +4,7 @@
 #include <numeric>
 #include <tuple>
 
+#include "view/block_chains.h"
 #include "view/blocks.h"
 
 namespace trelvik::view {
@@ -168,32 +169,67 @@ MultiplyAligned::MultiplyAligned(const ViewGraph& graph, int32_t a, int32_t b) :
     const ViewSpecies& from = graph.species[static_cast<size_t>(a)];
     const ViewSpecies& to = graph.species[static_cast<size_t>(b)];
     const size_t nodes = std::min(from.nodes.size(), from.edgeStart.empty() ? 0 : from.edgeStart.size() - 1);
-    // Starts and ends of the hits' ranges on one side as sequence, place
-    // and kind in one key (8 bytes each: a pair may have millions of hits);
-    // an end sorts before a start at the same place, so that ranges that
-    // only touch do not overlap.
+    // Each hit as its pair of sequences and strand, and its diagonal (the
+    // anti-diagonal for opposite strands): hits overlapping on nearly one
+    // diagonal pair the same letters the same way (a second alignment, a
+    // short tandem repeat), one place however often it is aligned.
+    struct Hit {
+        uint64_t group;
+        int64_t diagonal;
+        int32_t start[2], end[2];
+    };
+    std::vector<Hit> hits;
+    for (size_t i = 0; i < nodes; ++i) {
+        for (int64_t e = from.edgeStart[i]; e < from.edgeStart[i + 1]; ++e) {
+            const ViewEdge& edge = from.edges[static_cast<size_t>(e)];
+            if (edge.toSpecies != b) continue;
+            const ViewNode& other = to.nodes[static_cast<size_t>(edge.toNode)];
+            const bool opposite = from.nodes[i].orientation * other.orientation < 0;
+            const int32_t endA = edge.fromStart + std::max<int32_t>(edge.fromLength, 0);
+            const int32_t endB = edge.toStart + std::max<int32_t>(edge.toLength, 0);
+            hits.push_back({chaining::groupOf(from.nodes[i].toplevel, other.toplevel, opposite),
+                            opposite ? int64_t{edge.toStart} + endA : int64_t{edge.toStart} - edge.fromStart,
+                            {edge.fromStart, edge.toStart},
+                            {endA, endB}});
+        }
+    }
+    std::sort(hits.begin(), hits.end(),
+              [](const Hit& l, const Hit& r) { return std::tie(l.group, l.diagonal) < std::tie(r.group, r.diagonal); });
+    // Starts and ends of each place's letters on one side as sequence, place
+    // and kind in one key; an end sorts before a start at the same place, so
+    // that ranges that only touch do not overlap.
     auto key = [](int32_t toplevel, int64_t at, bool start) {
         return static_cast<uint64_t>(toplevel) << 33 | static_cast<uint64_t>(at) << 1 | (start ? 1u : 0u);
     };
-    std::vector<uint64_t> points;
-    for (int side = 0; side < 2; ++side) {
-        points.clear();
-        for (size_t i = 0; i < nodes; ++i) {
-            for (int64_t e = from.edgeStart[i]; e < from.edgeStart[i + 1]; ++e) {
-                const ViewEdge& edge = from.edges[static_cast<size_t>(e)];
-                if (edge.toSpecies != b) continue;
-                const int32_t toplevel =
-                    side == 0 ? from.nodes[i].toplevel : to.nodes[static_cast<size_t>(edge.toNode)].toplevel;
-                const int64_t start = side == 0 ? edge.fromStart : edge.toStart;
-                const int64_t length = side == 0 ? edge.fromLength : edge.toLength;
-                points.push_back(key(toplevel, start, true));
-                points.push_back(key(toplevel, start + std::max<int64_t>(length, 0), false));
+    std::vector<uint64_t> points[2];
+    std::vector<std::pair<int32_t, int32_t>> ranges;
+    for (size_t first = 0; first < hits.size();) {
+        size_t last = first + 1;
+        while (last < hits.size() && hits[last].group == hits[first].group &&
+               hits[last].diagonal - hits[last - 1].diagonal <= chaining::kSameDiagonal)
+            ++last;
+        for (int side = 0; side < 2; ++side) {
+            const int32_t toplevel = side == 0 ? chaining::groupA(hits[first].group) : chaining::groupB(hits[first].group);
+            ranges.clear();
+            for (size_t h = first; h < last; ++h) ranges.emplace_back(hits[h].start[side], hits[h].end[side]);
+            std::sort(ranges.begin(), ranges.end());
+            for (size_t r = 0; r < ranges.size();) {
+                int32_t end = ranges[r].second;
+                size_t next = r + 1;
+                while (next < ranges.size() && ranges[next].first < end) end = std::max(end, ranges[next++].second);
+                points[side].push_back(key(toplevel, ranges[r].first, true));
+                points[side].push_back(key(toplevel, end, false));
+                r = next;
             }
         }
-        std::sort(points.begin(), points.end());
+        first = last;
+    }
+    hits = {};
+    for (int side = 0; side < 2; ++side) {
+        std::sort(points[side].begin(), points[side].end());
         int depth = 0;
         int64_t start = 0;
-        for (const uint64_t point : points) {
+        for (const uint64_t point : points[side]) {
             const auto toplevel = static_cast<int32_t>(point >> 33);
             const auto at = static_cast<int64_t>((point >> 1) & 0xffffffffu);
             if ((point & 1u) != 0) {
@@ -203,6 +239,7 @@ MultiplyAligned::MultiplyAligned(const ViewGraph& graph, int32_t a, int32_t b) :
             }
         }
         sides_[side].build();
+        points[side] = {};
     }
 }
 
@@ -218,8 +255,10 @@ int64_t MultiplyAligned::letters(int side, int32_t toplevel, int64_t start, int6
 bool MultiplyAligned::repeat(const SyntenyBlock& block) const {
     const int64_t lengthA = sideLength(block.startA, block.endA, toplevelOf(graph_, block.speciesA, block.toplevelA).length);
     const int64_t lengthB = sideLength(block.startB, block.endB, toplevelOf(graph_, block.speciesB, block.toplevelB).length);
-    return 2 * letters(0, block.toplevelA, block.startA, block.endA) >= lengthA &&
-           2 * letters(1, block.toplevelB, block.startB, block.endB) >= lengthB;
+    // Three quarters: a rearranged stretch holding a few repeat copies
+    // stays a rearrangement.
+    return 4 * letters(0, block.toplevelA, block.startA, block.endA) >= 3 * lengthA &&
+           4 * letters(1, block.toplevelB, block.startB, block.endB) >= 3 * lengthB;
 }
 
 Breakpoints breakpointsAlong(const ViewGraph& graph, std::vector<SyntenyBlock> blocks, int side,
@@ -260,17 +299,34 @@ Breakpoints breakpointsAlong(const ViewGraph& graph, std::vector<SyntenyBlock> b
             if (step >= -tolerance && step <= tolerance) return;
         }
         ++found.all;
-        if (atContigEnd(side, hereX, true) || atContigEnd(side, hereY, false) ||
-            atContigEnd(other, thereX, x.strand >= 0) || atContigEnd(other, thereY, y.strand < 0)) {
-            ++found.assembly;
-            return;
-        }
         // Round the origin only from the last block to the first.
         const int64_t gap = closing ? stepTo(hereX.end, hereY.start, here.length, true, tolerance)
                                     : hereY.start - hereX.end;
-        const int64_t held =
-            gap >= tolerance ? repeats.letters(side, hereX.toplevel, hereX.end, (hereX.end + gap) % here.length) : 0;
-        if (last.repeat || next.repeat || (held >= tolerance && 2 * held >= gap)) ++found.repeat;
+        // The end of a block that holds the next one is no end here.
+        const bool after = gap >= -tolerance;
+        // On the other genome, where the two lie on one sequence, its ends
+        // did not part them.
+        const bool apart = thereX.toplevel != thereY.toplevel;
+        if ((after && (atContigEnd(side, hereX, true) || atContigEnd(side, hereY, false))) ||
+            (apart && (atContigEnd(other, thereX, x.strand >= 0) || atContigEnd(other, thereY, y.strand < 0)))) {
+            ++found.assembly;
+            return;
+        }
+        // A gap, on this genome or (where the blocks carry on but for it) on
+        // the other, that is mostly letters aligned to several places.
+        auto repeatGap = [&](int onSide, int32_t toplevel, int64_t from, int64_t letters, int64_t length) {
+            if (letters < tolerance || length <= 0) return false;
+            const int64_t held = repeats.letters(onSide, toplevel, from % length, (from + letters) % length);
+            return held >= tolerance && 2 * held >= letters;
+        };
+        bool repeat = last.repeat || next.repeat || repeatGap(side, hereX.toplevel, hereX.end, gap, here.length);
+        if (!repeat && thereX.toplevel == thereY.toplevel && x.strand == y.strand) {
+            const int64_t from = x.strand >= 0 ? thereX.end : thereY.end;
+            const int64_t step = x.strand >= 0 ? stepTo(thereX.end, thereY.start, there.length, there.circular, tolerance)
+                                               : stepTo(thereY.end, thereX.start, there.length, there.circular, tolerance);
+            repeat = repeatGap(other, thereX.toplevel, from, step, there.length);
+        }
+        if (repeat) ++found.repeat;
     };
     for (size_t first = 0; first < along.size();) {
         const int32_t toplevel = sideOf(*along[first].block, side).toplevel;

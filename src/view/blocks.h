@@ -85,14 +85,15 @@ inline int64_t stepTo(int64_t from, int64_t to, int64_t length, bool circular, i
 void joinAcrossOrigins(const ViewGraph& graph, std::vector<SyntenyBlock>& blocks, const BlockSettings& settings);
 
 // The letters of each genome of a pair (a, b) that the pair's hits align
-// to more than one place of the other: repeats, and copies.
+// to more than one place of the other: repeats, and copies. Hits
+// overlapping on nearly one diagonal are one place.
 class MultiplyAligned {
 public:
     MultiplyAligned(const ViewGraph& graph, int32_t a, int32_t b);
     // side 0: a, 1: b; a range that may run round a circular origin.
     int64_t letters(int side, int32_t toplevel, int64_t start, int64_t end) const;
-    // A block both of whose sides are at least half such letters: a copy of
-    // a repeat family that both genomes hold several times.
+    // A block both of whose sides are at least three quarters such
+    // letters: a copy of a repeat family that both genomes hold several times.
     bool repeat(const SyntenyBlock& block) const;
 
 private:

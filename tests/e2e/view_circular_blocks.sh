@@ -5,7 +5,8 @@
 # block and no breakpoint, one ribbon in the synteny picture and a dot plot
 # that draws sim2 from where it lines up with sim1;
 # taken as linear, the origin parts the block. The same pair with the second
-# genome cut into contigs: every breakpoint is a contig end.
+# genome cut into contigs: every breakpoint is a contig end; with a copy of a
+# repeat that only the second genome has there: every breakpoint a repeat's.
 source "$(dirname "$0")/lib.sh"
 : "${TRELVIK_VIEW:?path of trelvik-view}"
 : "${TRELVIK_ALIGN:?path of trelvik-align}"
@@ -17,6 +18,7 @@ python3 "$TRELVIK_ROOT/scripts/simulate_genomes.py" --truth --seed 3 --length 40
   --species 2 "$dir" >/dev/null || fail "the simulation failed"
 cd "$dir"
 cp -r . "$WORK/contigs"
+cp -r . "$WORK/repeats"
 view=("$TRELVIK_VIEW")
 
 # sim2 read from 37 % of its length on, as a circular GenBank record.
@@ -109,4 +111,30 @@ expect_status 0 "$TRELVIK" config.ini
 "${view[@]}" blocks --summary config.ini >summary.txt
 awk '$1 == "sim1" && $2 == "sim2" && NF == 8 { found = 1; if ($3 != 0 || $4 != 5 || $5 != 0) exit 1 } END { exit !found }' \
   summary.txt || { cat summary.txt >&2; fail "the contig ends are not told apart"; }
+# A 1.5 kb element at three places of both genomes and a fourth of sim2
+# alone: the breakpoints beside that copy are a repeat's, and its ribbon a line.
+cd "$WORK/repeats"
+python3 - sim1.fa.gz sim2.fa.gz <<'PY'
+import gzip, random, sys
+rng = random.Random(4)
+element = "".join(rng.choice("ACGT") for _ in range(1500))
+for path, places in ((sys.argv[1], [0.2, 0.5, 0.8]), (sys.argv[2], [0.2, 0.35, 0.5, 0.8])):
+    lines = gzip.open(path, "rt").read().split("\n")
+    letters = "".join(lines[1:])
+    for place in sorted(places, reverse=True):
+        at = int(len(letters) * place)
+        letters = letters[:at] + element + letters[at:]
+    with gzip.open(path, "wt") as out:
+        out.write(lines[0] + "\n" + "".join(letters[at:at + 60] + "\n" for at in range(0, len(letters), 60)))
+PY
+expect_status 0 "$TRELVIK_ALIGN" -t 2 config.ini
+expect_status 0 "$TRELVIK" config.ini
+"${view[@]}" blocks --summary config.ini >summary.txt
+awk '$1 == "sim1" && $2 == "sim2" && NF == 8 { found = 1; if ($3 + $4 + $6 + $7 != 0 || $5 == 0 || $8 == 0) exit 1 }
+  END { exit !found }' summary.txt || { cat summary.txt >&2; fail "the breakpoints beside a repeat copy are not a repeat's"; }
+"${view[@]}" plot synteny -o thin.svg config.ini
+[ "$(grep -c '<path fill="none"' thin.svg)" -eq 1 ] || fail "the repeat copy is not drawn as a line"
+"${view[@]}" plot synteny --repeats hide -o hidden.svg config.ini
+grep -q '<path fill="none"' hidden.svg && fail "--repeats hide draws the repeat copy"
+expect_text hidden.svg "1 repeat copy left out"
 echo "view_circular_blocks: all checks passed"

@@ -402,6 +402,11 @@ TEST(SyntenyBlocks, TellContigEndsAndRepeatsFromRearrangements) {
     EXPECT_EQ(kindsOf(graphOf({100000}, {{{0, 0, 60000}}, {{0, 60000, 100000}}})), (Kinds{1, 1, 0, 0, 0, 0}));
     EXPECT_EQ(kindsOf(graphOf({100000}, {{{0, 0, 60000}, {kUnaligned, 0, 300}}, {{0, 60000, 100000}}})),
               (Kinds{1, 1, 0, 0, 0, 0}));
+    // The inverted stretch aligned a second time, 30 letters off its
+    // diagonal: the same letters paired the same way, no repeat.
+    std::vector<Hit> twice = tile({{{0, 0, 40000}, {0, 40000, 60000, -1}, {0, 60000, 100000}}});
+    for (int32_t at = 40000; at < 60000; at += 2000) twice.push_back({0, at + 30, 0, 100000 - at - 2000, 1900, -1});
+    EXPECT_EQ(kindsOf(pairGraph({100000}, {100000}, twice)), (Kinds{2, 0, 0, 2, 0, 0}));
     // Contig ends 5 kb away from the blocks' ends tell nothing.
     EXPECT_EQ(kindsOf(graphOf({100000}, {{{0, 0, 60000}, {kUnaligned, 0, 5000}}, {{kUnaligned, 0, 5000}, {0, 60000, 100000}}})),
               (Kinds{1, 0, 0, 0, 0, 0}));
