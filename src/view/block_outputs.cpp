@@ -10,6 +10,7 @@
 #include <ostream>
 #include <tuple>
 
+#include "parallel/ordered_tasks.h"
 #include "view/range_letters.h"
 #include "view/svg_canvas.h"
 #include "view/text_lines.h"
@@ -82,7 +83,8 @@ void writeBlockBed(const ViewGraph& graph, const std::vector<SyntenyBlock>& bloc
 }
 
 Conservation conservation(const ViewGraph& graph, const std::vector<SyntenyBlock>& blocks,
-                          const std::vector<std::pair<int32_t, int32_t>>& pairs, const BlockSettings& settings) {
+                          const std::vector<std::pair<int32_t, int32_t>>& pairs, const BlockSettings& settings,
+                          unsigned threads) {
     const size_t count = graph.species.size();
     Conservation summary;
     summary.inPair.assign(count, std::vector<int64_t>(count, 0));
@@ -116,12 +118,15 @@ Conservation conservation(const ViewGraph& graph, const std::vector<SyntenyBlock
         }
         summary.core.push_back(first ? 0 : lettersOf(core));
     }
-    for (const auto& [a, b] : pairs) {
+    // The kinds of breakpoints read every hit of the pair: pairs side by side.
+    summary.pairs.resize(pairs.size());
+    runTasks(pairs.size(), taskThreads(pairs.size(), threads), [&](size_t p) {
+        const auto [a, b] = pairs[p];
         std::vector<SyntenyBlock> ofPair;
         for (const SyntenyBlock& block : blocks) {
             if (block.speciesA == a && block.speciesB == b) ofPair.push_back(block);
         }
-        Conservation::Pair pair;
+        Conservation::Pair& pair = summary.pairs[p];
         pair.a = a;
         pair.b = b;
         pair.blocks = static_cast<int64_t>(ofPair.size());
@@ -134,8 +139,7 @@ Conservation conservation(const ViewGraph& graph, const std::vector<SyntenyBlock
         pair.assemblyB = alongB.assembly;
         pair.repeatA = alongA.repeat;
         pair.repeatB = alongB.repeat;
-        summary.pairs.push_back(pair);
-    }
+    });
     return summary;
 }
 

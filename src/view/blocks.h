@@ -142,8 +142,10 @@ struct Conservation {
     };
     std::vector<Pair> pairs;
 };
+// Pairs on up to `threads` threads.
 Conservation conservation(const ViewGraph& graph, const std::vector<SyntenyBlock>& blocks,
-                          const std::vector<std::pair<int32_t, int32_t>>& pairs, const BlockSettings& settings);
+                          const std::vector<std::pair<int32_t, int32_t>>& pairs, const BlockSettings& settings,
+                          unsigned threads = 1);
 void writeConservation(const ViewGraph& graph, const Conservation& summary, const BlockSettings& settings,
                        std::ostream& out);
 

@@ -571,7 +571,8 @@ int runCommand(const Options& options) {
         std::vector<SyntenyBlock> found = findAllBlocks(graph, blockPairs, options.blocks, threadsOf(options));
         joinAcrossOrigins(graph, found, options.blocks);
         if (options.conservation)
-            writeConservation(graph, conservation(graph, found, blockPairs, options.blocks), options.blocks, out);
+            writeConservation(graph, conservation(graph, found, blockPairs, options.blocks, threadsOf(options)),
+                              options.blocks, out);
         else
             writeBlocks(graph, found, out);
         std::vector<char> named(graph.species.size(), 0);
