@@ -32,8 +32,17 @@ bool readSequenceNames(const std::string& path, std::vector<SequenceName>& names
         return false;
     }
     if (line.starts_with(kGenBankLocus)) {
-        const std::string_view name = firstWord(line.substr(std::string_view(kGenBankLocus).size()));
-        names.push_back({std::string(name), std::string(name)});
+        const std::string_view rest = line.substr(std::string_view(kGenBankLocus).size());
+        const std::string_view name = firstWord(rest);
+        // The topology is a word of its own after the molecule type.
+        bool circular = false;
+        for (std::string_view words = rest.substr(static_cast<size_t>(name.data() + name.size() - rest.data()));;) {
+            const std::string_view word = firstWord(words);
+            if (word.empty()) break;
+            circular = circular || word == "circular";
+            words = words.substr(static_cast<size_t>(word.data() + word.size() - words.data()));
+        }
+        names.push_back({std::string(name), std::string(name), std::string(), circular});
         return true;
     }
     if (!line.starts_with('>')) {

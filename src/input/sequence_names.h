@@ -13,6 +13,7 @@ struct SequenceName {
     // The rest of a FASTA heading ("Vibrio cholerae O395 chromosome I, complete
     // sequence"), up to kDescriptionChars; empty for GenBank.
     std::string description{};
+    bool circular = false;   // a GenBank LOCUS line that says so; a FASTA heading never tells
 };
 
 inline constexpr size_t kDescriptionChars = 160;

@@ -57,6 +57,7 @@ std::vector<KeyRule> keyRules(Settings& settings, const GivenOnCommandLine& give
         {"debug", false, &settings.debugProbes, nullptr},
         {"usedump", false, &settings.usedump, &given.usedump},
         {"hcecount", false, &settings.hcecount, nullptr},
+        {"circular", true, &settings.circular, nullptr},
         {"statonly", false, &settings.statonly, &given.statonly},
         {"portion", false, &settings.portion, &given.portion},
         {"threads", false, &settings.threads, &given.threads},

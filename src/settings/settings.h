@@ -41,6 +41,9 @@ struct Settings {
     std::vector<DebugProbe> debugProbes;
     int32_t usedump = 0;
     std::string hcecount;
+    // Sequences trelvik-view takes as circular ("all", or names and
+    // organism IDs with commas); the graph itself does not depend on it.
+    std::string circular;
     bool statonly = false;
     int32_t portion = 1000;
     // Threads for a process's side-by-side work; 0: the cores the process may

@@ -10,6 +10,7 @@
 #include <ostream>
 #include <tuple>
 
+#include "parallel/ordered_tasks.h"
 #include "view/range_letters.h"
 #include "view/svg_canvas.h"
 #include "view/text_lines.h"
@@ -49,10 +50,17 @@ void writeBlockBed(const ViewGraph& graph, const std::vector<SyntenyBlock>& bloc
         bool first;
     };
     std::vector<Side> sides;
+    // A side running round a circular origin is two lines of one name.
+    auto add = [&](int32_t toplevel, int64_t start, int64_t end, size_t k, bool first) {
+        const int64_t length = graph.species[static_cast<size_t>(species)].toplevels[static_cast<size_t>(toplevel)].length;
+        const SidePieces pieces = piecesOf(start, end, length);
+        for (int p = 0; p < pieces.count; ++p)
+            sides.push_back({toplevel, pieces.piece[p].first, pieces.piece[p].second, k, first});
+    };
     for (size_t k = 0; k < blocks.size(); ++k) {
         const SyntenyBlock& block = blocks[k];
-        if (block.speciesA == species) sides.push_back({block.toplevelA, block.startA, block.endA, k, true});
-        if (block.speciesB == species) sides.push_back({block.toplevelB, block.startB, block.endB, k, false});
+        if (block.speciesA == species) add(block.toplevelA, block.startA, block.endA, k, true);
+        if (block.speciesB == species) add(block.toplevelB, block.startB, block.endB, k, false);
     }
     std::sort(sides.begin(), sides.end(), [](const Side& l, const Side& r) {
         return std::tie(l.toplevel, l.start, l.end, l.block) < std::tie(r.toplevel, r.start, r.end, r.block);
@@ -74,41 +82,9 @@ void writeBlockBed(const ViewGraph& graph, const std::vector<SyntenyBlock>& bloc
     }
 }
 
-namespace {
-
-// Joins between blocks next to each other along one genome (side 0: A, 1:
-// B) that the other genome does not have: there the next block does not
-// carry on from the last on the same sequence and strand. Blocks that carry
-// on across a gap were parted by what lies in it, so that is a breakpoint
-// too.
-int64_t breakpointsAlong(std::vector<SyntenyBlock> blocks, int side, int64_t tolerance) {
-    auto near = [&](int64_t from, int64_t to) { return to - from >= -tolerance && to - from <= tolerance; };
-    if (side == 1) {
-        for (SyntenyBlock& block : blocks) {
-            std::swap(block.toplevelA, block.toplevelB);
-            std::swap(block.startA, block.startB);
-            std::swap(block.endA, block.endB);
-        }
-    }
-    std::sort(blocks.begin(), blocks.end(), [](const SyntenyBlock& l, const SyntenyBlock& r) {
-        return std::tie(l.toplevelA, l.startA, l.endA) < std::tie(r.toplevelA, r.startA, r.endA);
-    });
-    int64_t count = 0;
-    for (size_t k = 1; k < blocks.size(); ++k) {
-        const SyntenyBlock& last = blocks[k - 1];
-        const SyntenyBlock& next = blocks[k];
-        if (last.toplevelA != next.toplevelA) continue;
-        const bool carriesOn = last.toplevelB == next.toplevelB && last.strand == next.strand &&
-                               (next.strand >= 0 ? near(last.endB, next.startB) : near(next.endB, last.startB));
-        count += carriesOn ? 0 : 1;
-    }
-    return count;
-}
-
-}  // namespace
-
 Conservation conservation(const ViewGraph& graph, const std::vector<SyntenyBlock>& blocks,
-                          const std::vector<std::pair<int32_t, int32_t>>& pairs, const BlockSettings& settings) {
+                          const std::vector<std::pair<int32_t, int32_t>>& pairs, const BlockSettings& settings,
+                          unsigned threads) {
     const size_t count = graph.species.size();
     Conservation summary;
     summary.inPair.assign(count, std::vector<int64_t>(count, 0));
@@ -120,11 +96,15 @@ Conservation conservation(const ViewGraph& graph, const std::vector<SyntenyBlock
         compared[static_cast<size_t>(a)][static_cast<size_t>(b)] = 1;
         compared[static_cast<size_t>(b)][static_cast<size_t>(a)] = 1;
     }
+    auto cover = [&](int32_t s, int32_t t, int32_t toplevel, int64_t start, int64_t end) {
+        const SidePieces pieces = piecesOf(start, end, graph.species[static_cast<size_t>(s)].toplevels[static_cast<size_t>(toplevel)].length);
+        for (int p = 0; p < pieces.count; ++p)
+            covered[static_cast<size_t>(s)][static_cast<size_t>(t)].push_back(
+                {toplevel, pieces.piece[p].first, pieces.piece[p].second});
+    };
     for (const SyntenyBlock& block : blocks) {
-        covered[static_cast<size_t>(block.speciesA)][static_cast<size_t>(block.speciesB)].push_back(
-            {block.toplevelA, block.startA, block.endA});
-        covered[static_cast<size_t>(block.speciesB)][static_cast<size_t>(block.speciesA)].push_back(
-            {block.toplevelB, block.startB, block.endB});
+        cover(block.speciesA, block.speciesB, block.toplevelA, block.startA, block.endA);
+        cover(block.speciesB, block.speciesA, block.toplevelB, block.startB, block.endB);
     }
     for (size_t s = 0; s < count; ++s) {
         std::vector<Range> core;
@@ -138,20 +118,28 @@ Conservation conservation(const ViewGraph& graph, const std::vector<SyntenyBlock
         }
         summary.core.push_back(first ? 0 : lettersOf(core));
     }
-    const int64_t tolerance = std::min(std::max<int64_t>(settings.minLength, 1) / 2, settings.maxGap);
-    for (const auto& [a, b] : pairs) {
+    // The kinds of breakpoints read every hit of the pair: pairs side by side.
+    summary.pairs.resize(pairs.size());
+    runTasks(pairs.size(), taskThreads(pairs.size(), threads), [&](size_t p) {
+        const auto [a, b] = pairs[p];
         std::vector<SyntenyBlock> ofPair;
         for (const SyntenyBlock& block : blocks) {
             if (block.speciesA == a && block.speciesB == b) ofPair.push_back(block);
         }
-        Conservation::Pair pair;
+        Conservation::Pair& pair = summary.pairs[p];
         pair.a = a;
         pair.b = b;
         pair.blocks = static_cast<int64_t>(ofPair.size());
-        pair.breakpointsA = breakpointsAlong(ofPair, 0, tolerance);
-        pair.breakpointsB = breakpointsAlong(ofPair, 1, tolerance);
-        summary.pairs.push_back(pair);
-    }
+        const MultiplyAligned repeats(graph, a, b);
+        const Breakpoints alongA = breakpointsAlong(graph, ofPair, 0, repeats, settings);
+        const Breakpoints alongB = breakpointsAlong(graph, ofPair, 1, repeats, settings);
+        pair.breakpointsA = alongA.all;
+        pair.breakpointsB = alongB.all;
+        pair.assemblyA = alongA.assembly;
+        pair.assemblyB = alongB.assembly;
+        pair.repeatA = alongA.repeat;
+        pair.repeatB = alongB.repeat;
+    });
     return summary;
 }
 
@@ -170,6 +158,7 @@ std::string share(int64_t letters, int64_t length) {
 void writeConservation(const ViewGraph& graph, const Conservation& summary, const BlockSettings& settings,
                        std::ostream& out) {
     const size_t count = graph.species.size();
+    const int64_t tolerance = std::min(std::max<int64_t>(settings.minLength, 1) / 2, std::max<int64_t>(settings.maxGap, 0));
     std::vector<char> inPairs(count, 0);
     for (const Conservation::Pair& pair : summary.pairs) {
         inPairs[static_cast<size_t>(pair.a)] = inPairs[static_cast<size_t>(pair.b)] = 1;
@@ -201,6 +190,20 @@ void writeConservation(const ViewGraph& graph, const Conservation& summary, cons
         rows.push_back({graph.species[static_cast<size_t>(pair.a)].organismId,
                         graph.species[static_cast<size_t>(pair.b)].organismId, groupedNumber(pair.blocks),
                         groupedNumber(pair.breakpointsA), groupedNumber(pair.breakpointsB)});
+    }
+    printTable(rows, 2, out);
+    out << "\nBreakpoints by kind: at a contig end (a block's end within " << groupedNumber(tolerance)
+        << " letters of a sequence end of either\ngenome, letters aligned to several places not counted), at a repeat "
+           "(a block next to it is a copy\nof a repeat both genomes hold several times, or the gap is mostly letters "
+           "aligned to several\nplaces), and the rest: rearrangements\n";
+    rows.assign(1, {"species a", "species b", "on a: rearrangements", "contig ends", "repeats", "on b: rearrangements",
+                    "contig ends", "repeats"});
+    for (const Conservation::Pair& pair : summary.pairs) {
+        rows.push_back({graph.species[static_cast<size_t>(pair.a)].organismId,
+                        graph.species[static_cast<size_t>(pair.b)].organismId,
+                        groupedNumber(pair.breakpointsA - pair.assemblyA - pair.repeatA), groupedNumber(pair.assemblyA),
+                        groupedNumber(pair.repeatA), groupedNumber(pair.breakpointsB - pair.assemblyB - pair.repeatB),
+                        groupedNumber(pair.assemblyB), groupedNumber(pair.repeatB)});
     }
     printTable(rows, 2, out);
 }

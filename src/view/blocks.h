@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "view/range_letters.h"
 #include "view/view_records.h"
 
 namespace trelvik::view {
@@ -61,6 +62,66 @@ std::vector<SyntenyBlock> findBlocks(const ViewGraph& graph, int32_t a, int32_t 
 std::vector<SyntenyBlock> findAllBlocks(const ViewGraph& graph, const std::vector<std::pair<int32_t, int32_t>>& pairs,
                                         const BlockSettings& settings, unsigned threads, int64_t* leftOut = nullptr);
 
+// A side of a block on a circular sequence may run round its origin: start
+// > end is [start, length) and then [0, end), start == end the whole circle
+// from start. findBlocks never gives such a side; joinAcrossOrigins does.
+struct SidePieces {
+    int count = 0;
+    std::pair<int64_t, int64_t> piece[2];
+};
+inline SidePieces piecesOf(int64_t start, int64_t end, int64_t length) {
+    if (start < end) return {1, {{start, end}, {}}};
+    if (end == 0) return {1, {{start, length}, {}}};
+    return {2, {{start, length}, {0, end}}};
+}
+inline int64_t sideLength(int64_t start, int64_t end, int64_t length) {
+    return start < end ? end - start : end - start + length;
+}
+// From `from` forward to `to`: round the origin of a circular sequence,
+// where going back less than `tolerance` is a small overlap.
+inline int64_t stepTo(int64_t from, int64_t to, int64_t length, bool circular, int64_t tolerance) {
+    if (!circular || length <= 0) return to - from;
+    int64_t step = (to - from) % length;
+    if (step < 0) step += length;
+    return step > length - tolerance ? step - length : step;
+}
+
+// Blocks of a circular sequence (on either genome) that only its origin
+// parts, carrying on from each other round it on the same sequences and
+// strand across a gap that holds no other block's letters, joined into one.
+// Blocks keep their order (by the first side's start).
+void joinAcrossOrigins(const ViewGraph& graph, std::vector<SyntenyBlock>& blocks, const BlockSettings& settings);
+
+// The letters of each genome of a pair (a, b) that the pair's hits align
+// to more than one place of the other: repeats, and copies. Hits
+// overlapping on nearly one diagonal are one place.
+class MultiplyAligned {
+public:
+    MultiplyAligned(const ViewGraph& graph, int32_t a, int32_t b);
+    // side 0: a, 1: b; a range that may run round a circular origin.
+    int64_t letters(int side, int32_t toplevel, int64_t start, int64_t end) const;
+    // A block both of whose sides are at least three quarters such
+    // letters: a copy of a repeat family that both genomes hold several times.
+    bool repeat(const SyntenyBlock& block) const;
+
+private:
+    const ViewGraph& graph_;
+    int32_t species_[2];
+    Coverage sides_[2];
+};
+
+// The breakpoints along one genome of a pair (side 0: A, 1: B), and of
+// them those at a contig end (of either genome: the block's end within the
+// tolerance of it, letters aligned to several places between not counted)
+// and those at a repeat (one of the two blocks a repeat copy, or the gap
+// between them mostly letters aligned to several places); the rest are
+// rearrangements. The blocks are those of one pair.
+struct Breakpoints {
+    int64_t all = 0, assembly = 0, repeat = 0;
+};
+Breakpoints breakpointsAlong(const ViewGraph& graph, std::vector<SyntenyBlock> blocks, int side,
+                             const MultiplyAligned& repeats, const BlockSettings& settings);
+
 // One tab-separated line per block after a "#" heading: for each side the
 // species, sequence name as its file spells it, start and end; the relative
 // strand (+, -, or "."), the edges and the aligned letters.
@@ -84,11 +145,15 @@ struct Conservation {
         // other genome does not have: the next block does not carry on from
         // the last there, on the same sequence and strand.
         int64_t breakpointsA = 0, breakpointsB = 0;
+        // Of them, at contig ends and at repeats; the rest are rearrangements.
+        int64_t assemblyA = 0, assemblyB = 0, repeatA = 0, repeatB = 0;
     };
     std::vector<Pair> pairs;
 };
+// Pairs on up to `threads` threads.
 Conservation conservation(const ViewGraph& graph, const std::vector<SyntenyBlock>& blocks,
-                          const std::vector<std::pair<int32_t, int32_t>>& pairs, const BlockSettings& settings);
+                          const std::vector<std::pair<int32_t, int32_t>>& pairs, const BlockSettings& settings,
+                          unsigned threads = 1);
 void writeConservation(const ViewGraph& graph, const Conservation& summary, const BlockSettings& settings,
                        std::ostream& out);
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <tuple>
 
 #include "parallel/ordered_tasks.h"
@@ -82,6 +83,9 @@ struct Axis {
         int64_t start = 0, end = 0;  // window on the toplevel
         bool reversed = false;
         int64_t offset = 0;  // bases before it along the axis
+        // A whole circular sequence drawn from this many bases along the way
+        // it is drawn, round its origin.
+        int64_t shift = 0;
     };
     std::vector<Piece> pieces;
     std::vector<int32_t> pieceOf;  // by toplevel; -1 when not on the axis
@@ -94,8 +98,19 @@ struct Axis {
         total += end - start;
     }
     double at(const Piece& piece, double position) const {
-        return static_cast<double>(piece.offset) + (piece.reversed ? static_cast<double>(piece.end) - position
-                                                                   : position - static_cast<double>(piece.start));
+        double along = piece.reversed ? static_cast<double>(piece.end) - position
+                                      : position - static_cast<double>(piece.start);
+        if (piece.shift != 0) {
+            const auto length = static_cast<double>(piece.end - piece.start);
+            along = std::fmod(along - static_cast<double>(piece.shift), length);
+            if (along < 0) along += length;
+        }
+        return static_cast<double>(piece.offset) + along;
+    }
+    // The place drawn first on a shifted piece, where a hit is cut in two.
+    double cut(const Piece& piece) const {
+        return piece.reversed ? static_cast<double>(piece.end - piece.shift)
+                              : static_cast<double>(piece.start + piece.shift);
     }
 };
 
@@ -188,6 +203,50 @@ const char* const kLaidEnd = "ticks along the sequences laid end to end";
 // The fewest pixels of a sequence that a name lying flat along x, or any other, is drawn for.
 constexpr double kFlatPixels = 12, kNamedPixels = 3;
 
+// The shift of each whole circular sequence on y: the letter-weighted most
+// common offset, in 1 kb bins, between where its hits drawn rising lie on
+// y and on x.
+void lineUpOrigins(const ViewGraph& graph, int32_t xs, int32_t ys, const Axis& xAxis, Axis& yAxis) {
+    const ViewSpecies& ySpecies = graph.species[static_cast<size_t>(ys)];
+    std::vector<std::map<int64_t, std::pair<double, double>>> bins(yAxis.pieces.size());
+    bool any = false;
+    for (const Axis::Piece& piece : yAxis.pieces) {
+        const ViewToplevel& toplevel = ySpecies.toplevels[static_cast<size_t>(piece.toplevel)];
+        any = any || (toplevel.circular && piece.start == 0 && piece.end == toplevel.length);
+    }
+    if (!any) return;
+    constexpr int64_t kBin = 1000;
+    forEachPairHit(graph, xs, ys, [&](const PairHit& hit) {
+        const int32_t px = xAxis.pieceOf[static_cast<size_t>(hit.toplevel[0])];
+        const int32_t py = yAxis.pieceOf[static_cast<size_t>(hit.toplevel[1])];
+        if (px < 0 || py < 0) return;
+        const Axis::Piece& xPiece = xAxis.pieces[static_cast<size_t>(px)];
+        const Axis::Piece& yPiece = yAxis.pieces[static_cast<size_t>(py)];
+        const ViewToplevel& toplevel = ySpecies.toplevels[static_cast<size_t>(yPiece.toplevel)];
+        if (!toplevel.circular || toplevel.length <= 0 || yPiece.end - yPiece.start != toplevel.length) return;
+        if (hit.relative * (xPiece.reversed ? -1 : 1) * (yPiece.reversed ? -1 : 1) <= 0) return;
+        double t0 = 0, t1 = 1;
+        if (!hit.clip(0, xPiece.start, xPiece.end, t0, t1)) return;
+        const double x = xAxis.at(xPiece, hit.position(0, (t0 + t1) / 2));
+        const double y = yAxis.at(yPiece, hit.position(1, (t0 + t1) / 2));
+        const auto length = static_cast<double>(toplevel.length);
+        double offset = std::fmod(y - x, length);
+        if (offset < 0) offset += length;
+        auto& bin = bins[static_cast<size_t>(py)][static_cast<int64_t>(offset) / kBin];
+        bin.first += hit.letters;
+        bin.second += hit.letters * offset;
+    });
+    for (size_t p = 0; p < yAxis.pieces.size(); ++p) {
+        double best = 0;
+        for (const auto& [bin, letters] : bins[p]) {
+            if (letters.first <= best) continue;
+            best = letters.first;
+            yAxis.pieces[p].shift = static_cast<int64_t>(std::llround(letters.second / letters.first)) %
+                                    std::max<int64_t>(yAxis.pieces[p].end - yAxis.pieces[p].start, 1);
+        }
+    }
+}
+
 }  // namespace
 
 bool findPlotRegion(const ViewSpecies& species, const string& text, PlotRegion& region, string& error) {
@@ -264,6 +323,7 @@ string dotPlotSvg(const ViewGraph& graph, const DotPlotOptions& options) {
                 xAxis.add(static_cast<int32_t>(t), 0, xSpecies.toplevels[t].length, false);
         }
     }
+    int shiftedPieces = 0;
     if (!yZoom) {
         std::vector<Placement> placements;
         if (xZoom || !options.fileOrder) placements = placeAlong(graph, xs, ys, xAxis, 0);
@@ -283,6 +343,11 @@ string dotPlotSvg(const ViewGraph& graph, const DotPlotOptions& options) {
             reversedPieces += reversed;
             yAxis.add(placement.toplevel, start, end, reversed);
         }
+        // A whole circular sequence is drawn from where most of its letters
+        // line up with x: its hits' diagonal then runs unbroken, wherever
+        // its file begins.
+        if (!options.fileOrder && !yCropped) lineUpOrigins(graph, xs, ys, xAxis, yAxis);
+        for (const Axis::Piece& piece : yAxis.pieces) shiftedPieces += piece.shift != 0;
         // Sequences without hits to x close the axis, in file order.
         yCropped = yCropped && !yAxis.pieces.empty();
         for (size_t t = 0; !yCropped && t < ySpecies.toplevels.size(); ++t) {
@@ -317,28 +382,47 @@ string dotPlotSvg(const ViewGraph& graph, const DotPlotOptions& options) {
             if (px < 0 || py < 0) return;
             const Axis::Piece& xPiece = xAxis.pieces[static_cast<size_t>(px)];
             const Axis::Piece& yPiece = yAxis.pieces[static_cast<size_t>(py)];
-            double t0 = 0, t1 = 1;
-            if (!hit.clip(0, xPiece.start, xPiece.end, t0, t1) || !hit.clip(1, yPiece.start, yPiece.end, t0, t1))
+            double from = 0, to = 1;
+            if (!hit.clip(0, xPiece.start, xPiece.end, from, to) || !hit.clip(1, yPiece.start, yPiece.end, from, to))
                 return;
             ++inView;
-            const double x0 = xAxis.at(xPiece, hit.position(0, t0)), x1 = xAxis.at(xPiece, hit.position(0, t1));
-            const double y0 = yAxis.at(yPiece, hit.position(1, t0)), y1 = yAxis.at(yPiece, hit.position(1, t1));
-            const int drawn = hit.relative * (xPiece.reversed ? -1 : 1) * (yPiece.reversed ? -1 : 1);
-            std::vector<float>& grid = letters[drawn > 0 ? 0 : drawn < 0 ? 1 : 2];
-            // Ends just inside the stretch, so that a hit ending on a cell
-            // boundary does not reach into the next cell.
-            const double inset = std::min(0.5, std::fabs(x1 - x0) / 2);
-            const int64_t c0 = cellOf(std::min(x0, x1) + inset, columns),
-                          c1 = cellOf(std::max(x0, x1) - inset, columns);
-            const double yInset = std::min(0.5, std::fabs(y1 - y0) / 2);
-            const int64_t r0 = cellOf(std::min(y0, y1) + yInset, rows), r1 = cellOf(std::max(y0, y1) - yInset, rows);
-            const int64_t steps = std::max(c1 - c0, r1 - r0) + 1;
-            const auto share = static_cast<float>(hit.letters * (t1 - t0) / static_cast<double>(steps));
-            for (int64_t k = 0; k < steps; ++k) {
-                const double t = (static_cast<double>(k) + 0.5) / static_cast<double>(steps);
-                const int64_t column = std::clamp(cellOf(x0 + (x1 - x0) * t, columns), c0, c1);
-                const int64_t row = std::clamp(cellOf(y0 + (y1 - y0) * t, rows), r0, r1);
-                grid[static_cast<size_t>(row * columns + column)] += share;
+            // A hit across the place a shifted piece is drawn from: two parts.
+            double split = to;
+            if (yPiece.shift != 0) {
+                const double length = static_cast<double>(hit.end[1] - hit.start[1]);
+                const double along = (yAxis.cut(yPiece) - static_cast<double>(hit.start[1])) / length;
+                const double t = hit.relative < 0 ? 1 - along : along;
+                if (t > from && t < to) split = t;
+            }
+            for (const auto& [t0, t1] : {std::pair{from, split}, std::pair{split, to}}) {
+                if (t1 <= t0) continue;
+                const double x0 = xAxis.at(xPiece, hit.position(0, t0)), x1 = xAxis.at(xPiece, hit.position(0, t1));
+                double y0 = yAxis.at(yPiece, hit.position(1, t0)), y1 = yAxis.at(yPiece, hit.position(1, t1));
+                if (yPiece.shift != 0) {
+                    // From the middle, where no cut lies: an end on the cut is drawn at either end.
+                    const double mid = (t0 + t1) / 2, middle = yAxis.at(yPiece, hit.position(1, mid));
+                    const double slope = (hit.relative < 0 ? -1.0 : 1.0) * (yPiece.reversed ? -1.0 : 1.0) *
+                                         static_cast<double>(hit.end[1] - hit.start[1]);
+                    y0 = middle - slope * (mid - t0);
+                    y1 = middle + slope * (t1 - mid);
+                }
+                const int drawn = hit.relative * (xPiece.reversed ? -1 : 1) * (yPiece.reversed ? -1 : 1);
+                std::vector<float>& grid = letters[drawn > 0 ? 0 : drawn < 0 ? 1 : 2];
+                // Ends just inside the stretch, so that a hit ending on a cell
+                // boundary does not reach into the next cell.
+                const double inset = std::min(0.5, std::fabs(x1 - x0) / 2);
+                const int64_t c0 = cellOf(std::min(x0, x1) + inset, columns),
+                              c1 = cellOf(std::max(x0, x1) - inset, columns);
+                const double yInset = std::min(0.5, std::fabs(y1 - y0) / 2);
+                const int64_t r0 = cellOf(std::min(y0, y1) + yInset, rows), r1 = cellOf(std::max(y0, y1) - yInset, rows);
+                const int64_t steps = std::max(c1 - c0, r1 - r0) + 1;
+                const auto share = static_cast<float>(hit.letters * (t1 - t0) / static_cast<double>(steps));
+                for (int64_t k = 0; k < steps; ++k) {
+                    const double t = (static_cast<double>(k) + 0.5) / static_cast<double>(steps);
+                    const int64_t column = std::clamp(cellOf(x0 + (x1 - x0) * t, columns), c0, c1);
+                    const int64_t row = std::clamp(cellOf(y0 + (y1 - y0) * t, rows), r0, r1);
+                    grid[static_cast<size_t>(row * columns + column)] += share;
+                }
             }
         });
         paths = CellPaths(3 * kCoverShades);
@@ -396,6 +480,8 @@ string dotPlotSvg(const ViewGraph& graph, const DotPlotOptions& options) {
                        (reversedPieces > 0 ? string(" (") + kMinus + ": reverse-complemented)" : string());
         else
             lines[1] = "ordered along " + xSpecies.organismId + ", each as its file gives it";
+        if (!xTitle && !options.fileOrder && shiftedPieces > 0)
+            lines[1] += "; circular ones drawn from where they line up, 0 at the origin";
         return lines;
     };
     std::array<string, 3> xTitle = axisTitle(xSpecies, xAxis, xZoom, xCropped, true);
@@ -515,6 +601,11 @@ string dotPlotSvg(const ViewGraph& graph, const DotPlotOptions& options) {
         for (const Axis::Piece& piece : axis.pieces) {
             if (static_cast<double>(piece.end - piece.start) * scale < 1.5 * spacing) continue;
             for (int64_t p = (piece.start + step - 1) / step * step; p <= piece.end; p += step) {
+                // On a shifted piece, the origin's tick stands alone.
+                if (piece.shift != 0 && p == piece.end) break;
+                if (piece.shift != 0 && p != 0 &&
+                    std::fabs(axis.at(piece, static_cast<double>(p)) - axis.at(piece, 0)) * scale < spacing * 0.75)
+                    continue;
                 const double at = axis.at(piece, static_cast<double>(p)) * scale;
                 if (std::any_of(drawn.begin(), drawn.end(),
                                 [&](double other) { return std::fabs(at - other) < spacing * 0.75; }))

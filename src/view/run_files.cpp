@@ -266,6 +266,7 @@ RunConfig readRunConfig(const std::string& configFile) {
     config.hub = settings.hubname;
     config.hce = settings.hcecount;
     config.hits = settings.hits;
+    config.circular = settings.circular;
     for (const SpeciesEntry& species : settings.species) {
         config.species.push_back({species.number, species.organismId, species.name, species.sequenceFile});
     }
@@ -382,6 +383,7 @@ void attachSequenceNames(ViewGraph& graph, const RunConfig& config, unsigned thr
                                            " (another sequence file than the run read?)");
             }
             toplevel.name = names[t].name;
+            toplevel.circular = names[t].circular;
         }
         std::vector<std::string_view> descriptions;
         for (const SequenceName& name : names) descriptions.push_back(name.description);
@@ -389,6 +391,34 @@ void attachSequenceNames(ViewGraph& graph, const RunConfig& config, unsigned thr
         for (size_t t = 0; t < names.size(); ++t) species.toplevels[t].detail = std::move(parts[t]);
     });
     for (const std::string& warning : warnings) std::cerr << warning;
+}
+
+bool markCircular(ViewGraph& graph, const std::string& names, std::string& error) {
+    if (names.empty()) return true;
+    if (names == "all" || names == "none") {
+        for (ViewSpecies& species : graph.species)
+            for (ViewToplevel& toplevel : species.toplevels) toplevel.circular = names == "all";
+        return true;
+    }
+    for (size_t from = 0; from <= names.size();) {
+        const size_t comma = std::min(names.find(',', from), names.size());
+        const std::string name = names.substr(from, comma - from);
+        from = comma + 1;
+        if (name.empty()) continue;
+        bool known = false;
+        for (ViewSpecies& species : graph.species) {
+            for (ViewToplevel& toplevel : species.toplevels) {
+                if (species.organismId != name && !toplevel.calledBy(name)) continue;
+                toplevel.circular = true;
+                known = true;
+            }
+        }
+        if (!known) {
+            error = "no sequence or species '" + name + "' to take as circular";
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace trelvik::view

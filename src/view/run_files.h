@@ -27,6 +27,7 @@ struct RunConfig {
     std::string hub;
     std::string hce;  // empty: the run wrote no counts
     std::string hits;  // the hits list
+    std::string circular;  // the sequences named circular: "all", or names and organism IDs with commas
     std::vector<ConfiguredSpecies> species;
 };
 
@@ -46,5 +47,10 @@ ViewGraph readDumpGraph(const RunConfig& config, int32_t sections, bool edges, u
 // standard error; one whose records are not the dump's toplevels is an
 // InputError. Species are read on up to `threads` threads.
 void attachSequenceNames(ViewGraph& graph, const RunConfig& config, unsigned threads = 1);
+
+// Marks the sequences `names` calls circular: "all", "none" (not even those
+// a GenBank LOCUS line calls circular), or names and organism IDs with
+// commas. False with `error` naming the first unknown name.
+bool markCircular(ViewGraph& graph, const std::string& names, std::string& error);
 
 }  // namespace trelvik::view

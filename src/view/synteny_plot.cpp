@@ -33,6 +33,10 @@ struct Track {
         bool reversed = false;
         double x = 0;  // pixels from the left end of the plot
         int64_t length = 0;
+        // A circular sequence is drawn from `shift` letters along the way
+        // it is drawn, round its origin.
+        int64_t shift = 0;
+        bool circular = false;
     };
     std::vector<Piece> pieces;
     std::vector<int32_t> pieceOf;  // by toplevel
@@ -40,10 +44,20 @@ struct Track {
     int reversedPieces = 0;
 
     // Pixels of a position on a toplevel.
-    double at(int32_t toplevel, int64_t position, double scale) const {
+    double at(int32_t toplevel, double position, double scale) const {
         const Piece& piece = pieces[static_cast<size_t>(pieceOf[static_cast<size_t>(toplevel)])];
-        const auto along = static_cast<double>(piece.reversed ? piece.length - position : position);
+        double along = piece.reversed ? static_cast<double>(piece.length) - position : position;
+        if (piece.circular) {
+            along = std::fmod(along - static_cast<double>(piece.shift), static_cast<double>(piece.length));
+            if (along < 0) along += static_cast<double>(piece.length);
+        }
         return piece.x + along * scale;
+    }
+    // The place drawn at the left end of a sequence, where a range is cut.
+    int64_t cut(int32_t toplevel) const {
+        const Piece& piece = pieces[static_cast<size_t>(pieceOf[static_cast<size_t>(toplevel)])];
+        const int64_t at = piece.reversed ? piece.length - piece.shift : piece.shift;
+        return piece.length > 0 ? ((at % piece.length) + piece.length) % piece.length : 0;
     }
 };
 
@@ -66,7 +80,11 @@ std::vector<std::pair<double, bool>> placesAlong(const Track& above, const ViewS
     for (const SyntenyBlock& block : blocks) {
         const Track::Piece& piece =
             above.pieces[static_cast<size_t>(above.pieceOf[static_cast<size_t>(block.toplevelA)])];
-        const double middle = above.at(block.toplevelA, (block.startA + block.endA) / 2, 1.0);
+        const double middle = above.at(
+            block.toplevelA,
+            static_cast<double>(block.startA) +
+                static_cast<double>(sideLength(block.startA, block.endA, piece.length)) / 2,
+            1.0);
         marks.push_back({block.toplevelB, middle, static_cast<double>(block.letters),
                          block.strand * (piece.reversed ? -1 : 1)});
     }
@@ -112,10 +130,31 @@ Track layTrack(const ViewSpecies& species, int32_t index, const std::vector<std:
             places != nullptr && turnsSequences(species) && (*places)[static_cast<size_t>(t)].second;
         track.reversedPieces += reversed;
         track.pieceOf[static_cast<size_t>(t)] = static_cast<int32_t>(track.pieces.size());
-        track.pieces.push_back({t, reversed, 0, species.toplevels[static_cast<size_t>(t)].length});
+        track.pieces.push_back({t, reversed, 0, species.toplevels[static_cast<size_t>(t)].length, 0,
+                                species.toplevels[static_cast<size_t>(t)].circular});
         track.total += species.toplevels[static_cast<size_t>(t)].length;
     }
     return track;
+}
+
+// Each circular sequence of the lower track drawn from the place that
+// lines the largest of its blocks up with the track above, so that a block
+// round its origin, or a genome that begins elsewhere, runs straight.
+void lineUpOrigins(const Track& above, Track& below, const std::vector<SyntenyBlock>& blocks) {
+    std::vector<const SyntenyBlock*> largest(below.pieceOf.size(), nullptr);
+    for (const SyntenyBlock& block : blocks) {
+        const SyntenyBlock*& kept = largest[static_cast<size_t>(block.toplevelB)];
+        if (kept == nullptr || block.letters > kept->letters) kept = &block;
+    }
+    for (Track::Piece& piece : below.pieces) {
+        const SyntenyBlock* block = largest[static_cast<size_t>(piece.toplevel)];
+        if (!piece.circular || block == nullptr || piece.length <= 0) continue;
+        const Track::Piece& upper = above.pieces[static_cast<size_t>(above.pieceOf[static_cast<size_t>(block->toplevelA)])];
+        const double offset = above.at(block->toplevelA, static_cast<double>(block->startA), 1.0) - upper.x;
+        const int64_t partner = block->strand >= 0 ? block->startB : block->endB;
+        const int64_t drawn = piece.reversed ? piece.length - partner : partner;
+        piece.shift = ((drawn - static_cast<int64_t>(std::llround(offset))) % piece.length + piece.length) % piece.length;
+    }
 }
 
 }  // namespace
@@ -123,8 +162,12 @@ Track layTrack(const ViewSpecies& species, int32_t index, const std::vector<std:
 string syntenyPlotSvg(const ViewGraph& graph, const SyntenyPlotOptions& options, unsigned threads) {
     const size_t count = options.species.size();
     std::vector<std::vector<SyntenyBlock>> blocks(count > 0 ? count - 1 : 0);
+    std::vector<std::vector<char>> repeat(blocks.size());
     runTasks(blocks.size(), taskThreads(blocks.size(), threads), [&](size_t k) {
         blocks[k] = findBlocks(graph, options.species[k], options.species[k + 1], options.blocks);
+        joinAcrossOrigins(graph, blocks[k], options.blocks);
+        const MultiplyAligned repeats(graph, options.species[k], options.species[k + 1]);
+        for (const SyntenyBlock& block : blocks[k]) repeat[k].push_back(repeats.repeat(block) ? 1 : 0);
     });
 
     // Tracks laid out from the top, each along the one above; then one scale
@@ -135,6 +178,7 @@ string syntenyPlotSvg(const ViewGraph& graph, const SyntenyPlotOptions& options,
         std::vector<std::pair<double, bool>> places;
         if (k > 0 && !options.fileOrder) places = placesAlong(tracks.back(), species, blocks[k - 1]);
         tracks.push_back(layTrack(species, options.species[k], k > 0 && !options.fileOrder ? &places : nullptr));
+        if (k > 0 && !options.fileOrder) lineUpOrigins(tracks[k - 1], tracks.back(), blocks[k - 1]);
         // Provisional: places along this track are only compared with each other.
         double x = 0;
         for (Track::Piece& piece : tracks.back().pieces) {
@@ -155,12 +199,13 @@ string syntenyPlotSvg(const ViewGraph& graph, const SyntenyPlotOptions& options,
         }
     }
 
-    int64_t shown = 0, inverted = 0, unknown = 0;
-    for (const auto& some : blocks) {
-        shown += static_cast<int64_t>(some.size());
-        for (const SyntenyBlock& block : some) {
-            inverted += block.strand < 0;
-            unknown += block.strand == 0;
+    int64_t shown = 0, inverted = 0, unknown = 0, repeats = 0;
+    for (size_t k = 0; k < blocks.size(); ++k) {
+        shown += static_cast<int64_t>(blocks[k].size());
+        for (size_t b = 0; b < blocks[k].size(); ++b) {
+            inverted += blocks[k][b].strand < 0;
+            unknown += blocks[k][b].strand == 0;
+            repeats += repeat[k][b];
         }
     }
     const double top = options.leftOut > 0 ? 112 : 96;
@@ -194,6 +239,10 @@ string syntenyPlotSvg(const ViewGraph& graph, const SyntenyPlotOptions& options,
     bool anyReversed = false;
     for (const Track& track : tracks) anyReversed = anyReversed || track.reversedPieces > 0;
     if (anyReversed) order += string(" (") + kMinus + ": drawn reverse-complemented)";
+    bool anyShifted = false;
+    for (const Track& track : tracks)
+        for (const Track::Piece& piece : track.pieces) anyShifted = anyShifted || piece.shift != 0;
+    if (anyShifted) order += "; circular ones drawn from where they line up, 0 at the origin";
     svg.text(20, 68, order + "; one scale for all", 12, "start", 0, "fill=\"#444444\"");
     if (options.leftOut > 0) {
         svg.text(20, 84,
@@ -211,39 +260,74 @@ string syntenyPlotSvg(const ViewGraph& graph, const SyntenyPlotOptions& options,
         const double y0 = barTop(k) + kBar + kTicks - 4, y1 = barTop(k + 1) - kNames - 1;
         const double middle = (y0 + y1) / 2;
         for (int pass = 0; pass < 2; ++pass) {
-            for (const SyntenyBlock& block : blocks[k]) {
+            for (size_t n = 0; n < blocks[k].size(); ++n) {
+                const SyntenyBlock& block = blocks[k][n];
                 const Track::Piece& a = upper.pieces[static_cast<size_t>(upper.pieceOf[static_cast<size_t>(block.toplevelA)])];
                 const Track::Piece& b = lower.pieces[static_cast<size_t>(lower.pieceOf[static_cast<size_t>(block.toplevelB)])];
                 const int drawn = block.strand * (a.reversed ? -1 : 1) * (b.reversed ? -1 : 1);
                 if ((drawn < 0) != (pass == 1)) continue;
-                double a0 = kLeft + upper.at(block.toplevelA, block.startA, scale);
-                double a1 = kLeft + upper.at(block.toplevelA, block.endA, scale);
-                double b0 = kLeft + lower.at(block.toplevelB, block.startB, scale);
-                double b1 = kLeft + lower.at(block.toplevelB, block.endB, scale);
-                if (a0 > a1) std::swap(a0, a1);
-                if (b0 > b1) std::swap(b0, b1);
-                // At least a hairline wide; an inverted block crosses over.
-                a1 = std::max(a1, a0 + 0.6);
-                b1 = std::max(b1, b0 + 0.6);
-                if (drawn < 0) std::swap(b0, b1);
-                string data;
-                auto point = [&data](const char* command, double x, double y) {
-                    data.append(command).append(SvgCanvas::number(x)).append(" ").append(SvgCanvas::number(y));
-                };
-                point("M", a0, y0);
-                point("C", a0, middle);
-                point(" ", b0, middle);
-                point(" ", b0, y1);
-                point("L", b1, y1);
-                point("C", b1, middle);
-                point(" ", a1, middle);
-                point(" ", a1, y0);
-                data += 'Z';
-                // A thin edge of the ribbon's own colour parts neighbouring ribbons.
+                const bool thin = repeat[k][n] && options.repeats == RepeatRibbons::thin;
+                if (repeat[k][n] && options.repeats == RepeatRibbons::hide) continue;
                 const char* colour = drawn < 0 ? kInvertedColour : drawn > 0 ? kSameColour : kUnknownColour;
-                svg.path(colour, data,
-                         string(drawn < 0 ? "fill-opacity=\"0.7\"" : "fill-opacity=\"0.4\"") + " stroke=\"" + colour +
-                             "\" stroke-width=\"0.6\" stroke-opacity=\"0.9\"");
+                // Along the block from A's start: A's places rise, B's rise or
+                // fall by the strand. Parted where either is cut to be drawn
+                // (a circular origin), each part a ribbon of its own.
+                const double lengthA = static_cast<double>(sideLength(block.startA, block.endA, a.length));
+                const double lengthB = static_cast<double>(sideLength(block.startB, block.endB, b.length));
+                const bool falling = block.strand < 0;
+                std::vector<double> cuts{0.0, 1.0};
+                auto addCut = [&cuts](double along, double length) {
+                    if (length > 0 && along > 0 && along < length) cuts.push_back(along / length);
+                };
+                auto forward = [](int64_t from, int64_t to, int64_t length) {
+                    return static_cast<double>(length > 0 ? ((to - from) % length + length) % length : 0);
+                };
+                addCut(forward(block.startA, upper.cut(block.toplevelA), a.length), lengthA);
+                addCut(falling ? forward(lower.cut(block.toplevelB), block.endB, b.length)
+                               : forward(block.startB, lower.cut(block.toplevelB), b.length),
+                       lengthB);
+                std::sort(cuts.begin(), cuts.end());
+                for (size_t c = 0; c + 1 < cuts.size(); ++c) {
+                    const double from = cuts[c], to = cuts[c + 1], mid = (from + to) / 2;
+                    const double halfA = (to - from) * lengthA / 2 * scale, halfB = (to - from) * lengthB / 2 * scale;
+                    const double midA =
+                        kLeft + upper.at(block.toplevelA, static_cast<double>(block.startA) + mid * lengthA, scale);
+                    const double midB =
+                        kLeft + lower.at(block.toplevelB,
+                                         falling ? static_cast<double>(block.endB) - mid * lengthB
+                                                 : static_cast<double>(block.startB) + mid * lengthB,
+                                         scale);
+                    string data;
+                    auto point = [&data](const char* command, double x, double y) {
+                        data.append(command).append(SvgCanvas::number(x)).append(" ").append(SvgCanvas::number(y));
+                    };
+                    if (thin) {
+                        point("M", midA, y0);
+                        point("C", midA, middle);
+                        point(" ", midB, middle);
+                        point(" ", midB, y1);
+                        svg.path("none", data,
+                                 string("stroke=\"") + colour + "\" stroke-width=\"0.7\" stroke-opacity=\"0.8\"");
+                        continue;
+                    }
+                    // At least a hairline wide; an inverted block crosses over.
+                    double a0 = midA - std::max(halfA, 0.3), a1 = midA + std::max(halfA, 0.3);
+                    double b0 = midB - std::max(halfB, 0.3), b1 = midB + std::max(halfB, 0.3);
+                    if (drawn < 0) std::swap(b0, b1);
+                    point("M", a0, y0);
+                    point("C", a0, middle);
+                    point(" ", b0, middle);
+                    point(" ", b0, y1);
+                    point("L", b1, y1);
+                    point("C", b1, middle);
+                    point(" ", a1, middle);
+                    point(" ", a1, y0);
+                    data += 'Z';
+                    // A thin edge of the ribbon's own colour parts neighbouring ribbons.
+                    svg.path(colour, data,
+                             string(drawn < 0 ? "fill-opacity=\"0.7\"" : "fill-opacity=\"0.4\"") + " stroke=\"" +
+                                 colour + "\" stroke-width=\"0.6\" stroke-opacity=\"0.9\"");
+                }
             }
         }
     }
@@ -278,7 +362,7 @@ string syntenyPlotSvg(const ViewGraph& graph, const SyntenyPlotOptions& options,
             }
             // Ticks in the sequence's own coordinates, where it is long enough for two.
             if (w < 120) continue;
-            for (int64_t at = 0; at <= piece.length; at += step) {
+            for (int64_t at = 0; at < piece.length || (at == piece.length && !piece.circular); at += step) {
                 const double tx = kLeft + track.at(piece.toplevel, at, scale);
                 if (static_cast<double>(piece.length - at) * scale < 30 && at > 0) break;
                 svg.line(tx, y + kBar, tx, y + kBar + 4, "#666666", 0.8);
@@ -299,6 +383,11 @@ string syntenyPlotSvg(const ViewGraph& graph, const SyntenyPlotOptions& options,
     svg.rect(kLeft + 130, legendY, 22, 12, kInvertedColour, "fill-opacity=\"0.75\"");
     svg.text(kLeft + 158, legendY + 10, "inverted (opposite strands)", 11);
     string counts = groupedNumber(inverted) + " inverted";
+    if (repeats > 0)
+        counts += ", " + groupedNumber(repeats) + (repeats == 1 ? " repeat copy" : " repeat copies") +
+                  (options.repeats == RepeatRibbons::hide   ? " left out"
+                   : options.repeats == RepeatRibbons::thin ? (repeats == 1 ? " drawn as a line" : " drawn as lines")
+                                                            : "");
     if (unknown > 0) {
         svg.rect(kLeft + 340, legendY, 22, 12, kUnknownColour, "fill-opacity=\"0.45\"");
         svg.text(kLeft + 368, legendY + 10, "a single edge, strand unknown", 11);

@@ -152,7 +152,8 @@ Example:
   trelvik-view edges --pair hsa,mmu --region chr1:1-20000 -o hsa-mmu.bedpe config.ini
 )"},
     {"blocks",
-     R"(Usage: trelvik-view blocks [--pair A,B] [--max-gap BP] [--min-length BP] [--bed-prefix PREFIX] [--summary] [options] [config_file]
+     R"(Usage: trelvik-view blocks [--pair A,B] [--max-gap BP] [--min-length BP] [--circular NAMES] [--bed-prefix PREFIX]
+                           [--summary] [options] [config_file]
        trelvik-view blocks --multi [--min-genomes K] [--permutations | --summary] [--gff PREFIX] [--fasta DIR]
                            [--max-gap BP] [--min-length BP] [options] [config_file]
 
@@ -182,6 +183,14 @@ file order, then start and end. When the run did not keep strands apart
 positions rise together on both genomes, - when one falls as the other
 rises; a block of a single edge then has strand ".".
 
+Circular sequences (a GenBank file whose LOCUS line says circular, or named
+by --circular or the configuration's circular setting; a FASTA sequence is
+linear unless named, as its heading says nothing): blocks that only the
+origin parts are one block, and the origin is no breakpoint. A side running
+round the origin has start > end (the range [start, length) and then
+[0, end)); start = end means the whole sequence from start. In the BED
+files such a side is two lines of one name.
+
   --pair A,B          the blocks of one pair (organism IDs or numbers)
   --max-gap BP        unaligned letters bridged on either genome (default
                       20,000: insertions of one lineage, IS elements and most
@@ -193,10 +202,22 @@ rises; a block of a single edge then has strand ".".
                       ID>.bed: its side of each block, named after the other
                       side (species:sequence:start-end, 1-based as genome
                       browsers show a region), with the relative strand
+  --circular NAMES    sequences taken as circular instead of the
+                      configuration's circular setting: all, none (not even
+                      those a LOCUS line calls circular), or sequence names
+                      and organism IDs (all sequences of that species),
+                      with commas
   --summary           instead of the blocks, the conservation of each
                       species: the share of its letters in blocks with each
                       other species and with all of them at once (core), and
-                      the blocks and breakpoints of each pair
+                      the blocks and breakpoints of each pair, these told
+                      apart as contig ends (a block's end within half of
+                      --min-length of a sequence end of either genome,
+                      letters aligned to several places between not
+                      counted), repeats (a block beside it is a copy of a
+                      repeat both genomes hold several times, or the gap
+                      is mostly letters aligned to several places) and the
+                      rest, rearrangements
 
 Blocks of many genomes (--multi): stretches collinear in every genome that
 holds them, shared by at least K genomes (default all: the core blocks). The
@@ -213,7 +234,8 @@ a heading line that begins with "#":
 A block copied within a genome has an occurrence for each copy, numbered
 from 1 along that genome.
 
-  --multi             blocks of all genomes at once instead of pairs
+  --multi             blocks of all genomes at once instead of pairs (every
+                      sequence read as linear)
   --min-genomes K     genomes a block needs at least (2 to all; default all)
   --permutations      instead of the occurrences, each genome's sequences
                       as signed block numbers in order: a line ">ID
@@ -276,7 +298,10 @@ Writes an SVG picture (standard output unless -o names a file):
             more genomes drawn one above the other: each genome a bar of its
             sequences laid end to end, on one scale in bp, kb or Mb; a ribbon
             joins the two sides of each block of neighbouring genomes, blue
-            when they run the same way, orange when inverted
+            when they run the same way, orange when inverted. A circular
+            sequence (see blocks --help) is drawn from the place that lines
+            it up with the genome above (on the dot plot's y axis, with x),
+            so that a genome read from another origin runs straight
 
 Dot plot options:
   --pair A,B           species on the x and y axes (organism IDs or numbers;
@@ -296,6 +321,8 @@ Dot plot options:
                        of more than 1,000 cells a side, or one too large to
                        draw in 1.5 MB, is coarsened and the picture says so
   --file-order         B's sequences in sequence-file order, none reversed
+                       nor drawn from another place than their start
+  --circular NAMES     as for trelvik-view blocks
 
 Synteny plot options:
   --species A,B,...    the genomes from top to bottom (default the first 12
@@ -308,6 +335,11 @@ Synteny plot options:
                        sequences) also oriented: one drawn
                        reverse-complemented is marked with a minus after
                        its name
+  --circular NAMES     as for trelvik-view blocks
+  --repeats thin|hide|show
+                       ribbons of blocks that are copies of a repeat both
+                       genomes hold several times (insertion sequences):
+                       drawn as a line (default), left out, or as any other
 
 Examples:
   trelvik-view plot dotplot --pair hsa,mmu -o out/dotplot.svg config.ini

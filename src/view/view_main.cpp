@@ -59,6 +59,9 @@ struct Options {
     bool blockOptions = false;
     std::string bedPrefix;
     bool conservation = false;
+    std::optional<std::string> circular;  // replaces the configuration's circular setting
+    std::string repeats = "thin";          // plot synteny
+    bool repeatsGiven = false;
     // blocks --multi
     bool multi = false;
     int32_t minGenomes = 0;  // 0: all
@@ -148,6 +151,14 @@ Options parseCommandLine(int argc, char** argv) {
         } else if (arg == "--bed-prefix") {
             options.bedPrefix = take();
             if (options.bedPrefix.empty()) refuse("--bed-prefix needs a prefix");
+        } else if (arg == "--circular") {
+            options.circular = take();
+            if (options.circular->empty()) refuse("--circular needs all, none, or sequence names or organism IDs");
+        } else if (arg == "--repeats") {
+            options.repeats = take();
+            options.repeatsGiven = true;
+            if (options.repeats != "thin" && options.repeats != "hide" && options.repeats != "show")
+                refuse("--repeats needs thin, hide or show, not '" + options.repeats + "'");
         } else if (arg == "--summary") {
             options.conservation = true;
         } else if (arg == "--multi") {
@@ -214,6 +225,10 @@ Options parseCommandLine(int argc, char** argv) {
     if ((!options.bedPrefix.empty() || options.conservation) && !blocks)
         refuse("--bed-prefix and --summary are options of blocks");
     if (options.multi && !blocks) refuse("--multi is an option of blocks");
+    if (options.circular && !blocks && !synteny && options.kind != "dotplot")
+        refuse("--circular is an option of blocks, plot synteny and plot dotplot");
+    if (options.circular && options.multi) refuse("blocks --multi reads every sequence as linear: no --circular");
+    if (options.repeatsGiven && !synteny) refuse("--repeats is an option of plot synteny");
     if ((options.minGenomes > 0 || options.permutations || !options.gffPrefix.empty() || !options.fastaFolder.empty()) &&
         !options.multi)
         refuse("--min-genomes, --permutations, --gff and --fasta are options of blocks --multi");
@@ -287,7 +302,16 @@ Run load(const Options& options, const Reads& reads) {
                          "no dump setting: trelvik-view reads the dump of the run (--dump names it)");
     }
     run.graph = readDumpGraph(config, options.sections, reads.edges, threadsOf(options));
-    if (reads.names) attachSequenceNames(run.graph, config, threadsOf(options));
+    if (reads.names) {
+        attachSequenceNames(run.graph, config, threadsOf(options));
+        // A setting the command line gives is not read from the file.
+        std::string error;
+        if (options.circular) {
+            if (!markCircular(run.graph, *options.circular, error)) refuse("--circular: " + error);
+        } else if (!markCircular(run.graph, config.circular, error)) {
+            throw InputError(config.configFile, "circular setting: " + error);
+        }
+    }
     if (reads.hub) {
         if (config.hub.empty()) throw InputError(config.configFile, "no hubname setting (--hub names the hub file)");
         attachHub(run.graph, readHubFile(config.hub), config.hub);
@@ -512,6 +536,9 @@ int runCommand(const Options& options) {
             SyntenyPlotOptions plot;
             plot.blocks = options.blocks;
             plot.fileOrder = options.fileOrder;
+            plot.repeats = options.repeats == "hide" ? RepeatRibbons::hide
+                           : options.repeats == "show" ? RepeatRibbons::show
+                                                       : RepeatRibbons::thin;
             if (options.species.empty()) {
                 const size_t drawn = std::min(graph.species.size(), kSyntenyDefaultGenomes);
                 for (size_t s = 0; s < drawn; ++s) plot.species.push_back(static_cast<int32_t>(s));
@@ -579,13 +606,15 @@ int runCommand(const Options& options) {
         if (const int status = multiBlocks(options, run, out); status != kDone) return status;
     } else if (command == "blocks") {
         int64_t leftOut = 0;
-        const std::vector<SyntenyBlock> found =
+        std::vector<SyntenyBlock> found =
             findAllBlocks(graph, blockPairs, options.blocks, threadsOf(options), &leftOut);
         warnLeftOut(leftOut, "edge whose regions lie outside their sequences",
                     "edges whose regions lie outside their sequences",
                     "from the blocks (bedtools would refuse the lines of blocks reaching there)");
+        joinAcrossOrigins(graph, found, options.blocks);
         if (options.conservation)
-            writeConservation(graph, conservation(graph, found, blockPairs, options.blocks), options.blocks, out);
+            writeConservation(graph, conservation(graph, found, blockPairs, options.blocks, threadsOf(options)),
+                              options.blocks, out);
         else
             writeBlocks(graph, found, out);
         std::vector<char> named(graph.species.size(), 0);

@@ -29,6 +29,8 @@ struct ViewToplevel {
     // What tells it from the genome's other sequences in its heading
     // ("chromosome I"), for pictures; often empty.
     std::string detail{};
+    // Read round its end: a GenBank LOCUS line saying so, or named circular.
+    bool circular = false;
 
     const std::string& shownName() const { return name.empty() ? id : name; }
     // Whether the 0-based half-open range lies on the sequence. A run uses

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -278,6 +279,9 @@ TEST(SyntenyBlocks, ConservationCountsLettersOnceAndBreakpointsOnEachGenome) {
     // A translocation parts three joins of each genome.
     EXPECT_EQ(summary.pairs[0].breakpointsA, 3);
     EXPECT_EQ(summary.pairs[0].breakpointsB, 3);
+    EXPECT_EQ(summary.pairs[0].assemblyA + summary.pairs[0].repeatA + summary.pairs[0].assemblyB +
+                  summary.pairs[0].repeatB,
+              0);
     std::ostringstream out;
     writeConservation(graph, summary, {}, out);
     EXPECT_NE(out.str().find("\n  a        150,000        -  93.3 %   93.3 %\n"), std::string::npos) << out.str();
@@ -328,6 +332,108 @@ TEST(SyntenyBlocks, CoreIsWhatEveryOtherGenomeShares) {
     // b and c share nothing: no block, no core.
     EXPECT_EQ(summary.inPair[1][2], 0);
     EXPECT_EQ(summary.core[1], 0);
+}
+
+// B is A read from another origin, or turned; both sequences circular
+// unless told otherwise.
+struct CircularCase {
+    const char* name;
+    std::vector<Stretch> genomeB;
+    bool circular;
+    std::vector<Expected> blocks;
+    int64_t breakpoints;  // on each genome
+};
+
+TEST(SyntenyBlocks, AreJoinedAcrossTheOriginOfCircularSequences) {
+    const std::vector<CircularCase> cases = {
+        {"the origin of B 30 kb on", {{0, 30000, 100000}, {0, 0, 30000}}, true, {{0, 0, 100000, 0, 70000, 70000, 1}}, 0},
+        {"read from another origin and turned",
+         {{0, 0, 30000, -1}, {0, 30000, 100000, -1}},
+         true,
+         {{0, 0, 100000, 0, 30000, 30000, -1}},
+         0},
+        {"an inversion across the origin of A",
+         {{0, 10000, 90000}, {0, 0, 10000, -1}, {0, 90000, 100000, -1}},
+         true,
+         {{0, 10000, 90000, 0, 0, 80000, 1}, {0, 90000, 10000, 0, 80000, 100000, -1}},
+         2},
+        {"linear sequences stay parted at their ends",
+         {{0, 30000, 100000}, {0, 0, 30000}},
+         false,
+         {{0, 0, 30000, 0, 70000, 100000, 1}, {0, 30000, 100000, 0, 0, 70000, 1}},
+         1},
+    };
+    for (const CircularCase& c : cases) {
+        ViewGraph graph = graphOf({100000}, {c.genomeB});
+        for (ViewSpecies& species : graph.species) species.toplevels[0].circular = c.circular;
+        const std::vector<std::pair<int32_t, int32_t>> pairs{{0, 1}};
+        std::vector<SyntenyBlock> blocks = findAllBlocks(graph, pairs, {}, 1);
+        joinAcrossOrigins(graph, blocks, {});
+        std::vector<Expected> got;
+        for (const SyntenyBlock& block : blocks)
+            got.emplace_back(block.toplevelA, block.startA, block.endA, block.toplevelB, block.startB, block.endB,
+                             block.strand);
+        EXPECT_EQ(got, c.blocks) << c.name;
+        const Conservation summary = conservation(graph, blocks, pairs, {});
+        EXPECT_EQ(summary.pairs[0].breakpointsA, c.breakpoints) << c.name;
+        EXPECT_EQ(summary.pairs[0].breakpointsB, c.breakpoints) << c.name;
+        EXPECT_EQ(summary.inPair[0][1], 100000) << c.name;
+        EXPECT_EQ(summary.inPair[1][0], 100000) << c.name;
+    }
+}
+
+TEST(SyntenyBlocks, WriteASideRoundTheOriginAsTwoBedLinesOfOneName) {
+    ViewGraph graph = graphOf({100000}, {{{0, 10000, 90000}, {0, 0, 10000, -1}, {0, 90000, 100000, -1}}});
+    for (ViewSpecies& species : graph.species) species.toplevels[0].circular = true;
+    std::vector<SyntenyBlock> blocks = findAllBlocks(graph, {{0, 1}}, {}, 1);
+    joinAcrossOrigins(graph, blocks, {});
+    std::ostringstream lines, bed;
+    writeBlocks(graph, blocks, lines);
+    EXPECT_NE(lines.str().find("a\ta_chr1\t90000\t10000\tb\tb_chr1\t80000\t100000\t-\t"), std::string::npos)
+        << lines.str();
+    writeBlockBed(graph, blocks, 0, bed);
+    EXPECT_EQ(bed.str(),
+              "a_chr1\t0\t10000\tb:b_chr1:80001-100000\t0\t+\n"
+              "a_chr1\t10000\t90000\tb:b_chr1:1-80000\t0\t+\n"
+              "a_chr1\t90000\t100000\tb:b_chr1:80001-100000\t0\t+\n");
+}
+
+// The pair's breakpoints along A and along B, each as all, at contig ends, at repeats.
+using Kinds = std::array<int64_t, 6>;
+
+Kinds kindsOf(const ViewGraph& graph) {
+    const std::vector<std::pair<int32_t, int32_t>> pairs{{0, 1}};
+    const Conservation summary = conservation(graph, findAllBlocks(graph, pairs, {}, 1), pairs, {});
+    const Conservation::Pair& pair = summary.pairs[0];
+    return {pair.breakpointsA, pair.assemblyA, pair.repeatA, pair.breakpointsB, pair.assemblyB, pair.repeatB};
+}
+
+TEST(SyntenyBlocks, TellContigEndsAndRepeatsFromRearrangements) {
+    // An inversion: rearrangements only.
+    EXPECT_EQ(kindsOf(graphOf({100000}, {{{0, 0, 40000}, {0, 40000, 60000, -1}, {0, 60000, 100000}}})),
+              (Kinds{2, 0, 0, 2, 0, 0}));
+    // B in two contigs, one of them ending in 300 letters A lacks: a contig end.
+    EXPECT_EQ(kindsOf(graphOf({100000}, {{{0, 0, 60000}}, {{0, 60000, 100000}}})), (Kinds{1, 1, 0, 0, 0, 0}));
+    EXPECT_EQ(kindsOf(graphOf({100000}, {{{0, 0, 60000}, {kUnaligned, 0, 300}}, {{0, 60000, 100000}}})),
+              (Kinds{1, 1, 0, 0, 0, 0}));
+    // The inverted stretch aligned a second time, 30 letters off its
+    // diagonal: the same letters paired the same way, no repeat.
+    std::vector<Hit> twice = tile({{{0, 0, 40000}, {0, 40000, 60000, -1}, {0, 60000, 100000}}});
+    for (int32_t at = 40000; at < 60000; at += 2000) twice.push_back({0, at + 30, 0, 100000 - at - 2000, 1900, -1});
+    EXPECT_EQ(kindsOf(pairGraph({100000}, {100000}, twice)), (Kinds{2, 0, 0, 2, 0, 0}));
+    // Contig ends 5 kb away from the blocks' ends tell nothing.
+    EXPECT_EQ(kindsOf(graphOf({100000}, {{{0, 0, 60000}, {kUnaligned, 0, 5000}}, {{kUnaligned, 0, 5000}, {0, 60000, 100000}}})),
+              (Kinds{1, 0, 0, 0, 0, 0}));
+    // A 1.5 kb repeat at 10 and 70 kb of both genomes, each copy aligned to
+    // the other's partner too, and a third copy that B has at 40 kb.
+    std::vector<Hit> hits = tile({{{0, 0, 40000}, {0, 10000, 11500}, {0, 40000, 100000}}});
+    hits.push_back({0, 70000, 0, 40000, 1500, 1});
+    hits.push_back({0, 10000, 0, 71500, 1500, 1});
+    hits.push_back({0, 70000, 0, 10000, 1500, 1});
+    const Kinds repeat = kindsOf(pairGraph({100000}, {101500}, hits));
+    // Along B the copy parts two joins; along A it carries on from both neighbours.
+    EXPECT_EQ(repeat[3], 2);
+    EXPECT_EQ(repeat, (Kinds{repeat[0], 0, repeat[0], repeat[3], 0, repeat[3]}));
 }
 
 bool contains(const std::string& text, const std::string& part) {
@@ -390,6 +496,42 @@ TEST(SyntenyPlot, NamesACountOfManyGenomesAndWhatIsLeftOut) {
     options.species = {0, 1};
     options.leftOut = 0;
     EXPECT_FALSE(contains(syntenyPlotSvg(graph, options), " of the run's "));
+}
+
+TEST(SyntenyPlot, DrawsRepeatCopiesAsLinesOrLeavesThemOut) {
+    // A copy of a 1.5 kb repeat that both genomes hold twice, put into B at 40 kb.
+    std::vector<Hit> hits = tile({{{0, 0, 40000}, {0, 10000, 11500}, {0, 40000, 100000}}});
+    hits.push_back({0, 70000, 0, 40000, 1500, 1});
+    hits.push_back({0, 10000, 0, 71500, 1500, 1});
+    hits.push_back({0, 70000, 0, 10000, 1500, 1});
+    const ViewGraph graph = pairGraph({100000}, {101500}, hits);
+    SyntenyPlotOptions options;
+    options.species = {0, 1};
+    const std::string thin = syntenyPlotSvg(graph, options);
+    options.repeats = RepeatRibbons::hide;
+    const std::string hidden = syntenyPlotSvg(graph, options);
+    options.repeats = RepeatRibbons::show;
+    const std::string shown = syntenyPlotSvg(graph, options);
+    const std::string ribbon = "<path fill=\"#3b75af\"", line = "<path fill=\"none\"";
+    EXPECT_EQ(occurrences(thin, ribbon), 2u) << thin;
+    EXPECT_EQ(occurrences(thin, line), 1u);
+    EXPECT_TRUE(contains(thin, "1 repeat copy drawn as a line"));
+    EXPECT_EQ(occurrences(hidden, ribbon), 2u);
+    EXPECT_EQ(occurrences(hidden, line), 0u);
+    EXPECT_EQ(occurrences(shown, ribbon), 3u);
+}
+
+TEST(SyntenyPlot, DrawsABlockRoundTheOriginAsOneRibbon) {
+    ViewGraph graph = graphOf({100000}, {{{0, 30000, 100000}, {0, 0, 30000}}});
+    SyntenyPlotOptions options;
+    options.species = {0, 1};
+    EXPECT_EQ(occurrences(syntenyPlotSvg(graph, options), "<path fill=\"#3b75af\""), 2u);
+    for (ViewSpecies& species : graph.species) species.toplevels[0].circular = true;
+    const std::string circular = syntenyPlotSvg(graph, options);
+    EXPECT_EQ(occurrences(circular, "<path fill=\"#3b75af\""), 1u);
+    EXPECT_TRUE(contains(circular, "Synteny of a, b: 1 block"));
+    // b is drawn from 70 kb, where a's start lies, and the picture says so.
+    EXPECT_TRUE(contains(circular, "circular ones drawn from where they line up"));
 }
 
 }  // namespace
