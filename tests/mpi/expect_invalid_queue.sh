@@ -4,16 +4,18 @@
 # queueing sends records.
 # Usage: expect_invalid_queue.sh <mpi test binary> <count> exchange|queueing
 run() {
-  out=$(mpirun --allow-run-as-root --oversubscribe -np 2 "$1" invalid-queue "$2" "$3" 2>&1)
+  out=$(timeout 60 mpirun --allow-run-as-root --oversubscribe -np 2 "$1" invalid-queue "$2" "$3" 2>&1)
   rc=$?
 }
 run "$@"
-# Open MPI's launcher itself now and then crashes while it tears down an
-# aborted group (in its PMIx server, after the program ended as it should);
-# only then is the run repeated, once.
-if [ "$rc" -eq 139 ] && grep -q "orte_finalize" <<<"$out" && grep -q "^Abnormal completion: 10$" <<<"$out"; then
+# Open MPI's launcher itself now and then crashes or hangs while it tears
+# down an aborted group on a loaded machine (in its PMIx server, after the
+# program ended as it should: its last line is out); only then is the run
+# repeated, once.
+if [ "$rc" -ne 10 ] && grep -q "^Invalid queue of $2 elements received$" <<<"$out" &&
+  grep -q "^Abnormal completion: 10$" <<<"$out"; then
   echo "$out"
-  echo "the launcher crashed in its own teardown; running again"
+  echo "the launcher ended with $rc in its own teardown; running again"
   run "$@"
 fi
 echo "$out"
