@@ -109,7 +109,7 @@ string sixDecimals(double value) {
 
 string fileText(const string& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw view::InputError(path, "cannot be read again for the report");
+    if (!in) throw InputError(path, "cannot be read again for the report");
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();

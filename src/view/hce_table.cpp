@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "view/binary_bytes.h"
+#include "output/binary_bytes.h"
 #include "view/view_records.h"
 
 namespace trelvik::view {

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "view/hub_reader.h"
-#include "view/star_reader.h"
+#include "output/hub_reader.h"
+#include "output/star_reader.h"
 #include "view/view_records.h"
 
 namespace trelvik::view {

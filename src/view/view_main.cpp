@@ -18,13 +18,13 @@
 #include "trelvik/version.h"
 #include "view/blocks.h"
 #include "view/hce_table.h"
-#include "view/hub_reader.h"
+#include "output/hub_reader.h"
 #include "view/pair_figures.h"
 #include "view/multi_blocks.h"
 #include "view/plots.h"
 #include "view/run_files.h"
 #include "view/run_letters.h"
-#include "view/star_reader.h"
+#include "output/star_reader.h"
 #include "view/synteny_plot.h"
 #include "view/text_outputs.h"
 #include "view/view_help.h"
@@ -32,6 +32,7 @@
 
 namespace {
 
+using namespace trelvik;
 using namespace trelvik::view;
 
 // Exit codes.

@@ -3,18 +3,13 @@
 #pragma once
 
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace trelvik::view {
+#include "io/input_error.h"
 
-// A file that cannot be used; what() reads "<file>: <what is wrong>".
-class InputError : public std::runtime_error {
-public:
-    InputError(const std::string& file, const std::string& what) : std::runtime_error(file + ": " + what) {}
-};
+namespace trelvik::view {
 
 struct ViewToplevel {
     int32_t number = 0;  // 1-based position in the species' sequence file

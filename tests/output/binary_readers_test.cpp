@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "output/output_bytes.h"
-#include "view/hub_reader.h"
-#include "view/star_reader.h"
+#include "output/hub_reader.h"
+#include "output/star_reader.h"
 
-namespace trelvik::view {
+namespace trelvik {
 namespace {
 
 using testing::Bytes;
@@ -154,4 +154,4 @@ TEST(BinaryReaders, NameAFileThatCannotBeOpened) {
 }
 
 }  // namespace
-}  // namespace trelvik::view
+}  // namespace trelvik

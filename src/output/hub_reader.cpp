@@ -1,19 +1,20 @@
-#include "view/hub_reader.h"
+#include "output/hub_reader.h"
 
 #include <cstring>
 #include <limits>
 
-#include "view/binary_bytes.h"
-#include "view/view_records.h"
+#include "output/binary_bytes.h"
+#include "output/hub_format.h"
 
-namespace trelvik::view {
+namespace trelvik {
 
 namespace {
 
-constexpr int64_t kHeaderFixed = 16;
-constexpr int64_t kBlockFixed = 40;
-constexpr int64_t kIdBytes = 36;
-constexpr int64_t kNodeBytes = 24;
+constexpr int64_t kHeaderFixed = hub_format::kHeaderFixed;
+constexpr int64_t kBlockFixed = hub_format::kBlockFixed;
+constexpr int64_t kIdBytes = hub_format::kIdRoom;
+constexpr int64_t kNodeBytes = hub_format::kNodeBytes;
+constexpr int64_t kOffsetBytes = hub_format::kOffsetBytes;
 
 std::string text(int64_t value) {
     return std::to_string(value);
@@ -25,29 +26,29 @@ HubFile parseHubFile(const std::string& name, std::span<const unsigned char> byt
     const int64_t size = static_cast<int64_t>(bytes.size());
     const unsigned char* data = bytes.data();
     HubFile hub;
-    if (size >= 4 && std::memcmp(data, "HUD\0", 4) == 0) {
+    if (size >= 4 && std::memcmp(data, hub_format::kDistinctMagic, 4) == 0) {
         hub.distinct = true;
-    } else if (!(size >= 4 && std::memcmp(data, "HUB\0", 4) == 0)) {
+    } else if (!(size >= 4 && std::memcmp(data, hub_format::kPlainMagic, 4) == 0)) {
         throw InputError(name, "not a hub file (it does not begin with \"HUD\" or \"HUB\" and a zero byte)");
     }
     if (size < kHeaderFixed) {
         throw InputError(name, "truncated: " + text(size) + " bytes, less than the 16 of a hub file header");
     }
-    const int64_t speciesCount = loadI32(data + 4);
-    const int64_t recordedSize = loadI64(data + 8);
+    const int64_t speciesCount = loadI32(data + hub_format::kSpeciesCountAt);
+    const int64_t recordedSize = loadI64(data + hub_format::kFileSizeAt);
     if (speciesCount < 0) throw InputError(name, "negative species count " + text(speciesCount));
     if (recordedSize != size) {
         throw InputError(name, "the header gives a file size of " + text(recordedSize) + " bytes, the file has " +
                                    text(size) + (size < recordedSize ? " (truncated)" : ""));
     }
-    const int64_t headerSize = kHeaderFixed + 8 * speciesCount;
+    const int64_t headerSize = kHeaderFixed + kOffsetBytes * speciesCount;
     if (headerSize + kBlockFixed * speciesCount > size) {
         throw InputError(name, "truncated: " + text(speciesCount) + " species do not fit in " + text(size) + " bytes");
     }
     hub.species.resize(static_cast<size_t>(speciesCount));
     int64_t previousEnd = headerSize;
     for (int64_t s = 0; s < speciesCount; ++s) {
-        const int64_t offset = loadI64(data + kHeaderFixed + 8 * s);
+        const int64_t offset = loadI64(data + kHeaderFixed + kOffsetBytes * s);
         if (offset < headerSize || offset > size - kBlockFixed) {
             throw InputError(name, "species " + text(s) + ": block offset " + text(offset) +
                                        " lies outside the blocks (bytes " + text(headerSize) + " to " + text(size) +
@@ -92,4 +93,4 @@ HubFile readHubFile(const std::string& path) {
     return parseHubFile(path, bytes);
 }
 
-}  // namespace trelvik::view
+}  // namespace trelvik

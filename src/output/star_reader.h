@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "io/input_error.h"
 #include "parallel/heap_tuning.h"
-#include "view/view_records.h"
 
-namespace trelvik::view {
+namespace trelvik {
 
 // An edge as a star file holds it.
 struct StarEdge {
@@ -38,4 +38,4 @@ StarFile readStarFile(const std::string& path);
 // organism ID; a template without "*" gets the ID in front of it.
 std::string starFileName(const std::string& nameTemplate, const std::string& organismId);
 
-}  // namespace trelvik::view
+}  // namespace trelvik

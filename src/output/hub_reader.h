@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
-namespace trelvik::view {
+#include "io/input_error.h"
+
+namespace trelvik {
 
 // 1-based starts, as the file holds them.
 struct HubNode {
@@ -34,4 +36,4 @@ struct HubFile {
 HubFile parseHubFile(const std::string& name, std::span<const unsigned char> bytes);
 HubFile readHubFile(const std::string& path);
 
-}  // namespace trelvik::view
+}  // namespace trelvik

@@ -1,4 +1,4 @@
-#include "view/binary_bytes.h"
+#include "output/binary_bytes.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -6,9 +6,8 @@
 #include <memory>
 #include <sys/stat.h>
 
-#include "view/view_records.h"
 
-namespace trelvik::view {
+namespace trelvik {
 
 FileBytes readFileBytes(const std::string& path, int64_t maxBytes) {
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
@@ -27,4 +26,4 @@ FileBytes readFileBytes(const std::string& path, int64_t maxBytes) {
     return bytes;
 }
 
-}  // namespace trelvik::view
+}  // namespace trelvik

@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "io/input_error.h"
 #include "parallel/heap_tuning.h"
 
-namespace trelvik::view {
+namespace trelvik {
 
 // Read over at once, so not zeroed first.
 using FileBytes = std::vector<unsigned char, UninitializedAllocator<unsigned char>>;
@@ -30,4 +31,4 @@ inline float loadF32(const unsigned char* at) {
     return std::bit_cast<float>(loadU32(at));
 }
 
-}  // namespace trelvik::view
+}  // namespace trelvik
