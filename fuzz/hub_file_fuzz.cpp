@@ -1,9 +1,9 @@
-// The viewer's hub file reader.
+// The hub file reader.
 #include <span>
 
 #include "fuzz_support.h"
+#include "io/input_error.h"
 #include "output/hub_reader.h"
-#include "view/view_records.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {

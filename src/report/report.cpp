@@ -18,8 +18,8 @@
 #include "report/run_folder.h"
 #include "trelvik/version.h"
 #include "pairs/pair_table.h"
-#include "view/neighbour_joining.h"
-#include "view/pair_figures.h"
+#include "run/neighbour_joining.h"
+#include "run/pair_figures.h"
 #include "view/plots.h"
 
 namespace trelvik::report {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "view/multi_blocks.h"
-#include "view/text_lines.h"
+#include "run/text_lines.h"
 
 namespace trelvik::view {
 

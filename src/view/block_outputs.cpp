@@ -12,8 +12,7 @@
 
 #include "parallel/ordered_tasks.h"
 #include "view/range_letters.h"
-#include "view/svg_canvas.h"
-#include "view/text_lines.h"
+#include "run/text_lines.h"
 
 namespace trelvik::view {
 

@@ -13,7 +13,6 @@
 #include "parallel/ordered_tasks.h"
 #include "view/block_chains.h"
 #include "view/range_letters.h"
-#include "view/svg_canvas.h"
 
 namespace trelvik::view {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "view/range_letters.h"
-#include "view/view_records.h"
+#include "run/view_records.h"
 
 namespace trelvik::view {
 

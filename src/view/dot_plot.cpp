@@ -12,8 +12,8 @@
 #include "parallel/ordered_tasks.h"
 #include "view/plot_kit.h"
 #include "view/svg_canvas.h"
-#include "view/text_outputs.h"
-#include "view/view_graph.h"
+#include "run/record_filter.h"
+#include "run/view_graph.h"
 
 namespace trelvik::view {
 

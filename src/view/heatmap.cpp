@@ -12,7 +12,7 @@
 #include "view/plot_kit.h"
 #include "view/range_letters.h"
 #include "view/svg_canvas.h"
-#include "view/view_graph.h"
+#include "run/view_graph.h"
 
 namespace trelvik::view {
 

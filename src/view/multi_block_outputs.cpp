@@ -8,8 +8,7 @@
 
 #include "view/multi_blocks.h"
 #include "view/range_letters.h"
-#include "view/svg_canvas.h"
-#include "view/text_lines.h"
+#include "run/text_lines.h"
 
 namespace trelvik::view {
 

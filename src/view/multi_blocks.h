@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "view/blocks.h"
-#include "view/view_records.h"
+#include "run/view_records.h"
 
 namespace trelvik::view {
 

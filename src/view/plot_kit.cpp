@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "view/sequence_labels.h"
+#include "run/sequence_labels.h"
 
 namespace trelvik::view {
 

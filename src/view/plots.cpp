@@ -11,8 +11,8 @@
 #include "parallel/ordered_tasks.h"
 #include "view/plot_kit.h"
 #include "view/svg_canvas.h"
-#include "view/text_outputs.h"
-#include "view/view_graph.h"
+#include "run/degree_bins.h"
+#include "run/view_graph.h"
 
 namespace trelvik::view {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "view/hce_table.h"
-#include "view/view_records.h"
+#include "run/hce_table.h"
+#include "run/view_records.h"
 
 namespace trelvik::view {
 

@@ -111,17 +111,6 @@ std::string shortLabel(std::string_view text, size_t maxChars) {
     return std::string(text.substr(0, maxChars - 1)) + "\u2026";
 }
 
-std::string groupedNumber(int64_t value) {
-    const std::string digits = std::to_string(value);
-    const size_t sign = value < 0 ? 1 : 0;
-    std::string out;
-    for (size_t i = 0; i < digits.size(); ++i) {
-        if (i > sign && (digits.size() - i) % 3 == 0) out.push_back(',');
-        out.push_back(digits[i]);
-    }
-    return out;
-}
-
 std::string baseLength(double bases) {
     char text[32];
     if (bases >= 1e9)

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "run/text_lines.h"
+
 namespace trelvik::view {
 
 struct Rgb {
@@ -46,8 +48,6 @@ inline double textWidth(std::string_view text, double size, bool bold = false) {
 
 // Text shortened to at most maxChars characters, an ellipsis marking the cut.
 std::string shortLabel(std::string_view text, size_t maxChars);
-// Thousands separated by commas.
-std::string groupedNumber(int64_t value);
 // 12,000 bases as "12 kb", 3,100,000 as "3.1 Mb".
 std::string baseLength(double bases);
 

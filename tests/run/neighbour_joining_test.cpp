@@ -1,4 +1,4 @@
-#include "view/neighbour_joining.h"
+#include "run/neighbour_joining.h"
 
 #include <gtest/gtest.h>
 

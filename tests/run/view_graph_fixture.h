@@ -1,7 +1,7 @@
 // A two-species graph held in view records, with nodes on both strands.
 #pragma once
 
-#include "view/view_records.h"
+#include "run/view_records.h"
 
 namespace trelvik::view::testing {
 

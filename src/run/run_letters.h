@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "view/run_files.h"
-#include "view/view_records.h"
+#include "run/run_files.h"
+#include "run/view_records.h"
 
 namespace trelvik::view {
 

@@ -1,5 +1,6 @@
 // Text output shared by the commands that write lines and tables: a line
-// buffer numbers are formatted into, strand marks, aligned tables.
+// buffer numbers are formatted into, strand marks, grouped numbers, aligned
+// tables.
 #pragma once
 
 #include <algorithm>
@@ -78,6 +79,9 @@ private:
 inline const char* strandMark(int strand) {
     return strand < 0 ? "-" : strand > 0 ? "+" : ".";
 }
+
+// Thousands separated by commas.
+std::string groupedNumber(int64_t value);
 
 // A table printed with its columns aligned, each line indented by two
 // blanks: the first `leftColumns` to the left, the others (numbers) to the

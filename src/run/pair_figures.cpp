@@ -1,4 +1,4 @@
-#include "view/pair_figures.h"
+#include "run/pair_figures.h"
 
 #include <charconv>
 #include <cstdio>
@@ -6,9 +6,9 @@
 #include <utility>
 
 #include "pairs/pair_table.h"
-#include "view/neighbour_joining.h"
-#include "view/text_lines.h"
-#include "view/view_records.h"
+#include "run/neighbour_joining.h"
+#include "run/text_lines.h"
+#include "run/view_records.h"
 
 namespace trelvik::view {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "view/view_records.h"
+#include "run/view_records.h"
 
 namespace trelvik::view {
 

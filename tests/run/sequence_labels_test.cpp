@@ -1,5 +1,5 @@
 // Short names of sequences for pictures.
-#include "view/sequence_labels.h"
+#include "run/sequence_labels.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "view/hce_table.h"
+#include "run/hce_table.h"
 
 #include <charconv>
 
 #include "output/binary_bytes.h"
-#include "view/view_records.h"
+#include "run/view_records.h"
 
 namespace trelvik::view {
 

@@ -1,4 +1,4 @@
-#include "view/run_letters.h"
+#include "run/run_letters.h"
 
 #include <iostream>
 #include <sstream>

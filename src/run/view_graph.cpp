@@ -1,4 +1,4 @@
-#include "view/view_graph.h"
+#include "run/view_graph.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "view/text_lines.h"
+#include "run/text_lines.h"
 
 namespace trelvik::view {
 
@@ -18,6 +18,17 @@ void printTable(const std::vector<std::vector<std::string>>& rows, size_t leftCo
         while (!line.empty() && line.back() == ' ') line.pop_back();
         out << "  " << line << '\n';
     }
+}
+
+std::string groupedNumber(int64_t value) {
+    const std::string digits = std::to_string(value);
+    const size_t sign = value < 0 ? 1 : 0;
+    std::string out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > sign && (digits.size() - i) % 3 == 0) out.push_back(',');
+        out.push_back(digits[i]);
+    }
+    return out;
 }
 
 }  // namespace trelvik::view

@@ -6,7 +6,7 @@
 
 #include "output/hub_reader.h"
 #include "output/star_reader.h"
-#include "view/view_records.h"
+#include "run/view_records.h"
 
 namespace trelvik::view {
 

@@ -1,4 +1,4 @@
-#include "view/run_files.h"
+#include "run/run_files.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -22,7 +22,7 @@
 #include "parallel/ordered_tasks.h"
 #include "settings/configuration.h"
 #include "settings/settings.h"
-#include "view/sequence_labels.h"
+#include "run/sequence_labels.h"
 
 namespace trelvik::view {
 

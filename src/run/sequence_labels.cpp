@@ -1,4 +1,4 @@
-#include "view/sequence_labels.h"
+#include "run/sequence_labels.h"
 
 #include <algorithm>
 #include <array>

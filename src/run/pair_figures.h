@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "pairs/pair_table.h"
-#include "view/run_files.h"
+#include "run/run_files.h"
 
 namespace trelvik::view {
 
