@@ -10,7 +10,7 @@
 
 #include "run/hce_table.h"
 #include "run/pair_figures.h"
-#include "view/plots.h"
+#include "pictures/plots.h"
 #include "run/run_files.h"
 #include "run/view_records.h"
 

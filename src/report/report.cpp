@@ -20,7 +20,7 @@
 #include "pairs/pair_table.h"
 #include "run/neighbour_joining.h"
 #include "run/pair_figures.h"
-#include "view/plots.h"
+#include "pictures/plots.h"
 
 namespace trelvik::report {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "view/blocks.h"
+#include "synteny/blocks.h"
 #include "run/hce_table.h"
 #include "run/run_files.h"
 #include "run/view_records.h"

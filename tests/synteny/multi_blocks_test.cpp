@@ -10,7 +10,7 @@
 #include <tuple>
 #include <vector>
 
-#include "view/multi_blocks.h"
+#include "synteny/multi_blocks.h"
 
 namespace trelvik::view {
 namespace {

@@ -1,4 +1,4 @@
-#include "view/multi_blocks.h"
+#include "synteny/multi_blocks.h"
 
 #include <algorithm>
 #include <numeric>
@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "parallel/ordered_tasks.h"
-#include "view/range_letters.h"
+#include "synteny/range_letters.h"
 
 namespace trelvik::view {
 

@@ -4,8 +4,8 @@
 #include <numeric>
 #include <tuple>
 
-#include "view/block_chains.h"
-#include "view/blocks.h"
+#include "synteny/block_chains.h"
+#include "synteny/blocks.h"
 
 namespace trelvik::view {
 

@@ -11,9 +11,9 @@
 #include <tuple>
 #include <vector>
 
-#include "view/blocks.h"
-#include "view/plot_kit.h"
-#include "view/synteny_plot.h"
+#include "synteny/blocks.h"
+#include "pictures/plot_kit.h"
+#include "pictures/synteny_plot.h"
 
 namespace trelvik::view {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "run/hce_table.h"
-#include "view/plots.h"
+#include "pictures/plots.h"
 #include "run/view_graph_fixture.h"
 
 namespace trelvik::view {

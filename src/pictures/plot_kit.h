@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "view/svg_canvas.h"
+#include "pictures/svg_canvas.h"
 #include "run/view_records.h"
 
 namespace trelvik::view {

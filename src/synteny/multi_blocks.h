@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "view/blocks.h"
+#include "synteny/blocks.h"
 #include "run/view_records.h"
 
 namespace trelvik::view {

@@ -1,4 +1,4 @@
-#include "view/plot_kit.h"
+#include "pictures/plot_kit.h"
 
 #include <algorithm>
 

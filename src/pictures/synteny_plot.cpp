@@ -1,4 +1,4 @@
-#include "view/synteny_plot.h"
+#include "pictures/synteny_plot.h"
 
 #include <algorithm>
 #include <charconv>
@@ -7,8 +7,8 @@
 #include <tuple>
 
 #include "parallel/ordered_tasks.h"
-#include "view/plot_kit.h"
-#include "view/svg_canvas.h"
+#include "pictures/plot_kit.h"
+#include "pictures/svg_canvas.h"
 
 namespace trelvik::view {
 

@@ -1,4 +1,4 @@
-#include "view/blocks.h"
+#include "synteny/blocks.h"
 
 #include <algorithm>
 #include <charconv>
@@ -11,8 +11,8 @@
 #include <tuple>
 
 #include "parallel/ordered_tasks.h"
-#include "view/block_chains.h"
-#include "view/range_letters.h"
+#include "synteny/block_chains.h"
+#include "synteny/range_letters.h"
 
 namespace trelvik::view {
 

@@ -1,4 +1,4 @@
-#include "view/plots.h"
+#include "pictures/plots.h"
 
 #include <algorithm>
 #include <array>
@@ -9,8 +9,8 @@
 #include <tuple>
 
 #include "parallel/ordered_tasks.h"
-#include "view/plot_kit.h"
-#include "view/svg_canvas.h"
+#include "pictures/plot_kit.h"
+#include "pictures/svg_canvas.h"
 #include "run/degree_bins.h"
 #include "run/view_graph.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "view/blocks.h"
+#include "synteny/blocks.h"
 #include "run/view_records.h"
 
 namespace trelvik::view {

@@ -1,4 +1,4 @@
-#include "view/plots.h"
+#include "pictures/plots.h"
 
 #include <algorithm>
 #include <array>
@@ -9,9 +9,9 @@
 #include <tuple>
 
 #include "parallel/ordered_tasks.h"
-#include "view/plot_kit.h"
-#include "view/range_letters.h"
-#include "view/svg_canvas.h"
+#include "pictures/plot_kit.h"
+#include "synteny/range_letters.h"
+#include "pictures/svg_canvas.h"
 #include "run/view_graph.h"
 
 namespace trelvik::view {

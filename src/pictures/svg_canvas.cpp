@@ -1,4 +1,4 @@
-#include "view/svg_canvas.h"
+#include "pictures/svg_canvas.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "view/plots.h"
+#include "pictures/plots.h"
 
 #include <algorithm>
 #include <array>
@@ -10,8 +10,8 @@
 #include <tuple>
 
 #include "parallel/ordered_tasks.h"
-#include "view/plot_kit.h"
-#include "view/svg_canvas.h"
+#include "pictures/plot_kit.h"
+#include "pictures/svg_canvas.h"
 #include "run/record_filter.h"
 #include "run/view_graph.h"
 

@@ -1,4 +1,4 @@
-#include "view/blocks.h"
+#include "synteny/blocks.h"
 
 #include <algorithm>
 #include <charconv>
@@ -11,7 +11,7 @@
 #include <tuple>
 
 #include "parallel/ordered_tasks.h"
-#include "view/range_letters.h"
+#include "synteny/range_letters.h"
 #include "run/text_lines.h"
 
 namespace trelvik::view {

@@ -8,7 +8,7 @@
 #include <tuple>
 #include <vector>
 
-#include "view/multi_blocks.h"
+#include "synteny/multi_blocks.h"
 #include "run/text_lines.h"
 
 namespace trelvik::view {

@@ -6,8 +6,8 @@
 #include <tuple>
 #include <vector>
 
-#include "view/multi_blocks.h"
-#include "view/range_letters.h"
+#include "synteny/multi_blocks.h"
+#include "synteny/range_letters.h"
 #include "run/text_lines.h"
 
 namespace trelvik::view {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "view/range_letters.h"
+#include "synteny/range_letters.h"
 #include "run/view_records.h"
 
 namespace trelvik::view {
