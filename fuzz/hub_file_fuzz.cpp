@@ -1,14 +1,14 @@
-// The viewer's hub file reader.
+// The hub file reader.
 #include <span>
 
 #include "fuzz_support.h"
-#include "view/hub_reader.h"
-#include "view/view_records.h"
+#include "io/input_error.h"
+#include "output/hub_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
-        (void)trelvik::view::parseHubFile("a.hub", std::span<const unsigned char>(data, size));
-    } catch (const trelvik::view::InputError&) {
+        (void)trelvik::parseHubFile("a.hub", std::span<const unsigned char>(data, size));
+    } catch (const trelvik::InputError&) {
     }
     return 0;
 }

@@ -13,16 +13,17 @@
 #include "io/report_line.h"
 #include "dump/node_blocks.h"
 #include "dump/section_reader.h"
+#include "output/hub_format.h"
 #include "output/little_endian.h"
 
 namespace trelvik {
 
 namespace {
 
-constexpr size_t kHubHeaderFixed = 16;
-constexpr size_t kBlockFixed = 40;
-constexpr size_t kOrganismIdRoom = 36;
-constexpr size_t kRecordSize = 24;
+constexpr size_t kHubHeaderFixed = hub_format::kHeaderFixed;
+constexpr size_t kBlockFixed = hub_format::kBlockFixed;
+constexpr size_t kOrganismIdRoom = hub_format::kIdRoom;
+constexpr size_t kRecordSize = hub_format::kNodeBytes;
 
 int64_t speciesNodeCount(const Species& species) {
     int64_t count = 0;
@@ -51,14 +52,14 @@ bool startHubFile(BufferedFile& out, const std::vector<Species>& table, const st
     }
     const size_t speciesTotal = table.size();
     std::vector<unsigned char> header(kHubHeaderFixed + 8 * speciesTotal, 0);
-    std::memcpy(header.data(), distinct ? "HUD" : "HUB", 3);
-    storeI32(header.data() + 4, static_cast<int32_t>(speciesTotal));
+    std::memcpy(header.data(), distinct ? hub_format::kDistinctMagic : hub_format::kPlainMagic, 4);
+    storeI32(header.data() + hub_format::kSpeciesCountAt, static_cast<int32_t>(speciesTotal));
     int64_t offset = static_cast<int64_t>(header.size());
     for (size_t s = 0; s < speciesTotal; ++s) {
         storeI64(header.data() + kHubHeaderFixed + 8 * s, offset);
         offset += static_cast<int64_t>(kBlockFixed + kRecordSize * speciesNodeCount(table[s]));
     }
-    storeI64(header.data() + 8, offset);
+    storeI64(header.data() + hub_format::kFileSizeAt, offset);
     out.write(header.data(), header.size());
     return out.good() || hubFailed(out, name);
 }

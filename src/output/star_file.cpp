@@ -17,15 +17,16 @@
 #include "dump/node_blocks.h"
 #include "dump/section_reader.h"
 #include "output/little_endian.h"
+#include "output/star_format.h"
 #include "output/target_index.h"
 
 namespace trelvik {
 
 namespace {
 
-constexpr size_t kStarHeaderFixed = 24;
-constexpr int64_t kEmptyRecordSize = 16;
-constexpr size_t kStarEdgeSize = 12;
+constexpr size_t kStarHeaderFixed = star_format::kHeaderFixed;
+constexpr int64_t kEmptyRecordSize = star_format::kEmptyRecordBytes;
+constexpr size_t kStarEdgeSize = star_format::kEdgeBytes;
 
 int64_t recordSize(int64_t edgeCount) {
     return edgeCount < 1 ? kEmptyRecordSize : kEmptyRecordSize + int64_t{kStarEdgeSize} * (edgeCount - 1);
@@ -110,12 +111,10 @@ bool startStarFile(BufferedFile& out, std::vector<unsigned char>& header, int32_
     }
     const int64_t headerSize = static_cast<int64_t>(kStarHeaderFixed) + 8 * nodeCount;
     header.assign(static_cast<size_t>(headerSize), 0);
-    header[0] = 'S';
-    header[1] = 'T';
-    header[2] = 'F';
-    storeI32(header.data() + 4, s);
-    storeI32(header.data() + 8, static_cast<int32_t>(headerSize));
-    storeI32(header.data() + 12, static_cast<int32_t>(nodeCount));
+    std::memcpy(header.data(), star_format::kMagic, sizeof star_format::kMagic);
+    storeI32(header.data() + star_format::kSpeciesAt, s);
+    storeI32(header.data() + star_format::kHeaderSizeAt, static_cast<int32_t>(headerSize));
+    storeI32(header.data() + star_format::kNodeCountAt, static_cast<int32_t>(nodeCount));
     return true;
 }
 
@@ -127,7 +126,7 @@ int64_t finishStarFile(BufferedFile& out, std::vector<unsigned char>& header, in
         reportLine("Can't create star file ", name, ": ", out.failure());
         return int64_t{-1};
     };
-    storeI64(header.data() + 16, fileSize);
+    storeI64(header.data() + star_format::kFileSizeAt, fileSize);
     out.write(header.data(), header.size());
     if (!out.good()) return failed();
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "view/view_records.h"
+#include "run/view_records.h"
 
 namespace trelvik::report {
 

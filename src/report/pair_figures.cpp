@@ -4,7 +4,7 @@
 #include <map>
 #include <string>
 
-#include "view/view_graph.h"
+#include "run/view_graph.h"
 
 namespace trelvik::report {
 

@@ -8,11 +8,11 @@
 #include <optional>
 #include <vector>
 
-#include "view/hce_table.h"
-#include "view/pair_figures.h"
-#include "view/plots.h"
-#include "view/run_files.h"
-#include "view/view_records.h"
+#include "run/hce_table.h"
+#include "run/pair_figures.h"
+#include "pictures/plots.h"
+#include "run/run_files.h"
+#include "run/view_records.h"
 
 namespace trelvik::report {
 

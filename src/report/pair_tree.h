@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "view/neighbour_joining.h"
+#include "run/neighbour_joining.h"
 
 namespace trelvik::report {
 

@@ -18,9 +18,9 @@
 #include "report/run_folder.h"
 #include "trelvik/version.h"
 #include "pairs/pair_table.h"
-#include "view/neighbour_joining.h"
-#include "view/pair_figures.h"
-#include "view/plots.h"
+#include "run/neighbour_joining.h"
+#include "run/pair_figures.h"
+#include "pictures/plots.h"
 
 namespace trelvik::report {
 
@@ -109,7 +109,7 @@ string sixDecimals(double value) {
 
 string fileText(const string& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw view::InputError(path, "cannot be read again for the report");
+    if (!in) throw InputError(path, "cannot be read again for the report");
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();

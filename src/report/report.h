@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "view/blocks.h"
-#include "view/hce_table.h"
-#include "view/run_files.h"
-#include "view/view_records.h"
+#include "synteny/blocks.h"
+#include "run/hce_table.h"
+#include "run/run_files.h"
+#include "run/view_records.h"
 
 namespace trelvik::report {
 

@@ -10,9 +10,9 @@
 #include <thread>
 
 #include "parallel/ordered_tasks.h"
-#include "view/svg_canvas.h"
-#include "view/text_lines.h"
-#include "view/view_graph.h"
+#include "run/degree_bins.h"
+#include "run/text_lines.h"
+#include "run/view_graph.h"
 
 namespace trelvik::view {
 
@@ -34,16 +34,6 @@ bool keepNode(const ViewSpecies& species, const ViewNode& node, const RecordFilt
     if (filter.toplevel.empty()) return true;
     const ViewToplevel& toplevel = species.toplevels[static_cast<size_t>(node.toplevel)];
     return keepToplevel(toplevel, filter) && keepRange(node.begin, int64_t{node.end} + 1, filter);
-}
-
-bool readPosition(std::string_view text, int64_t& value) {
-    std::string digits;
-    for (char c : text) {
-        if (c != ',') digits.push_back(c);
-    }
-    const char* end = digits.data() + digits.size();
-    auto [ptr, ec] = std::from_chars(digits.data(), end, value);
-    return !digits.empty() && ec == std::errc() && ptr == end;
 }
 
 std::string grouped(int64_t value) {
@@ -68,31 +58,6 @@ void printPairTable(const ViewGraph& graph, const std::vector<std::vector<int64_
 }
 
 }  // namespace
-
-bool parseRegion(const std::string& text, RecordFilter& filter, std::string& error) {
-    const size_t colon = text.rfind(':');
-    const size_t dash = colon == std::string::npos ? std::string::npos : text.find('-', colon);
-    if (colon == std::string::npos || dash == std::string::npos) {
-        if (text.empty()) {
-            error = "an empty region";
-            return false;
-        }
-        filter.toplevel = text;
-        filter.start = 0;
-        filter.end = INT64_MAX;
-        return true;
-    }
-    int64_t first = 0, last = 0;
-    if (colon == 0 || !readPosition(std::string_view(text).substr(colon + 1, dash - colon - 1), first) ||
-        !readPosition(std::string_view(text).substr(dash + 1), last) || first < 1 || last < first) {
-        error = "region '" + text + "' is not ID:START-END with 1 <= START <= END";
-        return false;
-    }
-    filter.toplevel = text.substr(0, colon);
-    filter.start = first - 1;
-    filter.end = last;
-    return true;
-}
 
 int64_t writeNodes(const ViewGraph& graph, const RecordFilter& filter, std::ostream& out, int64_t* leftOut) {
     LineBuffer lines(out);
@@ -311,29 +276,6 @@ int64_t writeGenome(const ViewGraph& graph, int32_t species, std::ostream& out) 
         }
     }
     return written;
-}
-
-std::string DegreeBin::label() const {
-    return low == high ? std::to_string(low) : grouped(low) + "-" + grouped(high);
-}
-
-size_t degreeBinOf(int64_t degree) {
-    if (degree <= 4) return static_cast<size_t>(degree < 0 ? 0 : degree);
-    return static_cast<size_t>(std::bit_width(static_cast<uint64_t>(degree - 1))) + 2;
-}
-
-std::vector<DegreeBin> degreeBins(int64_t maxDegree) {
-    std::vector<DegreeBin> bins;
-    const size_t last = degreeBinOf(maxDegree);
-    for (size_t b = 0; b <= last; ++b) {
-        if (b <= 4) {
-            bins.push_back({static_cast<int64_t>(b), static_cast<int64_t>(b)});
-        } else {
-            const int64_t high = int64_t{1} << (b - 2);
-            bins.push_back({high / 2 + 1, high});
-        }
-    }
-    return bins;
 }
 
 void writeSummary(const ViewGraph& graph, const std::string& source, const HceTables* hce, std::ostream& out) {

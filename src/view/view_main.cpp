@@ -16,22 +16,23 @@
 #include "parallel/ordered_tasks.h"
 #include "report/report.h"
 #include "trelvik/version.h"
-#include "view/blocks.h"
-#include "view/hce_table.h"
-#include "view/hub_reader.h"
-#include "view/pair_figures.h"
-#include "view/multi_blocks.h"
-#include "view/plots.h"
-#include "view/run_files.h"
-#include "view/run_letters.h"
-#include "view/star_reader.h"
-#include "view/synteny_plot.h"
+#include "synteny/blocks.h"
+#include "run/hce_table.h"
+#include "output/hub_reader.h"
+#include "run/pair_figures.h"
+#include "synteny/multi_blocks.h"
+#include "pictures/plots.h"
+#include "run/run_files.h"
+#include "run/run_letters.h"
+#include "output/star_reader.h"
+#include "pictures/synteny_plot.h"
 #include "view/text_outputs.h"
 #include "view/view_help.h"
-#include "view/view_graph.h"
+#include "run/view_graph.h"
 
 namespace {
 
+using namespace trelvik;
 using namespace trelvik::view;
 
 // Exit codes.

@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "../view/view_graph_fixture.h"
+#include "run/view_graph_fixture.h"
 #include "pairs/pair_table.h"
 #include "report/hit_segments.h"
 #include "report/packed_numbers.h"

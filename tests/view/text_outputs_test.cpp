@@ -4,8 +4,9 @@
 #include <sstream>
 #include <string>
 
+#include "run/degree_bins.h"
 #include "view/text_outputs.h"
-#include "view/view_graph_fixture.h"
+#include "run/view_graph_fixture.h"
 
 namespace trelvik::view {
 namespace {
