@@ -24,6 +24,7 @@
 #include "io/file_tail.h"
 #include "io/line_reader.h"
 #include "io/run_lock.h"
+#include "pairs/pair_table.h"
 #include "settings/configuration.h"
 
 namespace trelvik::compare {
@@ -260,6 +261,14 @@ private:
         for (const std::string& file : hitsFiles())
             if (!digest.file(file)) return std::nullopt;
         if (step.reads == Reads::hits) return digest.value();
+        // How the hits were made (their identities): the pairs, tree, summary
+        // and report read it; hits made by another tool have none.
+        const std::string table = pairs::pairTablePath(settings_.hits);
+        if (std::error_code ignored; fs::exists(table, ignored)) {
+            if (!digest.file(table)) return std::nullopt;
+        } else {
+            digest.text("no pairs table");
+        }
         if (!digest.file(settings_.dump + "manifest.txt") || !digest.file(settings_.hubname)) return std::nullopt;
         if (!settings_.hcecount.empty() && !digest.file(settings_.hcecount)) return std::nullopt;
         return digest.value();
