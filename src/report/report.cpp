@@ -18,6 +18,7 @@
 #include "report/run_folder.h"
 #include "trelvik/version.h"
 #include "pairs/pair_table.h"
+#include "pictures/plot_kit.h"
 #include "run/neighbour_joining.h"
 #include "run/pair_figures.h"
 #include "pictures/plots.h"
@@ -298,6 +299,8 @@ string reportHtml(const ReportInput& input) {
     json.key("joinLetters").number(kJoinLetters);
     json.key("joinGap").number(kJoinGap);
     json.key("distinct").number(graph.distinct ? 1 : 0);
+    // As the SVG dot plot: only an assembly in pieces has its sequences turned.
+    json.key("turnAbove").number(static_cast<int64_t>(view::kCompleteGenomeSequences));
     json.key("hasHits").number(input.hits != nullptr ? 1 : 0);
     // How the pairs with a row in the pairs table were aligned.
     json.key("pairsTable").text(table.present ? fs::path(table.table).filename().string() : "");

@@ -185,16 +185,14 @@ await page.selectOption("#block-strand", "-1");
 const strands = await page.locator("#blocks-table tbody tr td:nth-child(8)").allTextContents();
 check(strands.every((s) => s === "\u2212"), "the strand filter let other strands through");
 await page.selectOption("#block-strand", "all");
-// The bundled simd carries sima's third chromosome inverted: along simd,
-// that sequence of sima is drawn reverse-complemented, in file order not.
+// The bundled simd carries sima's third chromosome inverted: sima is a
+// complete genome of three chromosomes, so along simd that sequence keeps
+// its file's strand, and the inversion is drawn as one.
 if (rows === 4) {
   await page.selectOption("#pair-x", "3");
   await page.selectOption("#pair-y", "0");
-  check((await page.textContent("#dot-window")).includes("NC_900113.1\u2212"), "sima's inverted sequence not reversed along simd");
+  check(!(await page.textContent("#dot-window")).includes("\u2212"), "a chromosome of a complete genome turned along simd");
   await shot("pair-along");
-  await page.uncheck("#y-along");
-  check(!(await page.textContent("#dot-window")).includes("\u2212"), "a sequence reversed in file order");
-  await page.check("#y-along");
 }
 
 await page.click("#tabs button[data-view=synteny]");

@@ -130,8 +130,10 @@
   const fileAxes = S.map((sp, s) => makeAxis(s, sp.seqs.map((_, q) => q), sp.seqs.map(() => false)));
   // Each sequence of s where most of its blocks' letters lie along x (the
   // letter-weighted median), drawn reversed when most of them run the other
-  // way: a fragmented assembly lines up into one diagonal.
+  // way: a fragmented assembly lines up into one diagonal. A complete
+  // genome keeps its file's strands, so that an inversion is drawn inverted.
   function axisAlong(s, blocks) {
+    const turns = S[s].seqs.length > D.turnAbove;
     const sp = S[s], marks = sp.seqs.map(() => []);
     for (const b of blocks) marks[place(s, b.y0).seq].push([(b.x0 + b.x1) / 2, b.letters, b.strand]);
     const where = [], reversed = [];
@@ -143,7 +145,7 @@
       const total = m.reduce((t, k) => t + k[1], 0);
       let below = 0;
       for (const k of m) { where[q] = k[0]; below += k[1]; if (below >= total / 2) break; }
-      reversed[q] = m.reduce((t, k) => t + (k[2] < 0 ? k[1] : 0), 0) > total / 2;
+      reversed[q] = turns && m.reduce((t, k) => t + (k[2] < 0 ? k[1] : 0), 0) > total / 2;
     });
     const order = sp.seqs.map((_, q) => q).sort((a, b) => (where[a] - where[b]) || a - b);
     return makeAxis(s, order, reversed);
