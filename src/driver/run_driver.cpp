@@ -436,13 +436,33 @@ void Run::writeStarFiles(int32_t dumpSections) {
     // Edges read from a dump must pair up with their reciprocals, which
     // may have been read by another process.
     EdgePairSums pairs(starEdgesHeld_ ? 0 : graph_.species.size());
+    // Every node the dump describes is in memory by now, rebuilt from its
+    // node lines or just built and dumped: the hub file needs no reading.
+    // A run that has just built the graph checks no edge pairs after the
+    // star files, so its hub file is written beside them, as the last task,
+    // whose messages come after theirs.
+    const bool hubFromGraph = dumpSections != 0;
+    const bool hubBeside = group_.root() && hubFromGraph && starEdgesHeld_;
+    bool hubWritten = false;
+    auto writeHub = [&] {
+        hubWritten = hubFromGraph ? writeHubFileFromGraph(graph_.species, settings_.hubname, settings_.distinct,
+                                                          partialName(settings_.hubname))
+                                  : writeHubFile(graph_.species, dump, dumpSections, settings_.hubname,
+                                                 settings_.distinct, partialName(settings_.hubname));
+    };
+    const size_t tasks = mine.size() + (hubBeside ? 1 : 0);
     std::cout << std::left;
     const bool starsWritten = runOrderedTasks(
-        mine.size(), taskThreads(mine.size(), group_.threads),
+        tasks, taskThreads(tasks, group_.threads),
         [&](size_t k) {
-            std::cout << std::setw(idWidth_) << graph_.species[mine[k]].organismId << " : " << std::flush;
+            if (k < mine.size())
+                std::cout << std::setw(idWidth_) << graph_.species[mine[k]].organismId << " : " << std::flush;
         },
         [&](size_t k) {
+            if (k == mine.size()) {
+                writeHub();
+                return true;
+            }
             written[k] = starEdgesHeld_
                              ? writeStarFileFromGraph(graph_.species[mine[k]], mine[k], targets, names[k],
                                                       partialName(names[k]))
@@ -453,21 +473,14 @@ void Run::writeStarFiles(int32_t dumpSections) {
             return true;
         },
         [&](size_t k, bool ok) {
-            if (ok) std::cout << static_cast<uint64_t>(written[k]) << " edges written" << std::endl;
+            if (ok && k < mine.size()) std::cout << static_cast<uint64_t>(written[k]) << " edges written" << std::endl;
             return ok;
         });
     endIfAnyFailed(!starsWritten, ExitCode::starFile);
     if (!starEdgesHeld_) checkEdgePairs(pairs);
 
     if (group_.root()) {
-        // Every node the dump describes is in memory by now, rebuilt from its
-        // node lines or just built and dumped: no need to read them again.
-        const bool hubWritten =
-            dumpSections != 0
-                ? writeHubFileFromGraph(graph_.species, settings_.hubname, settings_.distinct,
-                                        partialName(settings_.hubname))
-                : writeHubFile(graph_.species, dump, dumpSections, settings_.hubname, settings_.distinct,
-                               partialName(settings_.hubname));
+        if (!hubBeside) writeHub();
         // The last agreement before the commit: from here on process 0
         // names the partial files, or removes them all on a failure.
         handOver();

@@ -132,7 +132,9 @@ bool EdgeQueues::queueOutbound(Graph& graph, const Settings& settings, const Pro
             if ((tableFirst[static_cast<size_t>(o.species)] + static_cast<size_t>(o.index)) % shrinkers == part)
                 o.toplevel->nodes.nodes.shrink_to_fit();
     });
-    releaseFreedHeap();
+    // Trimming walks every arena on one thread (0.05 s at 8 threads); the
+    // counting below allocates next to nothing, so it goes on meanwhile.
+    HeapRelease release(group.threads > 1);
 
     // Merging neither adds nor drops edges, so the records are counted first:
     // per queue, to size the queues, and per near toplevel of this process's
@@ -210,6 +212,7 @@ bool EdgeQueues::queueOutbound(Graph& graph, const Settings& settings, const Pro
         }
     }
 
+    release.wait();
     for (size_t q = 0; q < queues.size(); ++q)
         if (!bucketed || (q != ownIndex && !streamed)) queues[q].reserve(queues[q].size() + counts[q]);
 

@@ -34,14 +34,26 @@ struct LetterLineFacts {
     bool other = false;
 };
 inline LetterLineFacts letterLineFacts(std::string_view piece) {
+    // Byte-wide counts over runs of at most 255 bytes: GCC vectorizes those
+    // sixteen bytes or more at a time, where a count as wide as the result
+    // took a third of the speed on lines of 60 letters.
     size_t blanks = 0;
-    unsigned other = 0;
-    for (const char ch : piece) {
-        const auto c = static_cast<unsigned char>(ch);
-        const bool blank = c == ' ' || c == '\t';
-        const bool letter = static_cast<unsigned char>((c | 0x20) - 'a') < 26;
-        blanks += blank ? 1 : 0;
-        other |= (blank || letter || c == '*' || c == '-') ? 0u : 1u;
+    unsigned char other = 0;
+    const auto* p = reinterpret_cast<const unsigned char*>(piece.data());
+    size_t left = piece.size();
+    while (left > 0) {
+        const size_t run = left < 255 ? left : 255;
+        unsigned char count = 0;
+        for (size_t i = 0; i < run; ++i) {
+            const unsigned char c = p[i];
+            const auto blank = static_cast<unsigned char>((c == ' ') | (c == '\t'));
+            const auto letter = static_cast<unsigned char>(static_cast<unsigned char>((c | 0x20) - 'a') < 26);
+            count = static_cast<unsigned char>(count + blank);
+            other |= static_cast<unsigned char>(!(blank | letter | (c == '*') | (c == '-')));
+        }
+        blanks += count;
+        p += run;
+        left -= run;
     }
     return {blanks, other != 0};
 }

@@ -32,6 +32,17 @@ void tuneHeap() {
 
 void releaseFreedHeap() { malloc_trim(0); }
 
+HeapRelease::HeapRelease(bool aside) {
+    if (aside)
+        thread_ = std::thread(releaseFreedHeap);
+    else
+        releaseFreedHeap();
+}
+
+void HeapRelease::wait() {
+    if (thread_.joinable()) thread_.join();
+}
+
 namespace {
 
 std::atomic<unsigned> processThreadCount{1};

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <memory>
 #include <new>
+#include <thread>
 #include <type_traits>
 #include <utility>
 
@@ -18,6 +19,21 @@ void tuneHeap();
 // what is freed for reuse, but a stage that frees much and then needs one
 // large array (a separate mapping) would otherwise hold both.
 void releaseFreedHeap();
+
+// releaseFreedHeap on a thread of its own while the caller goes on with
+// work that needs no large array, when `aside` (a process that may use more
+// than one thread); else at once. wait(), or the end of the object, joins.
+class HeapRelease {
+public:
+    explicit HeapRelease(bool aside);
+    ~HeapRelease() { wait(); }
+    HeapRelease(const HeapRelease&) = delete;
+    HeapRelease& operator=(const HeapRelease&) = delete;
+    void wait();
+
+private:
+    std::thread thread_;
+};
 
 // Maps in the pages of [start, start + bytes) for writing, split among
 // `threads` threads, at most kPrefaultThreads. The first write to fresh

@@ -28,6 +28,13 @@ grep -q 'Initial graph built' "$dir/out/trvk_err.log" && fail "the hub was repor
 [ -e "$dir/out/example.hub" ] && fail "the hub file was written"
 [ -n "$(find "$dir/out" -name '*.partial')" ] && fail "partial files left behind"
 expect_line "$WORK/console.txt" "Abnormal completion: 6"
+# With threads to spare the hub file is written beside the star files;
+# when a star file fails, the hub file's own failure goes unsaid.
+dir=$(setup star-and-hub)
+mkdir -p "$dir/out/stars/mmu.stf" "$dir/out/example.hub"
+(cd "$dir" && expect_status 6 "$TRELVIK" -t 4 config.ini)
+expect_line "$dir/out/trvk_log.txt" "mmu : Can't create star file out/stars/mmu.stf: Is a directory"
+grep -q "Can't create hub" "$dir/out/trvk_log.txt" && fail "a hub message after a failed star file"
 
 # A rerun that fails leaves the previous complete result as it was: dump,
 # star files and hub file.

@@ -124,6 +124,9 @@ TEST_F(ToplevelReader, BlanksAreNoLettersAndOddCharactersAreNamedOncePerFile) {
         {"stops and gaps.fa", ">a\nAC-GT*\n", 6, "AC-GT*", 0},
         {"digits.fa", ">a\nACGT\n10 ACGT\n>b\n2acgt\n", 10, "ACGT10ACGT", 3},
         {"inner CR.fa", ">a\nAC\rGT\n", 5, "AC\rGT", 2},
+        // Lines longer than the runs the counts are taken over.
+        {"long blanks.fa", ">a\n" + std::string(600, ' ') + "AC\n" + std::string(700, '\t') + "\nGT\n", 4, "ACGT", 0},
+        {"long odd.fa", ">a\n" + std::string(520, 'A') + "1" + std::string(100, 'A') + "\n", 621, nullptr, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -133,7 +136,9 @@ TEST_F(ToplevelReader, BlanksAreNoLettersAndOddCharactersAreNamedOncePerFile) {
         CoutCapture out;
         ASSERT_TRUE(readToplevels(graph, processCount, SequenceLetters::keep));
         EXPECT_EQ(toplevel(0, 0).length, c.length);
-        EXPECT_EQ(toplevel(0, 0).sequence, c.sequence);
+        if (c.sequence != nullptr) {
+            EXPECT_EQ(toplevel(0, 0).sequence, c.sequence);
+        }
         EXPECT_EQ(out.text(), c.warnedLine == 0 ? std::string()
                                                 : "Warning: characters other than letters, '*' and '-' in input file " +
                                                       path + ", line=" + std::to_string(c.warnedLine) +
