@@ -408,7 +408,7 @@
     }
     function note() {
       const what = mode === "identity"
-        ? "Identity: identical letters over the aligned columns of the pair's hits of primary alignments, from trelvik-align's pairs table (" + D.pairsTable + ", as trelvik-view pairs gives it). "
+        ? "Identity: identical letters over the columns of the pair's hits of primary alignments (the indel letters inside a hit counted as columns), from trelvik-align's pairs table (" + D.pairsTable + ", as trelvik-view pairs gives it). "
         : D.pairsTable
           ? "Aligned share: the letters of each genome inside the pair's alignments (from the pairs table " + D.pairsTable + "), the smaller count over the smaller genome's length. "
           : "Aligned share: the letters of each genome covered by the pair's hits (each once), the smaller count over the smaller genome's length. ";
