@@ -64,7 +64,8 @@ bool unescaped(std::string_view text, std::string& out) {
     return true;
 }
 
-void putNumber(std::string& out, int64_t value) {
+template <typename T>
+void putNumber(std::string& out, T value) {
     char text[24];
     auto end = std::to_chars(text, text + sizeof text, value).ptr;
     out.append(text, end);
@@ -128,7 +129,9 @@ std::string formatPairTable(const std::vector<PairRecord>& records) {
             out += '\t';
         };
         auto stamp = [&](const FileStamp& s) {
-            number(static_cast<int64_t>(s.size));
+            // Unsigned, as it is read back: a size past 2^63 must not turn negative.
+            putNumber(out, s.size);
+            out += '\t';
             out += checksumText(s.checksum);
             out += '\t';
         };

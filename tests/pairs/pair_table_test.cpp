@@ -20,7 +20,7 @@ PairRecord sample() {
     r.genomeFile1 = "my genomes/sima.fa.gz";  // a blank stays a blank
     r.genome1 = {103474, 0xf2e930a823b8e789u};
     r.genomeFile2 = "odd\tname\\.fa";  // a tab and a backslash are escaped
-    r.genome2 = {7, 0};
+    r.genome2 = {18446744073709551615u, 0};  // a size past 2^63 stays unsigned
     r.letters1 = 338868;
     r.letters2 = 338833;
     r.alignerVersion = "2.24-r1122";
