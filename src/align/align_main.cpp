@@ -18,7 +18,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <map>
 #include <mutex>
 #include <optional>
 #include <sstream>
@@ -34,6 +33,7 @@
 #include "align/output_files.h"
 #include "align/paf_converter.h"
 #include "align/pair_jobs.h"
+#include "align/temporary_files.h"
 #include "io/checksum.h"
 #include "io/file_tail.h"
 #include "io/line_reader.h"
@@ -47,17 +47,6 @@ using namespace trelvik::align;
 namespace {
 
 namespace fs = std::filesystem;
-
-// An organism ID made safe for a file name.
-std::string fileWord(const std::string& id) {
-    std::string word;
-    for (char c : id) {
-        bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                     c == '_' || c == '.';
-        word += plain ? c : '_';
-    }
-    return word.empty() ? std::string("species") : word;
-}
 
 // The last lines of a file, for a failed aligner's message.
 std::string lastLogLines(const std::string& path, size_t count) {
@@ -73,85 +62,6 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
 // Up to this many pairs, the pairs table is written again as each pair
 // finishes; beyond, at most once a second, since each write costs a row per pair.
 constexpr size_t kPairsSavedEach = 200;
-
-// A FASTA copy of a GenBank species for the aligner, removed at the end. Its
-// name is made unique, since shards running at once share the folder.
-class TemporaryFastas {
-public:
-    ~TemporaryFastas() {
-        for (const auto& entry : paths_) std::remove(entry.second.c_str());
-    }
-    // The file the aligner reads for species `index`; empty with `error` set.
-    std::string fileFor(const Genomes& genomes, size_t index, const std::string& folder, std::string& error) {
-        const GenomeSpecies& s = genomes.species[index];
-        if (s.fasta && !plainOnly_) return s.sequenceFile;
-        if (auto it = paths_.find(index); it != paths_.end()) return it->second;
-        const std::string suffix = ".trelvik-align.fa";
-        std::string path = folder + "/." + fileWord(s.organismId) + ".XXXXXX" + suffix;
-        int fd = ::mkostemps(path.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
-        if (fd < 0) {
-            error = "cannot create " + path + ": " + std::strerror(errno);
-            return {};
-        }
-        paths_[index] = path;
-        std::FILE* out = ::fdopen(fd, "w");
-        if (out == nullptr) {
-            ::close(fd);
-            error = "cannot write " + path;
-            return {};
-        }
-        bool ok = true;
-        for (const GenomeToplevel& t : s.toplevels) {
-            if (identifierOfSequenceName(t.id) != t.id) {
-                std::fclose(out);
-                error = "the toplevel name '" + t.id + "' of " + s.sequenceFile + " cannot be a FASTA name";
-                return {};
-            }
-            ok = ok && std::fprintf(out, ">%s\n", t.id.c_str()) > 0;
-            for (size_t at = 0; ok && at < t.letters.size(); at += 80) {
-                const size_t n = std::min<size_t>(80, t.letters.size() - at);
-                ok = std::fwrite(t.letters.data() + at, 1, n, out) == n && std::fputc('\n', out) != EOF;
-            }
-        }
-        ok = (std::fclose(out) == 0) && ok;
-        if (!ok) {
-            error = "cannot write " + path;
-            return {};
-        }
-        return path;
-    }
-
-    // lastz reads no gzip: every species goes as a plain copy.
-    void copyEvery() { plainOnly_ = true; }
-
-private:
-    std::map<size_t, std::string> paths_;
-    bool plainOnly_ = false;
-};
-
-// LAST's index of a pair's target: a folder of its own beside the hits
-// files, removed with everything in it when the pair is done.
-class IndexFolder {
-public:
-    ~IndexFolder() {
-        if (path_.empty()) return;
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    // The prefix lastdb writes under; empty with `error` set.
-    std::string make(const std::string& folder, const std::string& word, std::string& error) {
-        std::string path = folder + "/." + word + ".XXXXXX";
-        if (::mkdtemp(path.data()) == nullptr) {
-            error = "cannot create " + path + ": " + std::strerror(errno);
-            return {};
-        }
-        path_ = path;
-        return path + "/index";
-    }
-
-private:
-    std::string path_;
-};
 
 // Standard error shared by pairs aligned at once: each message is written
 // whole, so that a pair's lines stay together.
