@@ -37,6 +37,8 @@ void allSum(int64_t* values, int count);
 
 // The largest of the values the processes give, on every process.
 int32_t agreeMax(int32_t value);
+// The same for several values at once, in place, each its own largest.
+void agreeMax(int32_t* values, int count);
 
 // Point-to-point traffic of the queue exchange (MPI_INT, MPI_COMM_WORLD).
 // A send is started without waiting for the receiver; its buffer must stay
@@ -47,6 +49,8 @@ bool sendDone(SendTicket ticket);
 void sendWait(SendTicket ticket);
 // Non-blocking probe for a message of `tag` from any source.
 bool probe(int tag, int& source, int& count);
+// Waits for a message of `tag` from any source.
+void waitProbe(int tag, int& source, int& count);
 void receive(int32_t* values, int count, int source, int tag);
 
 }  // namespace trelvik::comm
