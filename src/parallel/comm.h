@@ -32,6 +32,10 @@ void reduceMax(int32_t* values, int count);
 
 void broadcast(int32_t* values, int count, int root);
 
+// Every process's `count` values, one part after another, on every process:
+// process p's part lies at displacements[p] and holds counts[p] values.
+void allGather(const int32_t* values, int count, int32_t* all, const int* counts, const int* displacements);
+
 // Sums over all processes, in place, on every process.
 void allSum(int64_t* values, int count);
 

@@ -139,6 +139,12 @@ void broadcast(int32_t* values, int count, int root) {
     await(request);
 }
 
+void allGather(const int32_t* values, int count, int32_t* all, const int* counts, const int* displacements) {
+    MPI_Request request;
+    MPI_Iallgatherv(values, count, MPI_INT, all, counts, displacements, MPI_INT, MPI_COMM_WORLD, &request);
+    await(request);
+}
+
 void allSum(int64_t* values, int count) {
     MPI_Request request;
     MPI_Iallreduce(MPI_IN_PLACE, values, count, MPI_LONG_LONG, MPI_SUM, MPI_COMM_WORLD, &request);
