@@ -90,8 +90,14 @@ bool QueueStream::finish() {
         // The empty message goes from a free buffer like any portion.
         if (!sendCurrent(p)) return false;
     }
-    while (unfinishedSenders_ > 0)
+    // The last portions of slower processes are waited for without
+    // polling on and on.
+    while (unfinishedSenders_ > 0) {
         if (!serve()) return false;
+        int source = 0;
+        int count = 0;
+        if (unfinishedSenders_ > 0) comm::waitProbe(kQueueTag, source, count);
+    }
     return true;
 }
 

@@ -50,10 +50,11 @@ private:
     };
     void parseBlock(const std::vector<char>& text, ParseTarget target) const;
     bool traced(const Hit& hit, int32_t sp1, int32_t tl1, int32_t sp2, int32_t tl2) const;
-    // Sends the blocks this process parsed to the processes owning their
-    // sides and gathers what the others parsed for it: one ParsedBlock per
-    // block of the batch, in order.
-    std::vector<const ParsedBlock*> shareBlocks(std::vector<BlockOutput>& parsed, size_t batch, size_t batchIndex,
+    // Starts sending the blocks this process parsed to the processes owning
+    // their sides; finishShare gathers what the others parsed for it: one
+    // ParsedBlock per block of the batch, in order.
+    void startShare(std::vector<BlockOutput>& parsed, size_t batch, size_t batchIndex);
+    std::vector<const ParsedBlock*> finishShare(std::vector<BlockOutput>& parsed, size_t batch, size_t batchIndex,
                                                 std::vector<ParsedBlock>& received);
     // Adds the sides of `blocks` on the toplevels of part `part` of `parts`.
     struct StageResult {
@@ -109,6 +110,7 @@ private:
     const HitsLimits limits_;
     // Message buffers and received blocks, kept from round to round.
     std::vector<std::vector<int32_t>> outgoing_;
+    std::vector<comm::SendTicket> tickets_;  // the sends of the batch being shared
     std::vector<int32_t> incoming_;
 };
 
@@ -312,13 +314,8 @@ bool HitsReader::traced(const Hit& hit, int32_t sp1, int32_t tl1, int32_t sp2, i
     return false;
 }
 
-std::vector<const ParsedBlock*> HitsReader::shareBlocks(std::vector<BlockOutput>& parsed, size_t batch,
-                                                        size_t batchIndex, std::vector<ParsedBlock>& received) {
-    std::vector<const ParsedBlock*> blocks(batch);
-    if (!shared_) {
-        for (size_t b = 0; b < batch; ++b) blocks[b] = &parsed[b].to[0];
-        return blocks;
-    }
+void HitsReader::startShare(std::vector<BlockOutput>& parsed, size_t batch, size_t batchIndex) {
+    if (!shared_) return;
     const auto processes = static_cast<size_t>(processes_);
     const auto rank = static_cast<size_t>(rank_);
     // Block b of the batch is parsed by process b % processes.
@@ -328,20 +325,32 @@ std::vector<const ParsedBlock*> HitsReader::shareBlocks(std::vector<BlockOutput>
         for (size_t p = 0; p < processes; ++p) {
             if (p != rank) packBlock(parsed[b].to[p], outgoing_[p]);
         }
-        blocks[b] = &parsed[b].to[rank];
     }
     // A fast process may be one batch ahead; its messages carry the other tag.
     const int tag = kBlockTag + static_cast<int>(batchIndex % 2);
-    std::vector<comm::SendTicket> tickets;
+    tickets_.clear();
     for (size_t p = 0; p < processes; ++p) {
-        if (p != rank) tickets.push_back(comm::sendStart(outgoing_[p].data(), static_cast<int>(outgoing_[p].size()),
-                                                         static_cast<int>(p), tag));
+        if (p != rank) tickets_.push_back(comm::sendStart(outgoing_[p].data(), static_cast<int>(outgoing_[p].size()),
+                                                          static_cast<int>(p), tag));
     }
+}
+
+std::vector<const ParsedBlock*> HitsReader::finishShare(std::vector<BlockOutput>& parsed, size_t batch,
+                                                        size_t batchIndex, std::vector<ParsedBlock>& received) {
+    std::vector<const ParsedBlock*> blocks(batch);
+    if (!shared_) {
+        for (size_t b = 0; b < batch; ++b) blocks[b] = &parsed[b].to[0];
+        return blocks;
+    }
+    const auto processes = static_cast<size_t>(processes_);
+    const auto rank = static_cast<size_t>(rank_);
+    for (size_t b = rank; b < batch; b += processes) blocks[b] = &parsed[b].to[rank];
+    const int tag = kBlockTag + static_cast<int>(batchIndex % 2);
     if (received.size() < batch) received.resize(batch);
-    for (size_t sources = 0; sources + 1 < processes;) {
+    for (size_t sources = 0; sources + 1 < processes; ++sources) {
         int source = 0;
         int count = 0;
-        if (!comm::probe(tag, source, count)) continue;
+        comm::waitProbe(tag, source, count);
         incoming_.resize(static_cast<size_t>(count));
         comm::receive(incoming_.data(), count, source, tag);
         const int32_t* at = incoming_.data();
@@ -349,9 +358,9 @@ std::vector<const ParsedBlock*> HitsReader::shareBlocks(std::vector<BlockOutput>
             unpackBlock(at, received[b]);
             blocks[b] = &received[b];
         }
-        ++sources;
     }
-    for (comm::SendTicket ticket : tickets) comm::sendWait(ticket);
+    for (comm::SendTicket ticket : tickets_) comm::sendWait(ticket);
+    tickets_.clear();
     return blocks;
 }
 
@@ -508,11 +517,13 @@ bool HitsReader::readList(const std::string& listPath) {
     // Batches move through reading, parsing and staging one step a round.
     // With several threads the three steps of three batches share a round,
     // so that no thread waits for the slowest of one step: while one stages,
-    // the other parses or reads. With one thread (as with a trace) a round
-    // takes one step, so that nothing is parsed ahead of a failure. The
-    // steps of a batch see the same slots: three batches for the blocks'
-    // records, two for texts and parsed sides.
-    const bool overlap = perProcess > 1;
+    // the other parses or reads. So do they in a group, where every round
+    // ends in an agreement of all processes: three steps a round wait a
+    // third as often for the slowest. One thread alone (as with a trace)
+    // takes one step a round, so that nothing is parsed ahead of a failure.
+    // The steps of a batch see the same slots: three batches for the
+    // blocks' records, two for texts and parsed sides.
+    const bool overlap = perProcess > 1 || shared_;
     Batch batches[3];
     for (Batch& batch : batches) batch.blocks.resize(perBatch);
     std::vector<std::vector<char>> texts[2];
@@ -577,6 +588,9 @@ bool HitsReader::readList(const std::string& listPath) {
         }
         runTasks(steps.size(), threads_, [&steps](size_t i) { steps[i](); });
 
+        // The sides parsed travel while the staged batch is reported and the
+        // round agreed.
+        if (parse) startShare(parsed[toParse % 2], batches[toParse % 3].filled, toParse);
         if (stage) {
             Batch& batch = batches[toStage % 3];
             ok = reportBatch(batch, files, listPath, progress);
@@ -584,15 +598,24 @@ bool HitsReader::readList(const std::string& listPath) {
                 for (size_t i = 0; i < counted.size(); ++i) pairTotal[i] += counted[i];
                 std::fill(counted.begin(), counted.end(), 0);
             }
+        }
+        // One agreement a round: whether any process failed in staging, and
+        // the most and fewest blocks read.
+        int32_t agreed[3] = {ok ? 0 : 1, static_cast<int32_t>(got), -static_cast<int32_t>(got)};
+        if (shared_) comm::agreeMax(agreed, 3);
+        // Every process takes in what was sent to it, even when the run stops.
+        if (parse) {
+            Batch& batch = batches[toParse % 3];
+            batch.parsed = finishShare(parsed[toParse % 2], batch.filled, toParse, received[toParse % 2]);
+        }
+        if (stage) {
             // A process stopped by another's failure has not failed itself: the
             // one that failed says why, and the driver ends the whole group.
-            if (shared_ && comm::agreeMax(ok ? 0 : 1) != 0) stopped = true;
+            if (agreed[0] != 0) stopped = true;
             if (!ok || stopped) break;
             toStage = kNone;
         }
         if (parse) {
-            Batch& batch = batches[toParse % 3];
-            batch.parsed = shareBlocks(parsed[toParse % 2], batch.filled, toParse, received[toParse % 2]);
             toStage = toParse;
             toParse = kNone;
         }
@@ -604,10 +627,10 @@ bool HitsReader::readList(const std::string& listPath) {
             // go on with the fewest, and that one fails: with the message of a
             // file it alone cannot read, or as one whose files differ.
             if (shared_) {
-                const auto most = static_cast<size_t>(comm::agreeMax(static_cast<int32_t>(got)));
+                const auto most = static_cast<size_t>(agreed[1]);
                 batch.differs =
                     got < most && source.failure().empty() && !(got > 0 && batch.blocks[got - 1].readFailed);
-                batch.filled = static_cast<size_t>(-comm::agreeMax(-static_cast<int32_t>(got)));
+                batch.filled = static_cast<size_t>(-agreed[2]);
             }
             if (batch.filled == 0 && source.end() != ListEnd::none && !batch.differs) {
                 reading = false;

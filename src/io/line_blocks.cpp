@@ -11,11 +11,19 @@ bool LineBlocks::open(const std::string& path) {
     return source_.open(path);
 }
 
+namespace {
+// Past a block's size, reads grow from this until a line end turns up: lines
+// are short, and what lies beyond the cut belongs to the next block, which
+// another process may pass over.
+constexpr size_t kCutStep = size_t{4} << 10;
+}  // namespace
+
 bool LineBlocks::next(std::vector<char>& block, size_t size) {
     block.swap(carry_);
     carry_.clear();
     size = std::max<size_t>(size, 1);
     size_t scanned = 0;  // no line end before this, at or past `size`
+    size_t step = kCutStep;
     for (;;) {
         if (block.size() > size) {
             size_t from = std::max(scanned, size);
@@ -30,8 +38,14 @@ bool LineBlocks::next(std::vector<char>& block, size_t size) {
         }
         if (eof_) return !block.empty();
         size_t had = block.size();
-        block.resize(had + kSourceReadSize);
-        std::ptrdiff_t got = source_.read(block.data() + had, kSourceReadSize);
+        size_t want = std::min(step, kSourceReadSize);
+        if (had < size) {
+            want = std::min(size - had, kSourceReadSize);
+        } else {
+            step = std::min(2 * step, kSourceReadSize);
+        }
+        block.resize(had + want);
+        std::ptrdiff_t got = source_.read(block.data() + had, want);
         block.resize(had + static_cast<size_t>(std::max<std::ptrdiff_t>(got, 0)));
         if (got <= 0) {
             eof_ = true;
@@ -69,10 +83,11 @@ bool LineBlocks::skip(size_t size) {
     // From here every byte lies at or past `size`: the first line end cuts.
     // Lines are short, so small reads find it without reading much of the
     // next block, which may be passed over too.
-    const size_t step = std::min<size_t>(kSourceReadSize, size_t{1} << 16);
+    size_t step = std::min(kCutStep, kSourceReadSize);
     while (!eof_) {
         carry_.resize(step);
-        const std::ptrdiff_t got = source_.read(carry_.data(), step);
+        const std::ptrdiff_t got = source_.read(carry_.data(), carry_.size());
+        step = std::min(2 * step, kSourceReadSize);
         if (got <= 0) {
             carry_.clear();
             eof_ = true;

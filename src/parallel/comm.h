@@ -32,11 +32,17 @@ void reduceMax(int32_t* values, int count);
 
 void broadcast(int32_t* values, int count, int root);
 
+// Every process's `count` values, one part after another, on every process:
+// process p's part lies at displacements[p] and holds counts[p] values.
+void allGather(const int32_t* values, int count, int32_t* all, const int* counts, const int* displacements);
+
 // Sums over all processes, in place, on every process.
 void allSum(int64_t* values, int count);
 
 // The largest of the values the processes give, on every process.
 int32_t agreeMax(int32_t value);
+// The same for several values at once, in place, each its own largest.
+void agreeMax(int32_t* values, int count);
 
 // Point-to-point traffic of the queue exchange (MPI_INT, MPI_COMM_WORLD).
 // A send is started without waiting for the receiver; its buffer must stay
@@ -47,6 +53,8 @@ bool sendDone(SendTicket ticket);
 void sendWait(SendTicket ticket);
 // Non-blocking probe for a message of `tag` from any source.
 bool probe(int tag, int& source, int& count);
+// Waits for a message of `tag` from any source.
+void waitProbe(int tag, int& source, int& count);
 void receive(int32_t* values, int count, int source, int tag);
 
 }  // namespace trelvik::comm

@@ -20,12 +20,15 @@ void reduceSum(int32_t*, int) {}
 void reduceMin(int32_t*, int) {}
 void reduceMax(int32_t*, int) {}
 void broadcast(int32_t*, int, int) {}
+void allGather(const int32_t*, int, int32_t*, const int*, const int*) {}
 void allSum(int64_t*, int) {}
 int32_t agreeMax(int32_t value) { return value; }
+void agreeMax(int32_t*, int) {}
 SendTicket sendStart(const int32_t*, int, int, int) { return 0; }
 bool sendDone(SendTicket) { return true; }
 void sendWait(SendTicket) {}
 bool probe(int, int&, int&) { return false; }
+void waitProbe(int, int&, int&) {}
 void receive(int32_t*, int, int, int) {}
 
 }  // namespace trelvik::comm
