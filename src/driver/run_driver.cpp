@@ -5,10 +5,12 @@
 #include <filesystem>
 #include <iomanip>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "driver/exit_codes.h"
@@ -216,17 +218,25 @@ std::optional<int32_t> Run::buildGraph() {
     }
     {
         stageLine(" m: Queueing outbound edges...");
-        EdgeQueues queues(group_.count, group_.rank);
-        if (!queues.queueOutbound(graph_, settings_, group_, trace_)) abort(ExitCode::invalidQueue);
+        auto queues = std::make_unique<EdgeQueues>(group_.count, group_.rank);
+        if (!queues->queueOutbound(graph_, settings_, group_, trace_)) abort(ExitCode::invalidQueue);
         stageLine(" m: Measuring aggregated graph...");
         // Merging moves edges between nodes and keeps each one's length.
         const std::string aggregated = measureGraph(graph_, group_, initial.power).text;
         printFigures(aggregated);
         stageLine(" m: Exchanging queues...");
-        if (!queues.exchange(graph_, settings_, group_)) abort(ExitCode::invalidQueue);
+        if (!queues->exchange(graph_, settings_, group_)) abort(ExitCode::invalidQueue);
         stageLine(" m: Relinking inbound edges...");
         // Relinking passes no messages, so every process reaches its end.
-        endIfAnyFailed(!queues.relinkInbound(graph_, group_, trace_), ExitCode::missingEdge);
+        endIfAnyFailed(!queues->relinkInbound(graph_, group_, trace_), ExitCode::missingEdge);
+        // The spent queues, half a gigabyte on the bench set, go back to the
+        // system while the graph is dumped: one thread unmapping them took
+        // 60 ms between the dump and the star files. Joined at the block's end.
+        std::jthread freeing;
+        if (group_.threads > 1)
+            freeing = std::jthread([spent = std::move(queues)]() mutable { spent.reset(); });
+        else
+            queues.reset();
         stageLine(" m: The graph with nodes and edges agreed.");
         // Relinking only rewrites where edges point: nodes, edges and
         // lengths, all the figures count, are as aggregated.
@@ -431,7 +441,7 @@ void Run::writeStarFiles(int32_t dumpSections) {
     holdPartials(names);
     outputsWritten_ = true;
 
-    const TargetIndex targets(graph_.species);
+    const TargetIndex targets(graph_.species, group_.threads);
     std::vector<int64_t> written(mine.size(), 0);
     // Edges read from a dump must pair up with their reciprocals, which
     // may have been read by another process.
