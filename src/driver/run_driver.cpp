@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <iomanip>
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -32,6 +34,7 @@
 #include "io/output_commit.h"
 #include "io/output_locks.h"
 #include "io/partial_files.h"
+#include "io/report_line.h"
 #include "io/run_lock.h"
 #include "output/hub_file.h"
 #include "output/star_file.h"
@@ -460,30 +463,52 @@ void Run::writeStarFiles(int32_t dumpSections) {
                                   : writeHubFile(graph_.species, dump, dumpSections, settings_.hubname,
                                                  settings_.distinct, partialName(settings_.hubname));
     };
-    const size_t tasks = mine.size() + (hubBeside ? 1 : 0);
     std::cout << std::left;
-    const bool starsWritten = runOrderedTasks(
+    bool starsWritten = true;
+    if (starEdgesHeld_) {
+        // The star files in pieces on the threads, and the hub file beside
+        // them on a thread of its own; what each says comes out in order.
+        std::vector<StarFileJob> jobs;
+        for (size_t k = 0; k < mine.size(); ++k)
+            jobs.push_back({&graph_.species[mine[k]], mine[k], names[k], partialName(names[k]), -1, {}});
+        std::ostringstream hubLines;
+        auto hubAside = [&] {
+            std::ostream* const before = reportTarget;
+            reportTarget = &hubLines;
+            writeHub();
+            reportTarget = before;
+        };
+        const bool hubFirst = hubBeside && group_.threads > 1;
+        writeStarFilesFromGraph(jobs, targets, group_.threads, kStarPieceBytes,
+                                hubFirst ? std::function<void()>(hubAside) : std::function<void()>());
+        const bool starsFine =
+            std::all_of(jobs.begin(), jobs.end(), [](const StarFileJob& job) { return job.written != -1; });
+        if (hubBeside && !hubFirst && starsFine) hubAside();
+        for (const StarFileJob& job : jobs) {
+            std::cout << std::setw(idWidth_) << job.species->organismId << " : " << job.messages << std::flush;
+            if (job.written == -1) {
+                starsWritten = false;
+                break;
+            }
+            std::cout << static_cast<uint64_t>(job.written) << " edges written" << std::endl;
+        }
+        if (starsWritten) std::cout << hubLines.str() << std::flush;
+    }
+    const size_t tasks = starEdgesHeld_ ? 0 : mine.size();
+    starsWritten = starsWritten && runOrderedTasks(
         tasks, taskThreads(tasks, group_.threads),
         [&](size_t k) {
-            if (k < mine.size())
-                std::cout << std::setw(idWidth_) << graph_.species[mine[k]].organismId << " : " << std::flush;
+            std::cout << std::setw(idWidth_) << graph_.species[mine[k]].organismId << " : " << std::flush;
         },
         [&](size_t k) {
-            if (k == mine.size()) {
-                writeHub();
-                return true;
-            }
-            written[k] = starEdgesHeld_
-                             ? writeStarFileFromGraph(graph_.species[mine[k]], mine[k], targets, names[k],
-                                                      partialName(names[k]))
-                             : writeStarFile(graph_.species[mine[k]], mine[k], dump, dumpSections, targets, names[k],
-                                             partialName(names[k]));
+            written[k] = writeStarFile(graph_.species[mine[k]], mine[k], dump, dumpSections, targets, names[k],
+                                       partialName(names[k]));
             if (written[k] == -1) return false;
-            if (!starEdgesHeld_) pairs.addSpecies(mine[k], graph_.species[mine[k]]);
+            pairs.addSpecies(mine[k], graph_.species[mine[k]]);
             return true;
         },
         [&](size_t k, bool ok) {
-            if (ok && k < mine.size()) std::cout << static_cast<uint64_t>(written[k]) << " edges written" << std::endl;
+            if (ok) std::cout << static_cast<uint64_t>(written[k]) << " edges written" << std::endl;
             return ok;
         });
     endIfAnyFailed(!starsWritten, ExitCode::starFile);
