@@ -64,7 +64,7 @@ void OrderedPieces::deliver(size_t i, FilePiece&& piece) {
         file.ready[file.next] = 0;
         const size_t index = file.pieces[file.next];
         lock.unlock();
-        if (!file.failed.load(std::memory_order_relaxed)) {
+        if (next.size() > 0 && !file.failed.load(std::memory_order_relaxed)) {
             file.out->write(next.data(), next.size());
             if (!file.out->good()) file.failed.store(true, std::memory_order_relaxed);
         }

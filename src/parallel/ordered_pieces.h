@@ -31,6 +31,7 @@ public:
     }
     void commit(size_t size) { used_ += size; }
     void write(const void* data, size_t size) {
+        if (size == 0) return;
         std::memcpy(reserve(size), data, size);
         used_ += size;
     }
