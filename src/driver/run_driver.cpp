@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <iomanip>
 #include <iostream>
+#include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "driver/exit_codes.h"
@@ -30,6 +34,7 @@
 #include "io/output_commit.h"
 #include "io/output_locks.h"
 #include "io/partial_files.h"
+#include "io/report_line.h"
 #include "io/run_lock.h"
 #include "output/hub_file.h"
 #include "output/star_file.h"
@@ -216,17 +221,25 @@ std::optional<int32_t> Run::buildGraph() {
     }
     {
         stageLine(" m: Queueing outbound edges...");
-        EdgeQueues queues(group_.count, group_.rank);
-        if (!queues.queueOutbound(graph_, settings_, group_, trace_)) abort(ExitCode::invalidQueue);
+        auto queues = std::make_unique<EdgeQueues>(group_.count, group_.rank);
+        if (!queues->queueOutbound(graph_, settings_, group_, trace_)) abort(ExitCode::invalidQueue);
         stageLine(" m: Measuring aggregated graph...");
         // Merging moves edges between nodes and keeps each one's length.
         const std::string aggregated = measureGraph(graph_, group_, initial.power).text;
         printFigures(aggregated);
         stageLine(" m: Exchanging queues...");
-        if (!queues.exchange(graph_, settings_, group_)) abort(ExitCode::invalidQueue);
+        if (!queues->exchange(graph_, settings_, group_)) abort(ExitCode::invalidQueue);
         stageLine(" m: Relinking inbound edges...");
         // Relinking passes no messages, so every process reaches its end.
-        endIfAnyFailed(!queues.relinkInbound(graph_, group_, trace_), ExitCode::missingEdge);
+        endIfAnyFailed(!queues->relinkInbound(graph_, group_, trace_), ExitCode::missingEdge);
+        // The spent queues, half a gigabyte on the bench set, go back to the
+        // system while the graph is dumped: one thread unmapping them took
+        // 60 ms between the dump and the star files. Joined at the block's end.
+        std::jthread freeing;
+        if (group_.threads > 1)
+            freeing = std::jthread([spent = std::move(queues)]() mutable { spent.reset(); });
+        else
+            queues.reset();
         stageLine(" m: The graph with nodes and edges agreed.");
         // Relinking only rewrites where edges point: nodes, edges and
         // lengths, all the figures count, are as aggregated.
@@ -438,7 +451,7 @@ void Run::writeStarFiles(int32_t dumpSections) {
     holdPartials(names);
     outputsWritten_ = true;
 
-    const TargetIndex targets(graph_.species);
+    const TargetIndex targets(graph_.species, group_.threads);
     std::vector<int64_t> written(mine.size(), 0);
     // Edges read from a dump must pair up with their reciprocals, which
     // may have been read by another process.
@@ -456,30 +469,52 @@ void Run::writeStarFiles(int32_t dumpSections) {
                                   : writeHubFile(graph_.species, dump, dumpSections, settings_.hubname,
                                                  settings_.distinct, partialName(settings_.hubname));
     };
-    const size_t tasks = mine.size() + (hubBeside ? 1 : 0);
     std::cout << std::left;
-    const bool starsWritten = runOrderedTasks(
+    bool starsWritten = true;
+    if (starEdgesHeld_) {
+        // The star files in pieces on the threads, and the hub file beside
+        // them on a thread of its own; what each says comes out in order.
+        std::vector<StarFileJob> jobs;
+        for (size_t k = 0; k < mine.size(); ++k)
+            jobs.push_back({&graph_.species[mine[k]], mine[k], names[k], partialName(names[k]), -1, {}});
+        std::ostringstream hubLines;
+        auto hubAside = [&] {
+            std::ostream* const before = reportTarget;
+            reportTarget = &hubLines;
+            writeHub();
+            reportTarget = before;
+        };
+        const bool hubFirst = hubBeside && group_.threads > 1;
+        writeStarFilesFromGraph(jobs, targets, group_.threads, kStarPieceBytes,
+                                hubFirst ? std::function<void()>(hubAside) : std::function<void()>());
+        const bool starsFine =
+            std::all_of(jobs.begin(), jobs.end(), [](const StarFileJob& job) { return job.written != -1; });
+        if (hubBeside && !hubFirst && starsFine) hubAside();
+        for (const StarFileJob& job : jobs) {
+            std::cout << std::setw(idWidth_) << job.species->organismId << " : " << job.messages << std::flush;
+            if (job.written == -1) {
+                starsWritten = false;
+                break;
+            }
+            std::cout << static_cast<uint64_t>(job.written) << " edges written" << std::endl;
+        }
+        if (starsWritten) std::cout << hubLines.str() << std::flush;
+    }
+    const size_t tasks = starEdgesHeld_ ? 0 : mine.size();
+    starsWritten = starsWritten && runOrderedTasks(
         tasks, taskThreads(tasks, group_.threads),
         [&](size_t k) {
-            if (k < mine.size())
-                std::cout << std::setw(idWidth_) << graph_.species[mine[k]].organismId << " : " << std::flush;
+            std::cout << std::setw(idWidth_) << graph_.species[mine[k]].organismId << " : " << std::flush;
         },
         [&](size_t k) {
-            if (k == mine.size()) {
-                writeHub();
-                return true;
-            }
-            written[k] = starEdgesHeld_
-                             ? writeStarFileFromGraph(graph_.species[mine[k]], mine[k], targets, names[k],
-                                                      partialName(names[k]))
-                             : writeStarFile(graph_.species[mine[k]], mine[k], dump, dumpSections, targets, names[k],
-                                             partialName(names[k]));
+            written[k] = writeStarFile(graph_.species[mine[k]], mine[k], dump, dumpSections, targets, names[k],
+                                       partialName(names[k]));
             if (written[k] == -1) return false;
-            if (!starEdgesHeld_) pairs.addSpecies(mine[k], graph_.species[mine[k]]);
+            pairs.addSpecies(mine[k], graph_.species[mine[k]]);
             return true;
         },
         [&](size_t k, bool ok) {
-            if (ok && k < mine.size()) std::cout << static_cast<uint64_t>(written[k]) << " edges written" << std::endl;
+            if (ok) std::cout << static_cast<uint64_t>(written[k]) << " edges written" << std::endl;
             return ok;
         });
     endIfAnyFailed(!starsWritten, ExitCode::starFile);

@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <span>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "io/buffered_file.h"
+#include "parallel/ordered_pieces.h"
+#include "parallel/ordered_tasks.h"
 #include "dump/dump_lines.h"
 #include "graph/edge_order.h"
 #include "io/parent_directory.h"
@@ -178,23 +182,153 @@ int64_t writeStarFile(Species& species, int32_t s, const DumpFiles& dump, int32_
 
 int64_t writeStarFileFromGraph(const Species& species, int32_t s, const TargetIndex& targets,
                                const std::string& name, const std::string& writeTo) {
-    const int64_t nodeCount = speciesNodeCount(species);
-    BufferedFile out;
-    std::vector<unsigned char> header;
-    if (!startStarFile(out, header, s, nodeCount, name, writeTo)) return -1;
-    int64_t offset = static_cast<int64_t>(header.size());
-    int64_t index = 0;
-    for (const Toplevel& toplevel : species.toplevels) {
-        for (const Node& node : toplevel.nodes.nodes) {
-            if (index >= nodeCount) {
-                reportLine("Can't create star file ", name, ": more nodes than the species counts");
-                return -1;
+    std::vector<StarFileJob> jobs{{&species, s, name, writeTo, -1, {}}};
+    writeStarFilesFromGraph(jobs, targets, 1);
+    (reportTarget != nullptr ? *reportTarget : std::cout) << jobs[0].messages << std::flush;
+    return jobs[0].written;
+}
+
+
+void writeStarFilesFromGraph(std::vector<StarFileJob>& jobs, const TargetIndex& targets, unsigned threads,
+                             size_t pieceBytes, const std::function<void()>& beside) {
+    pieceBytes = std::max<size_t>(pieceBytes, 1);
+    struct Piece {
+        size_t job;
+        size_t first, end;  // toplevels
+        double at;          // where in its file, for the order the pieces are made in
+    };
+    std::vector<std::unique_ptr<BufferedFile>> outs;
+    std::vector<size_t> fileOf(jobs.size(), SIZE_MAX);
+    std::vector<Piece> order;
+    OrderedPieces pieces(kPiecesPerThread * std::max(threads, 1u));
+    for (size_t j = 0; j < jobs.size(); ++j) {
+        StarFileJob& job = jobs[j];
+        const Species& species = *job.species;
+        std::ostringstream lines;
+        std::ostream* const before = reportTarget;
+        reportTarget = &lines;
+        outs.push_back(std::make_unique<BufferedFile>());
+        BufferedFile& out = *outs.back();
+        const int64_t nodeCount = speciesNodeCount(species);
+        std::vector<unsigned char> header;
+        bool started = startStarFile(out, header, job.s, nodeCount, job.name, job.writeTo);
+        int64_t offset = static_cast<int64_t>(header.size());
+        int64_t index = 0;
+        for (size_t t = 0; started && t < species.toplevels.size(); ++t) {
+            for (const Node& node : species.toplevels[t].nodes.nodes) {
+                if (index >= nodeCount) {
+                    reportLine("Can't create star file ", job.name, ": more nodes than the species counts");
+                    started = false;
+                    break;
+                }
+                storeI64(header.data() + kStarHeaderFixed + 8 * static_cast<size_t>(index++), offset);
+                offset += recordSize(node.edgeCount);
             }
-            storeI64(header.data() + kStarHeaderFixed + 8 * static_cast<size_t>(index++), offset);
-            offset += recordSize(node.edgeCount);
         }
+        if (started) {
+            storeI64(header.data() + star_format::kFileSizeAt, offset);
+            out.write(header.data(), header.size());
+            if (!out.good()) {
+                reportLine("Can't create star file ", job.name, ": ", out.failure());
+                started = false;
+            }
+        }
+        reportTarget = before;
+        job.messages = lines.str();
+        job.written = -1;
+        if (!started) continue;
+        // About the bytes of a toplevel's records.
+        auto weight = [&](size_t t) {
+            const NodeMap& map = species.toplevels[t].nodes;
+            return static_cast<size_t>(kEmptyRecordSize) * map.nodes.size() + kStarEdgeSize * map.edges.size() + 1;
+        };
+        const size_t toplevels = species.toplevels.size();
+        size_t total = 0;
+        for (size_t t = 0; t < toplevels; ++t) total += weight(t);
+        const size_t parts = std::clamp<size_t>(total / pieceBytes, 1, std::max<size_t>(toplevels, 1));
+        const std::vector<size_t> bounds = splitByWeight(toplevels, parts, weight);
+        std::vector<std::pair<size_t, size_t>> runs;
+        for (size_t k = 0; k < parts; ++k)
+            if (bounds[k] < bounds[k + 1] || runs.empty()) runs.emplace_back(bounds[k], bounds[k + 1]);
+        fileOf[j] = pieces.addFile(out);
+        for (size_t k = 0; k < runs.size(); ++k)
+            order.push_back({j, runs[k].first, runs[k].second, (k + 0.5) / static_cast<double>(runs.size())});
     }
-    return finishStarFile(out, header, offset, species, s, targets, name);
+    // The files advance together, so that their writers work side by side.
+    std::stable_sort(order.begin(), order.end(), [](const Piece& a, const Piece& b) { return a.at < b.at; });
+    for (const Piece& piece : order) pieces.addPiece(fileOf[piece.job]);
+    std::vector<std::string> messages(order.size());
+    std::vector<int64_t> edges(order.size(), 0);
+    const size_t first = beside ? 1 : 0;
+    runTasks(first + order.size(), taskThreads(first + order.size(), threads), [&](size_t task) {
+        if (task < first) {
+            beside();
+            return;
+        }
+        const size_t i = task - first;
+        // Every piece is made, even once its file failed, so that the
+        // message told is always that of the first failing record.
+        const Piece& piece = order[i];
+        const StarFileJob& job = jobs[piece.job];
+        const Species& species = *job.species;
+        FilePiece bytes = pieces.take(i);
+        thread_local std::vector<TargetIndex::Target> found;
+        bool filled = true;
+        try {
+            std::ostringstream lines;
+            std::ostream* const before = reportTarget;
+            reportTarget = &lines;
+            for (size_t t = piece.first; filled && t < piece.end; ++t) {
+                const NodeMap& map = species.toplevels[t].nodes;
+                targets.findAll(map.edges, found);
+                for (const Node& node : map.nodes) {
+                    auto nodeEdges = map.edgesOf(node);
+                    const auto size = static_cast<size_t>(recordSize(static_cast<int64_t>(nodeEdges.size())));
+                    auto* at = reinterpret_cast<unsigned char*>(bytes.reserve(size));
+                    if (!fillRecord(at, job.s, t, node, nodeEdges, found.data() + node.edgeFirst)) {
+                        filled = false;
+                        break;
+                    }
+                    bytes.commit(size);
+                    edges[i] += static_cast<int64_t>(nodeEdges.size());
+                }
+            }
+            reportTarget = before;
+            messages[i] = lines.str();
+        } catch (...) {
+            // The pieces after it must not wait for it.
+            pieces.abandon(i);
+            throw;
+        }
+        if (filled)
+            pieces.deliver(i, std::move(bytes));
+        else
+            pieces.abandon(i);
+    });
+    // What each job's writing one record after another would have said first.
+    std::vector<std::vector<size_t>> pieceOrder(jobs.size());
+    for (size_t i = 0; i < order.size(); ++i) pieceOrder[order[i].job].push_back(i);
+    for (size_t j = 0; j < jobs.size(); ++j) {
+        if (fileOf[j] == SIZE_MAX) continue;
+        StarFileJob& job = jobs[j];
+        int64_t written = 0;
+        for (size_t i : pieceOrder[j]) {
+            if (!messages[i].empty()) {
+                job.messages = messages[i];
+                break;
+            }
+            written += edges[i];
+        }
+        if (!job.messages.empty()) {
+            outs[j]->close();
+            continue;
+        }
+        if (!outs[j]->close()) {
+            job.messages = "Can't create star file " + job.name + ": " + outs[j]->failure() + "\n";
+            continue;
+        }
+        job.written = written;
+    }
 }
 
 }  // namespace trelvik

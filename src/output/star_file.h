@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "dump/dump_files.h"
 #include "graph/graph.h"
@@ -25,5 +27,22 @@ int64_t writeStarFile(Species& species, int32_t s, const DumpFiles& dump, int32_
 // its nodes numbered, each node's edges in the dump's order.
 int64_t writeStarFileFromGraph(const Species& species, int32_t s, const TargetIndex& targets,
                                const std::string& name, const std::string& writeTo = {});
+
+// A star file to write from the graph, and what came of it.
+struct StarFileJob {
+    const Species* species = nullptr;
+    int32_t s = 0;
+    std::string name;      // named in messages
+    std::string writeTo;   // the file written, when not `name`
+    int64_t written = -1;  // edges written, or -1 after its messages
+    std::string messages;  // its report lines, for the caller to print in the order of the jobs
+};
+
+// writeStarFileFromGraph for every job, each file made in pieces of about
+// `pieceBytes` (whole toplevels) side by side on up to `threads` threads,
+// which also run `beside`, when given, as the first of their tasks.
+constexpr size_t kStarPieceBytes = size_t{1} << 20;
+void writeStarFilesFromGraph(std::vector<StarFileJob>& jobs, const TargetIndex& targets, unsigned threads,
+                             size_t pieceBytes = kStarPieceBytes, const std::function<void()>& beside = {});
 
 }  // namespace trelvik

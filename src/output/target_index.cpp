@@ -1,8 +1,10 @@
 #include "output/target_index.h"
 
+#include <algorithm>
 #include <bit>
 
 #include "parallel/heap_tuning.h"
+#include "parallel/ordered_tasks.h"
 
 namespace trelvik {
 
@@ -14,40 +16,47 @@ size_t slotsFor(size_t nodes) { return nodes == 0 ? 0 : std::bit_ceil(nodes * 2)
 
 }  // namespace
 
-TargetIndex::TargetIndex(const std::vector<Species>& table) {
-    size_t total = 0;
-    size_t toplevels = 0;
+TargetIndex::TargetIndex(const std::vector<Species>& table, unsigned threads) {
+    std::vector<const Toplevel*> toplevels;
+    speciesFirst_.reserve(table.size() + 1);
     for (const Species& species : table) {
-        toplevels += species.toplevels.size();
-        for (const Toplevel& toplevel : species.toplevels) total += slotsFor(toplevel.nodes.size());
+        speciesFirst_.push_back(toplevels.size());
+        for (const Toplevel& toplevel : species.toplevels) toplevels.push_back(&toplevel);
+    }
+    speciesFirst_.push_back(toplevels.size());
+    ranges_.resize(toplevels.size());
+    size_t total = 0;
+    for (size_t i = 0; i < toplevels.size(); ++i) {
+        ranges_[i].firstSlot = total;
+        total += slotsFor(toplevels[i]->nodes.size());
     }
     slots_.reserve(total);
     populatePages(slots_.data(), total * sizeof(Slot));
-    slots_.assign(total, Slot{0, kEmpty});
-    ranges_.reserve(toplevels);
-    speciesFirst_.reserve(table.size() + 1);
-    size_t nextSlot = 0;
-    for (const Species& species : table) {
-        speciesFirst_.push_back(ranges_.size());
-        for (const Toplevel& toplevel : species.toplevels) {
-            const std::vector<Node>& nodes = toplevel.nodes.nodes;
+    slots_.resize(total);
+    // Each toplevel's table is its own, so runs of toplevels are filled side by side.
+    const size_t parts = threads <= 1 ? 1 : size_t{threads} * 4;
+    const std::vector<size_t> bounds =
+        splitByWeight(toplevels.size(), parts, [&](size_t i) { return slotsFor(toplevels[i]->nodes.size()) + 1; });
+    runTasks(parts, threads, [&](size_t part) {
+        for (size_t i = bounds[part]; i < bounds[part + 1]; ++i) {
+            const std::vector<Node>& nodes = toplevels[i]->nodes.nodes;
             const size_t size = slotsFor(nodes.size());
-            Range range{nextSlot, size == 0 ? 0 : static_cast<uint32_t>(size - 1),
-                        nodes.empty() ? 0 : nodes.front().anchor, nullptr};
-            Slot* const slots = slots_.data() + nextSlot;
-            for (size_t i = 0; i < nodes.size(); ++i) {
+            Range& range = ranges_[i];
+            range.mask = size == 0 ? 0 : static_cast<uint32_t>(size - 1);
+            range.firstNumber = nodes.empty() ? 0 : nodes.front().anchor;
+            range.nodes = nullptr;
+            Slot* const slots = slots_.data() + range.firstSlot;
+            std::fill(slots, slots + size, Slot{0, kEmpty});
+            for (size_t k = 0; k < nodes.size(); ++k) {
                 // Keys are unique within a map, so each goes into the first free slot.
-                uint32_t at = firstSlot(range, nodes[i].key);
+                uint32_t at = firstSlot(range, nodes[k].key);
                 while (slots[at].place != kEmpty) at = (at + 1) & range.mask;
-                slots[at] = Slot{nodes[i].key, static_cast<uint32_t>(i)};
-                if (int64_t{nodes[i].anchor} != int64_t{range.firstNumber} + static_cast<int64_t>(i))
+                slots[at] = Slot{nodes[k].key, static_cast<uint32_t>(k)};
+                if (int64_t{nodes[k].anchor} != int64_t{range.firstNumber} + static_cast<int64_t>(k))
                     range.nodes = nodes.data();
             }
-            nextSlot += size;
-            ranges_.push_back(range);
         }
-    }
-    speciesFirst_.push_back(ranges_.size());
+    });
 }
 
 TargetIndex::Pending TargetIndex::locate(const Edge& edge) const {

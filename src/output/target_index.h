@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "graph/graph.h"
+#include "parallel/heap_tuning.h"
 
 namespace trelvik {
 
@@ -19,7 +20,8 @@ namespace trelvik {
 // slots of later edges being fetched while earlier ones are finished.
 class TargetIndex {
 public:
-    explicit TargetIndex(const std::vector<Species>& table);
+    // Built on up to `threads` threads.
+    explicit TargetIndex(const std::vector<Species>& table, unsigned threads = 1);
 
     struct Target {
         int32_t number = 0;
@@ -37,10 +39,10 @@ private:
     static constexpr uint32_t kEmpty = UINT32_MAX;
 
     struct Range {
-        size_t firstSlot;
-        uint32_t mask;  // slots - 1, a power of two less one
-        int32_t firstNumber;
-        const Node* nodes;  // set when the numbers do not simply count up from firstNumber
+        size_t firstSlot = 0;
+        uint32_t mask = 0;  // slots - 1, a power of two less one
+        int32_t firstNumber = 0;
+        const Node* nodes = nullptr;  // set when the numbers do not simply count up from firstNumber
     };
 
     // A search whose slot has been requested but not read yet.
@@ -58,7 +60,7 @@ private:
     Pending locate(const Edge& edge) const;
     Target finish(const Pending& pending) const;
 
-    std::vector<Slot> slots_;
+    std::vector<Slot, UninitializedAllocator<Slot>> slots_;
     std::vector<Range> ranges_;
     std::vector<size_t> speciesFirst_;  // in ranges_, one past the last species too
 };

@@ -9,6 +9,7 @@
 
 #include "io/partial_files.h"
 #include "parallel/comm.h"
+#include "parallel/ordered_tasks.h"
 
 namespace trelvik {
 
@@ -76,13 +77,34 @@ void HceCounts::writeHitCountBlock(const Graph& graph) {
 
 void HceCounts::writeEdgeCountBlock(const Graph& graph, const ProcessGroup& group) {
     HceMatrix& m = matrix_;
-    for (size_t i = 0; i < graph.species.size(); ++i) {
-        for (const Toplevel& t : graph.species[i].toplevels) {
-            if (t.owner != group.rank) continue;
-            for (const Node& node : t.nodes.nodes)
-                for (const Edge& e : t.nodes.edgesOf(node)) ++m[i][static_cast<size_t>(e.toSpecies)];
+    const size_t n = graph.species.size();
+    struct Owned {
+        size_t species;
+        const Toplevel* toplevel;
+    };
+    std::vector<Owned> owned;
+    for (size_t i = 0; i < n; ++i)
+        for (const Toplevel& t : graph.species[i].toplevels)
+            if (t.owner == group.rank) owned.push_back({i, &t});
+    // Runs of toplevels are counted side by side, each into a matrix of its
+    // own: one thread going over every edge took 30-50 ms at 18 M edges.
+    const size_t parts = group.threads <= 1 ? 1 : size_t{group.threads} * 4;
+    const std::vector<size_t> bounds =
+        splitByWeight(owned.size(), parts, [&](size_t k) { return owned[k].toplevel->nodes.edges.size() + 1; });
+    std::vector<std::vector<int64_t>> partCounts(parts);
+    runTasks(parts, group.threads, [&](size_t part) {
+        std::vector<int64_t>& cells = partCounts[part];
+        cells.assign(n * n, 0);
+        for (size_t k = bounds[part]; k < bounds[part + 1]; ++k) {
+            const NodeMap& map = owned[k].toplevel->nodes;
+            int64_t* const row = cells.data() + owned[k].species * n;
+            for (const Node& node : map.nodes)
+                for (const Edge& e : map.edgesOf(node)) ++row[static_cast<size_t>(e.toSpecies)];
         }
-    }
+    });
+    for (const std::vector<int64_t>& cells : partCounts)
+        for (size_t i = 0; i < n; ++i)
+            for (size_t j = 0; j < n; ++j) m[i][j] += cells[i * n + j];
     if (group.several()) {
         comm::barrier();
         const auto n = static_cast<int>(graph.species.size());

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdlib>
+
+#include <sys/resource.h>
+
 #include "dump/dump_fixture.h"
 #include "output/output_bytes.h"
 #include "output/star_file.h"
@@ -116,6 +121,85 @@ TEST(StarFile, FailsOnDroppedDuplicatesMissingTargetsAndUncreatableFiles) {
         EXPECT_EQ(run.writeStarFile(0), -1);
         EXPECT_EQ(out.text(), "Can't create star file " + (dir / "blocker/hsa.stf") + ": Not a directory\n");
     }
+}
+
+
+// The star files of a graph just built and dumped, made in pieces of one
+// toplevel on one thread or several: the bytes of the files written from
+// the dump; a missing target in two pieces is told once, for the first.
+TEST(StarFilesFromGraph, AreTheFilesFromTheDumpInPiecesOnAnyThreads) {
+    testing::DumpRun fromDump;
+    ScratchDir dir;
+    ASSERT_TRUE(dumpAndRebuild(fromDump, 1, dir / "d/"));
+    fromDump.starname = dir / "*.ref";
+    ASSERT_EQ(fromDump.writeStarFile(0), 4);
+    ASSERT_EQ(fromDump.writeStarFile(1), 2);
+    for (unsigned threads : {1u, 7u}) {
+        for (bool broken : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << threads << " threads" << (broken ? ", targets missing" : ""));
+            testing::DumpRun run = buildGraph(twoSpecies(), 1);
+            run.dump = dir / "g/";
+            ASSERT_TRUE(run.writeDump());
+            if (broken) {
+                run.graph.species[1].toplevels[0].nodes.edges[0].toAnchor = 7;
+                run.graph.species[1].toplevels[1].nodes.edges[0].toAnchor = 8;
+            }
+            std::vector<StarFileJob> jobs;
+            for (int32_t s : {0, 1}) {
+                const Species& species = run.graph.species[static_cast<size_t>(s)];
+                jobs.push_back({&species, s, dir / (species.organismId + ".stf"), {}, -1, {}});
+            }
+            writeStarFilesFromGraph(jobs, TargetIndex(run.graph.species, threads), threads, 1);
+            EXPECT_EQ(jobs[0].written, 4);
+            EXPECT_EQ(jobs[0].messages, "");
+            EXPECT_EQ(readFile(dir / "hsa.stf"), readFile(dir / "hsa.ref"));
+            if (broken) {
+                EXPECT_EQ(jobs[1].written, -1);
+                EXPECT_EQ(jobs[1].messages, "Target node not found: (1 0 500=#0) -> (0 0 7)\n");
+            } else {
+                EXPECT_EQ(jobs[1].written, 2);
+                EXPECT_EQ(jobs[1].messages, "");
+                EXPECT_EQ(readFile(dir / "mmu.stf"), readFile(dir / "mmu.ref"));
+            }
+        }
+    }
+}
+
+// A star file of four pieces of about 1.2 MB, one per toplevel, written on
+// seven threads under a file size limit of 2 MB; its messages go to the
+// error output. 0 when it failed.
+int writeBigStarFileUnderALimit(const std::string& path) {
+    Species species;
+    species.organismId = "big";
+    OwnerCounter owners(1);
+    for (int32_t t = 0; t < 4; ++t) {
+        Toplevel toplevel;
+        toplevel.number = t + 1;
+        for (int32_t key = 1; key <= 100; ++key) {
+            toplevel.nodes.insert(key, Node{.key = key, .anchor = key, .edgeCount = 1000});
+            for (int k = 0; k < 1000; ++k) appendEdgeToLastNode(toplevel.nodes, edgeTo(0, t, key, 10, 0, 10, 0));
+        }
+        toplevel.nodeCount = 100;
+        addToplevel(species, std::move(toplevel), owners);
+    }
+    numberSpeciesNodes(species);
+    const std::vector<Species> table{species};
+    std::vector<StarFileJob> jobs{{&table[0], 0, path, {}, -1, {}}};
+    const rlimit limit{2 << 20, 2 << 20};
+    std::signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &limit);
+    writeStarFilesFromGraph(jobs, TargetIndex(table, 7), 7, 1);
+    std::cerr << jobs[0].messages;
+    return jobs[0].written == -1 ? 0 : 1;
+}
+
+// A write that fails in the middle of a file made in pieces: the file and
+// the system's reason, once.
+TEST(StarFilesFromGraph, TellAWriteThatFailsInTheMiddleOnce) {
+    ScratchDir dir;
+    const std::string path = dir / "big.stf";
+    EXPECT_EXIT(std::exit(writeBigStarFileUnderALimit(path)), ::testing::ExitedWithCode(0),
+                "^Can't create star file " + path + ": File too large\n$");
 }
 
 }  // namespace

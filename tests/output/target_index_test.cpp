@@ -12,8 +12,11 @@ namespace {
 
 // Random node maps of all sizes, numbered in order or not, searched for
 // keys that are there, keys that are not, and species and toplevels out of
-// range: the index finds exactly what the node maps find.
-TEST(TargetIndex, FindsWhatTheNodeMapsFind) {
+// range: the index finds exactly what the node maps find, built on one
+// thread or on several.
+class TargetIndexBuilt : public ::testing::TestWithParam<unsigned> {};
+
+TEST_P(TargetIndexBuilt, FindsWhatTheNodeMapsFind) {
     std::mt19937 random(21);
     std::vector<Species> table(3);
     std::vector<int32_t> keys;
@@ -40,7 +43,7 @@ TEST(TargetIndex, FindsWhatTheNodeMapsFind) {
             species.toplevels.push_back(std::move(toplevel));
         }
     }
-    const TargetIndex index(table);
+    const TargetIndex index(table, GetParam());
     std::vector<Edge> edges;
     for (int i = 0; i < 300000; ++i) {
         Edge edge;
@@ -76,6 +79,8 @@ TEST(TargetIndex, FindsWhatTheNodeMapsFind) {
     }
     EXPECT_GT(hits, edges.size() / 10);
 }
+
+INSTANTIATE_TEST_SUITE_P(Threads, TargetIndexBuilt, ::testing::Values(1u, 7u));
 
 }  // namespace
 }  // namespace trelvik

@@ -19,9 +19,13 @@ std::string tempPath(const char* name) {
     return dir.file(name);
 }
 
-TEST(HceCounts, WritesBothBlocksWithTotalsOfTheirOwnCells) {
+// The edges are counted on one thread or on several, with the same table.
+class HceCountsThreads : public ::testing::TestWithParam<unsigned> {};
+
+TEST_P(HceCountsThreads, WritesBothBlocksWithTotalsOfTheirOwnCells) {
     const std::string path = tempPath("two.txt");
-    const ProcessGroup group;
+    ProcessGroup group;
+    group.threads = GetParam();
     Graph graph;
     for (auto [number, name] : {std::pair{4, "Alpha"}, std::pair{9, "Beta"}}) {
         Species s;
@@ -48,7 +52,9 @@ TEST(HceCounts, WritesBothBlocksWithTotalsOfTheirOwnCells) {
     testing::appendEdgeToLastNode(owned.nodes, Edge{.toSpecies = 0});
     Toplevel foreign = owned;
     foreign.owner = 1;
-    graph.species[0].toplevels = {owned, foreign};
+    graph.species[0].toplevels = {owned, foreign, Toplevel{}, owned};
+    graph.species[1].toplevels = {foreign, owned};
+    graph.species[1].toplevels[1].nodes.edges[1].toSpecies = 1;
     counts.writeEdgeCountBlock(graph, group);
     EXPECT_TRUE(matrix.empty());
     EXPECT_TRUE(counts.partial());
@@ -64,11 +70,13 @@ TEST(HceCounts, WritesBothBlocksWithTotalsOfTheirOwnCells) {
               "\tTOTAL\t1\t3\n"
               "\n\t\t4\t9\n"
               "\t\tAlpha\tBeta\n"
-              "4\tAlpha\t1\t1\n"
-              "9\tBeta\t0\t0\n"
-              "\tTOTAL\t1\t1\n");
+              "4\tAlpha\t2\t2\n"
+              "9\tBeta\t0\t2\n"
+              "\tTOTAL\t2\t4\n");
     std::filesystem::remove(path);
 }
+
+INSTANTIATE_TEST_SUITE_P(Threads, HceCountsThreads, ::testing::Values(1u, 3u));
 
 TEST(HceCounts, NoSpeciesGivesSingleTabLines) {
     const std::string path = tempPath("none.txt");
