@@ -35,6 +35,7 @@
 #include "output/star_file.h"
 #include "output/target_index.h"
 #include "parallel/comm.h"
+#include "parallel/heap_tuning.h"
 #include "parallel/ordered_tasks.h"
 #include "parallel/process_group.h"
 #include "parallel/run_clock.h"
@@ -227,6 +228,8 @@ std::optional<int32_t> Run::buildGraph() {
         stageLine(" m: Relinking inbound edges...");
         // Relinking passes no messages, so every process reaches its end.
         endIfAnyFailed(!queues.relinkInbound(graph_, group_, trace_), ExitCode::missingEdge);
+        // No later stage reads the queues.
+        const ReleaseAside queuesDone(std::move(queues.queues), group_.threads > 1);
         stageLine(" m: The graph with nodes and edges agreed.");
         // Relinking only rewrites where edges point: nodes, edges and
         // lengths, all the figures count, are as aggregated.

@@ -118,23 +118,22 @@ bool EdgeQueues::queueOutbound(Graph& graph, const Settings& settings, const Pro
     runTasks(bySize.size(), taskThreads(bySize.size(), group.threads),
              [&](size_t i) { mergeNeighbours(*owned[bySize[i]].toplevel, common, distinct); });
     // Merging leaves a small part of the nodes; the rest goes back before the
-    // queues grow. Each thread frees what its own allocator arena gave:
-    // threads freeing each other's blocks wait for the arenas' locks, and
-    // with thousands of toplevels that took 8x longer. The hits reader built
-    // toplevel i of the whole table on its thread i % threads, and task k of
-    // as many tasks as threads runs on thread k.
+    // queues grow. Each thread gives back the pages of what its own thread
+    // built: the hits reader built toplevel i of the whole table on its
+    // thread i % threads, and task k of as many tasks as threads runs on
+    // thread k. The arrays keep their size in the heap, whose walk to hand
+    // freed memory back took 0.05-0.08 s on one thread while the others waited.
     std::vector<size_t> tableFirst(graph.species.size() + 1, 0);
     for (size_t s = 0; s < graph.species.size(); ++s)
         tableFirst[s + 1] = tableFirst[s] + graph.species[s].toplevels.size();
     const unsigned shrinkers = std::max(group.threads, 1u);
     runTasks(shrinkers, shrinkers, [&](size_t part) {
         for (const OwnedToplevel& o : owned)
-            if ((tableFirst[static_cast<size_t>(o.species)] + static_cast<size_t>(o.index)) % shrinkers == part)
-                o.toplevel->nodes.nodes.shrink_to_fit();
+            if ((tableFirst[static_cast<size_t>(o.species)] + static_cast<size_t>(o.index)) % shrinkers == part) {
+                const std::vector<Node>& nodes = o.toplevel->nodes.nodes;
+                releaseTail(nodes.data(), nodes.size() * sizeof(Node), nodes.capacity() * sizeof(Node));
+            }
     });
-    // Trimming walks every arena on one thread (0.05 s at 8 threads); the
-    // counting below allocates next to nothing, so it goes on meanwhile.
-    HeapRelease release(group.threads > 1);
 
     // Merging neither adds nor drops edges, so the records are counted first:
     // per queue, to size the queues, and per near toplevel of this process's
@@ -212,7 +211,6 @@ bool EdgeQueues::queueOutbound(Graph& graph, const Settings& settings, const Pro
         }
     }
 
-    release.wait();
     for (size_t q = 0; q < queues.size(); ++q)
         if (!bucketed || (q != ownIndex && !streamed)) queues[q].reserve(queues[q].size() + counts[q]);
 

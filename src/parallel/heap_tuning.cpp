@@ -26,21 +26,20 @@ void tuneHeap() {
     const char* given = std::getenv("GLIBC_TUNABLES");
     const std::string tunables = given != nullptr ? given : "";
     if (tunables.find("glibc.malloc.mmap_threshold") == std::string::npos) mallopt(M_MMAP_THRESHOLD, 32 << 20);
-    // -1: never trimmed on its own (releaseFreedHeap trims when asked).
+    // -1: never trimmed: stages give back what they are done with themselves.
     if (tunables.find("glibc.malloc.trim_threshold") == std::string::npos) mallopt(M_TRIM_THRESHOLD, -1);
 }
 
-void releaseFreedHeap() { malloc_trim(0); }
-
-HeapRelease::HeapRelease(bool aside) {
-    if (aside)
-        thread_ = std::thread(releaseFreedHeap);
-    else
-        releaseFreedHeap();
-}
-
-void HeapRelease::wait() {
-    if (thread_.joinable()) thread_.join();
+void releaseTail(const void* start, size_t used, size_t held) {
+    const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto begin = reinterpret_cast<uintptr_t>(start);
+    // Whole pages only: the allocator's records of the neighbouring blocks
+    // share the pages at either end.
+    uintptr_t first = (begin + used + page - 1) / page * page;
+    const uintptr_t last = (begin + held) / page * page;
+    constexpr uintptr_t kPiece = uintptr_t{32} << 20;
+    for (; first < last; first += kPiece)
+        madvise(reinterpret_cast<void*>(first), std::min(kPiece, last - first), MADV_DONTNEED);
 }
 
 namespace {

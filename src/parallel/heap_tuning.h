@@ -15,21 +15,37 @@ namespace trelvik {
 // first allocation of note.
 void tuneHeap();
 
-// Hands the pages of freed heap memory back to the system. The heap keeps
-// what is freed for reuse, but a stage that frees much and then needs one
-// large array (a separate mapping) would otherwise hold both.
-void releaseFreedHeap();
+// Hands the pages of [start + used, start + held) back to the system while
+// the memory stays allocated, so that an array grown far beyond what it
+// keeps costs no copy and no walk of the heap: a later touch of those bytes
+// finds fresh zeroed pages. Each thread releases its own arrays, side by
+// side, where trimming the heap walks every arena on one thread.
+void releaseTail(const void* start, size_t used, size_t held);
 
-// releaseFreedHeap on a thread of its own while the caller goes on with
-// work that needs no large array, when `aside` (a process that may use more
-// than one thread); else at once. wait(), or the end of the object, joins.
-class HeapRelease {
+// Large arrays done with, freed on a thread of their own while the caller
+// goes on, when `aside` (a process that may use more than one thread); else
+// at once. One thread unmapping half a gigabyte held up a run for 0.05 s.
+// The pages go back in pieces, each holding the address-space lock only as
+// a reader, so that the other threads' page faults need not wait. The end
+// of the object joins.
+class ReleaseAside {
 public:
-    explicit HeapRelease(bool aside);
-    ~HeapRelease() { wait(); }
-    HeapRelease(const HeapRelease&) = delete;
-    HeapRelease& operator=(const HeapRelease&) = delete;
-    void wait();
+    template <typename Arrays>
+    ReleaseAside(Arrays&& arrays, bool aside) {
+        auto release = [held = std::forward<Arrays>(arrays)]() mutable {
+            for (auto& array : held) releaseTail(array.data(), 0, array.capacity() * sizeof(array[0]));
+            std::decay_t<Arrays>().swap(held);
+        };
+        if (aside)
+            thread_ = std::thread(std::move(release));
+        else
+            release();
+    }
+    ~ReleaseAside() {
+        if (thread_.joinable()) thread_.join();
+    }
+    ReleaseAside(const ReleaseAside&) = delete;
+    ReleaseAside& operator=(const ReleaseAside&) = delete;
 
 private:
     std::thread thread_;
