@@ -200,6 +200,9 @@ std::optional<int32_t> Run::buildGraph() {
     ReadTotals totals;
     endIfAnyFailed(!readHits(settings_, group_, clock_, graph_, totals, counts ? &counts->matrix() : nullptr, trace_),
                    ExitCode::hits);
+    // What the reading freed goes back while the next stages work; they
+    // free little and take one large array each.
+    const Aside readingFreed(releaseFreedHeap, group_.threads > 1);
     if (counts && group_.root()) counts->writeHitCountBlock(graph_);
     printReadTotals(totals);
 
@@ -229,7 +232,7 @@ std::optional<int32_t> Run::buildGraph() {
         // Relinking passes no messages, so every process reaches its end.
         endIfAnyFailed(!queues.relinkInbound(graph_, group_, trace_), ExitCode::missingEdge);
         // No later stage reads the queues.
-        const ReleaseAside queuesDone(std::move(queues.queues), group_.threads > 1);
+        const Aside queuesDone(freeing(std::move(queues.queues)), group_.threads > 1);
         stageLine(" m: The graph with nodes and edges agreed.");
         // Relinking only rewrites where edges point: nodes, edges and
         // lengths, all the figures count, are as aggregated.

@@ -128,10 +128,11 @@ bool EdgeQueues::queueOutbound(Graph& graph, const Settings& settings, const Pro
         tableFirst[s + 1] = tableFirst[s] + graph.species[s].toplevels.size();
     const unsigned shrinkers = std::max(group.threads, 1u);
     runTasks(shrinkers, shrinkers, [&](size_t part) {
+        TailRelease tails;
         for (const OwnedToplevel& o : owned)
             if ((tableFirst[static_cast<size_t>(o.species)] + static_cast<size_t>(o.index)) % shrinkers == part) {
                 const std::vector<Node>& nodes = o.toplevel->nodes.nodes;
-                releaseTail(nodes.data(), nodes.size() * sizeof(Node), nodes.capacity() * sizeof(Node));
+                tails.add(nodes.data(), nodes.size() * sizeof(Node), nodes.capacity() * sizeof(Node));
             }
     });
 

@@ -4,6 +4,8 @@
 
 #include <malloc.h>
 #include <sys/mman.h>
+#include <sys/syscall.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,20 +28,55 @@ void tuneHeap() {
     const char* given = std::getenv("GLIBC_TUNABLES");
     const std::string tunables = given != nullptr ? given : "";
     if (tunables.find("glibc.malloc.mmap_threshold") == std::string::npos) mallopt(M_MMAP_THRESHOLD, 32 << 20);
-    // -1: never trimmed: stages give back what they are done with themselves.
+    // -1: never trimmed on its own (releaseFreedHeap trims when asked).
     if (tunables.find("glibc.malloc.trim_threshold") == std::string::npos) mallopt(M_TRIM_THRESHOLD, -1);
 }
 
-void releaseTail(const void* start, size_t used, size_t held) {
+namespace {
+
+// The whole pages of [start + used, start + held): the allocator's records
+// of the neighbouring blocks share the pages at either end.
+std::pair<uintptr_t, uintptr_t> wholePages(const void* start, size_t used, size_t held) {
     const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
     const auto begin = reinterpret_cast<uintptr_t>(start);
-    // Whole pages only: the allocator's records of the neighbouring blocks
-    // share the pages at either end.
-    uintptr_t first = (begin + used + page - 1) / page * page;
-    const uintptr_t last = (begin + held) / page * page;
+    return {(begin + used + page - 1) / page * page, (begin + held) / page * page};
+}
+
+}  // namespace
+
+void releaseFreedHeap() { malloc_trim(0); }
+
+void releaseTail(const void* start, size_t used, size_t held) {
+    auto [first, last] = wholePages(start, used, held);
     constexpr uintptr_t kPiece = uintptr_t{32} << 20;
     for (; first < last; first += kPiece)
         madvise(reinterpret_cast<void*>(first), std::min(kPiece, last - first), MADV_DONTNEED);
+}
+
+void TailRelease::add(const void* start, size_t used, size_t held) {
+    const auto [first, last] = wholePages(start, used, held);
+    if (first < last) ranges_.emplace_back(first, last - first);
+}
+
+TailRelease::~TailRelease() {
+    if (ranges_.empty()) return;
+    // The process's own descriptor, for the call that takes many ranges;
+    // kernels without it (or without this advice there) get one call each.
+    static const int self = static_cast<int>(syscall(SYS_pidfd_open, getpid(), 0));
+    std::vector<iovec> pieces;
+    for (const auto& [start, bytes] : ranges_) pieces.push_back({reinterpret_cast<void*>(start), bytes});
+    size_t done = 0;
+    constexpr size_t kMost = 1024;  // the kernel's limit on ranges per call
+    while (self >= 0 && done < pieces.size()) {
+        const size_t count = std::min(kMost, pieces.size() - done);
+        size_t bytes = 0;
+        for (size_t i = done; i < done + count; ++i) bytes += pieces[i].iov_len;
+        const long given = syscall(SYS_process_madvise, self, pieces.data() + done, count, MADV_DONTNEED, 0);
+        // A short call leaves the rest to the one-by-one way.
+        if (given < 0 || static_cast<size_t>(given) != bytes) break;
+        done += count;
+    }
+    for (size_t i = done; i < pieces.size(); ++i) releaseTail(pieces[i].iov_base, 0, pieces[i].iov_len);
 }
 
 namespace {

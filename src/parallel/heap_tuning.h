@@ -2,11 +2,13 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <thread>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace trelvik {
 
@@ -22,34 +24,60 @@ void tuneHeap();
 // side, where trimming the heap walks every arena on one thread.
 void releaseTail(const void* start, size_t used, size_t held);
 
-// Large arrays done with, freed on a thread of their own while the caller
-// goes on, when `aside` (a process that may use more than one thread); else
-// at once. One thread unmapping half a gigabyte held up a run for 0.05 s.
-// The pages go back in pieces, each holding the address-space lock only as
-// a reader, so that the other threads' page faults need not wait. The end
-// of the object joins.
-class ReleaseAside {
+// releaseTail for many arrays, given back together when the object ends:
+// every release makes each core running the process drop its cached
+// mappings, and one call for a thousand small arrays does that once, where
+// a call each kept 8 threads busy in the kernel for 0.06 s.
+class TailRelease {
 public:
-    template <typename Arrays>
-    ReleaseAside(Arrays&& arrays, bool aside) {
-        auto release = [held = std::forward<Arrays>(arrays)]() mutable {
-            for (auto& array : held) releaseTail(array.data(), 0, array.capacity() * sizeof(array[0]));
-            std::decay_t<Arrays>().swap(held);
-        };
+    TailRelease() = default;
+    ~TailRelease();
+    TailRelease(const TailRelease&) = delete;
+    TailRelease& operator=(const TailRelease&) = delete;
+    void add(const void* start, size_t used, size_t held);
+
+private:
+    std::vector<std::pair<uintptr_t, size_t>> ranges_;
+};
+
+// Work that frees memory, done on a thread of its own while the caller goes
+// on, when `aside` (a process that may use more than one thread); else at
+// once. The end of the object joins.
+class Aside {
+public:
+    template <typename Work>
+    Aside(Work&& work, bool aside) {
         if (aside)
-            thread_ = std::thread(std::move(release));
+            thread_ = std::thread(std::forward<Work>(work));
         else
-            release();
+            work();
     }
-    ~ReleaseAside() {
+    ~Aside() {
         if (thread_.joinable()) thread_.join();
     }
-    ReleaseAside(const ReleaseAside&) = delete;
-    ReleaseAside& operator=(const ReleaseAside&) = delete;
+    Aside(const Aside&) = delete;
+    Aside& operator=(const Aside&) = delete;
 
 private:
     std::thread thread_;
 };
+
+// Hands the pages of freed heap memory back to the system. The heap keeps
+// what is freed for reuse (its own trimming is off), but arrays freed by a
+// stage that later stages will not ask for again would stay in the peak.
+void releaseFreedHeap();
+
+// Work for Aside that frees large arrays done with: one thread unmapping
+// half a gigabyte held up a run for 0.05 s. The pages go back in pieces,
+// each holding the address-space lock only as a reader, so that the other
+// threads' page faults need not wait.
+template <typename Arrays>
+auto freeing(Arrays&& arrays) {
+    return [held = std::forward<Arrays>(arrays)]() mutable {
+        for (auto& array : held) releaseTail(array.data(), 0, array.capacity() * sizeof(array[0]));
+        std::decay_t<Arrays>().swap(held);
+    };
+}
 
 // Maps in the pages of [start, start + bytes) for writing, split among
 // `threads` threads, at most kPrefaultThreads. The first write to fresh
