@@ -8,6 +8,7 @@
 #include "exchange/queue_stream.h"
 #include "graph/radix_sort.h"
 #include "parallel/comm.h"
+#include "parallel/heap_tuning.h"
 
 namespace trelvik {
 
@@ -87,7 +88,12 @@ void sortOwnQueue(QueueRecords& own, std::vector<size_t> end, const Graph& graph
     const std::vector<size_t> bounds =
         splitByWeight(buckets.count(), parts, [&](size_t b) { return end[b] - firstOf(b); });
     runTasks(parts, threads, [&](size_t part) {
-        QueueRecords scratch;
+        // Room for the part's largest bucket at once: growing it bucket by
+        // bucket left the smaller ones behind in the heap, and with every
+        // thread's kept until the end the peak grew 80 MB at 8 threads.
+        size_t most = 0;
+        for (size_t b = bounds[part]; b < bounds[part + 1]; ++b) most = std::max(most, end[b] - firstOf(b));
+        QueueRecords scratch(most);
         for (size_t b = bounds[part]; b < bounds[part + 1]; ++b) {
             QueuedEdge* const first = own.data() + firstOf(b);
             QueuedEdge* const last = own.data() + end[b];
@@ -100,6 +106,7 @@ void sortOwnQueue(QueueRecords& own, std::vector<size_t> end, const Graph& graph
                 run = runEnd;
             }
         }
+        releaseTail(scratch.data(), 0, scratch.capacity() * sizeof(QueuedEdge));
     });
 }
 
