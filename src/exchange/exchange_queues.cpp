@@ -37,9 +37,14 @@ bool exchangeOverGroup(std::vector<QueueRecords>& queues, const QueueStream::Del
     return true;
 }
 
-// Orders records of one near toplevel by descending near anchor.
+// Orders records of one near toplevel by descending near anchor. The
+// working space stays small: a scratch array per thread as large as the
+// largest toplevel's records raised the run's peak (5 MB at one thread,
+// 40 MB at eight).
+constexpr size_t kScratchRecords = 16384;
 void sortByNearAnchor(QueuedEdge* first, QueuedEdge* last, QueueRecords& scratch) {
-    radixSortByKey(first, last, scratch, [](const QueuedEdge& r) { return descendingAnchorKey(r.toAnchor); });
+    radixSortInPieces(first, last, scratch, kScratchRecords,
+                      [](const QueuedEdge& r) { return descendingAnchorKey(r.toAnchor); });
 }
 
 // Moves the records in place into their near-toplevel buckets; the ends of
