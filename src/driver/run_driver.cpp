@@ -200,9 +200,10 @@ std::optional<int32_t> Run::buildGraph() {
     ReadTotals totals;
     endIfAnyFailed(!readHits(settings_, group_, clock_, graph_, totals, counts ? &counts->matrix() : nullptr, trace_),
                    ExitCode::hits);
-    // What the reading freed goes back while the next stages work; they
-    // free little and take one large array each.
-    const Aside readingFreed(releaseFreedHeap, group_.threads > 1);
+    // What the reading freed goes back while the next stages work, which
+    // free little before queueing trims again; one thread trims once there.
+    std::optional<Aside> readingFreed;
+    if (group_.threads > 1 && !settings_.statonly) readingFreed.emplace(releaseFreedHeap, true);
     if (counts && group_.root()) counts->writeHitCountBlock(graph_);
     printReadTotals(totals);
 

@@ -58,7 +58,7 @@ void TailRelease::add(const void* start, size_t used, size_t held) {
     if (first < last) ranges_.emplace_back(first, last - first);
 }
 
-TailRelease::~TailRelease() {
+void TailRelease::release() {
     if (ranges_.empty()) return;
     // The process's own descriptor, for the call that takes many ranges;
     // kernels without it (or without this advice there) get one call each.
@@ -77,6 +77,7 @@ TailRelease::~TailRelease() {
         done += count;
     }
     for (size_t i = done; i < pieces.size(); ++i) releaseTail(pieces[i].iov_base, 0, pieces[i].iov_len);
+    ranges_.clear();
 }
 
 namespace {

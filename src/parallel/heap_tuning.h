@@ -31,10 +31,12 @@ void releaseTail(const void* start, size_t used, size_t held);
 class TailRelease {
 public:
     TailRelease() = default;
-    ~TailRelease();
+    ~TailRelease() { release(); }
     TailRelease(const TailRelease&) = delete;
     TailRelease& operator=(const TailRelease&) = delete;
     void add(const void* start, size_t used, size_t held);
+    // Gives back what was added so far.
+    void release();
 
 private:
     std::vector<std::pair<uintptr_t, size_t>> ranges_;
@@ -52,7 +54,8 @@ public:
         else
             work();
     }
-    ~Aside() {
+    ~Aside() { wait(); }
+    void wait() {
         if (thread_.joinable()) thread_.join();
     }
     Aside(const Aside&) = delete;
