@@ -6,13 +6,11 @@
 #include <functional>
 #include <iomanip>
 #include <iostream>
-#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 #include "driver/exit_codes.h"
@@ -40,6 +38,7 @@
 #include "output/star_file.h"
 #include "output/target_index.h"
 #include "parallel/comm.h"
+#include "parallel/heap_tuning.h"
 #include "parallel/ordered_tasks.h"
 #include "parallel/process_group.h"
 #include "parallel/run_clock.h"
@@ -204,6 +203,10 @@ std::optional<int32_t> Run::buildGraph() {
     ReadTotals totals;
     endIfAnyFailed(!readHits(settings_, group_, clock_, graph_, totals, counts ? &counts->matrix() : nullptr, trace_),
                    ExitCode::hits);
+    // What the reading freed goes back while the next stages work, which
+    // free little before queueing trims again; one thread trims once there.
+    std::optional<Aside> readingFreed;
+    if (group_.threads > 1 && !settings_.statonly) readingFreed.emplace(releaseFreedHeap, true);
     if (counts && group_.root()) counts->writeHitCountBlock(graph_);
     printReadTotals(totals);
 
@@ -221,25 +224,21 @@ std::optional<int32_t> Run::buildGraph() {
     }
     {
         stageLine(" m: Queueing outbound edges...");
-        auto queues = std::make_unique<EdgeQueues>(group_.count, group_.rank);
-        if (!queues->queueOutbound(graph_, settings_, group_, trace_)) abort(ExitCode::invalidQueue);
+        EdgeQueues queues(group_.count, group_.rank);
+        if (!queues.queueOutbound(graph_, settings_, group_, trace_)) abort(ExitCode::invalidQueue);
         stageLine(" m: Measuring aggregated graph...");
         // Merging moves edges between nodes and keeps each one's length.
         const std::string aggregated = measureGraph(graph_, group_, initial.power).text;
         printFigures(aggregated);
         stageLine(" m: Exchanging queues...");
-        if (!queues->exchange(graph_, settings_, group_)) abort(ExitCode::invalidQueue);
+        if (!queues.exchange(graph_, settings_, group_)) abort(ExitCode::invalidQueue);
         stageLine(" m: Relinking inbound edges...");
         // Relinking passes no messages, so every process reaches its end.
-        endIfAnyFailed(!queues->relinkInbound(graph_, group_, trace_), ExitCode::missingEdge);
-        // The spent queues, half a gigabyte on the bench set, go back to the
-        // system while the graph is dumped: one thread unmapping them took
-        // 60 ms between the dump and the star files. Joined at the block's end.
-        std::jthread freeing;
-        if (group_.threads > 1)
-            freeing = std::jthread([spent = std::move(queues)]() mutable { spent.reset(); });
-        else
-            queues.reset();
+        endIfAnyFailed(!queues.relinkInbound(graph_, group_, trace_), ExitCode::missingEdge);
+        // No later stage reads the queues, half a gigabyte on the bench set:
+        // one thread unmapping them took 60 ms between the dump and the star
+        // files, so they go back while the graph is dumped.
+        const Aside queuesDone(freeing(std::move(queues.queues)), group_.threads > 1);
         stageLine(" m: The graph with nodes and edges agreed.");
         // Relinking only rewrites where edges point: nodes, edges and
         // lengths, all the figures count, are as aggregated.

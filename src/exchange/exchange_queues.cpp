@@ -8,6 +8,7 @@
 #include "exchange/queue_stream.h"
 #include "graph/radix_sort.h"
 #include "parallel/comm.h"
+#include "parallel/heap_tuning.h"
 
 namespace trelvik {
 
@@ -36,9 +37,10 @@ bool exchangeOverGroup(std::vector<QueueRecords>& queues, const QueueStream::Del
     return true;
 }
 
-// Orders records of one near toplevel by descending near anchor.
-void sortByNearAnchor(QueuedEdge* first, QueuedEdge* last, QueueRecords& scratch) {
-    radixSortByKey(first, last, scratch, [](const QueuedEdge& r) { return descendingAnchorKey(r.toAnchor); });
+// Orders records of one near toplevel by descending near anchor, with
+// working space for at most `most` records.
+void sortByNearAnchor(QueuedEdge* first, QueuedEdge* last, QueueRecords& scratch, size_t most) {
+    radixSortInPieces(first, last, scratch, most, [](const QueuedEdge& r) { return descendingAnchorKey(r.toAnchor); });
 }
 
 // Moves the records in place into their near-toplevel buckets; the ends of
@@ -86,12 +88,20 @@ void sortOwnQueue(QueueRecords& own, std::vector<size_t> end, const Graph& graph
     const size_t parts = threads == 1 ? 1 : 4 * size_t{threads};
     const std::vector<size_t> bounds =
         splitByWeight(buckets.count(), parts, [&](size_t b) { return end[b] - firstOf(b); });
+    // The threads' working space together stays within a few megabytes:
+    // as large as the largest toplevel's records, every thread's raised the
+    // run's peak by 40 MB at eight threads. A larger toplevel is first split
+    // in place, which costs more than sorting it through the scratch.
+    constexpr size_t kScratchBytes = size_t{8} << 20;
+    const size_t most = std::max<size_t>(kScratchBytes / sizeof(QueuedEdge) / threads, 4096);
     runTasks(parts, threads, [&](size_t part) {
-        QueueRecords scratch;
+        size_t largest = 0;
+        for (size_t b = bounds[part]; b < bounds[part + 1]; ++b) largest = std::max(largest, end[b] - firstOf(b));
+        QueueRecords scratch(std::min(largest, most));
         for (size_t b = bounds[part]; b < bounds[part + 1]; ++b) {
             QueuedEdge* const first = own.data() + firstOf(b);
             QueuedEdge* const last = own.data() + end[b];
-            sortByNearAnchor(first, last, scratch);
+            sortByNearAnchor(first, last, scratch, most);
             // Records of one near anchor are few; the full order settles them.
             for (QueuedEdge* run = first; run != last;) {
                 QueuedEdge* runEnd = run + 1;
@@ -100,6 +110,7 @@ void sortOwnQueue(QueueRecords& own, std::vector<size_t> end, const Graph& graph
                 run = runEnd;
             }
         }
+        releaseTail(scratch.data(), 0, scratch.capacity() * sizeof(QueuedEdge));
     });
 }
 

@@ -118,23 +118,35 @@ bool EdgeQueues::queueOutbound(Graph& graph, const Settings& settings, const Pro
     runTasks(bySize.size(), taskThreads(bySize.size(), group.threads),
              [&](size_t i) { mergeNeighbours(*owned[bySize[i]].toplevel, common, distinct); });
     // Merging leaves a small part of the nodes; the rest goes back before the
-    // queues grow. Each thread frees what its own allocator arena gave:
-    // threads freeing each other's blocks wait for the arenas' locks, and
-    // with thousands of toplevels that took 8x longer. The hits reader built
-    // toplevel i of the whole table on its thread i % threads, and task k of
-    // as many tasks as threads runs on thread k.
+    // queues grow. Each thread copies the nodes its own thread built into
+    // arrays of their size and gives the pages of the old ones back in one
+    // call before freeing them, side by side: the hits reader built toplevel
+    // i of the whole table on its thread i % threads, and task k of as many
+    // tasks as threads runs on thread k (threads freeing each other's blocks
+    // wait for the allocator's locks). Trimming the heap instead walked every
+    // arena on one thread for 0.05-0.08 s while the others waited.
     std::vector<size_t> tableFirst(graph.species.size() + 1, 0);
     for (size_t s = 0; s < graph.species.size(); ++s)
         tableFirst[s + 1] = tableFirst[s] + graph.species[s].toplevels.size();
     const unsigned shrinkers = std::max(group.threads, 1u);
     runTasks(shrinkers, shrinkers, [&](size_t part) {
-        for (const OwnedToplevel& o : owned)
-            if ((tableFirst[static_cast<size_t>(o.species)] + static_cast<size_t>(o.index)) % shrinkers == part)
-                o.toplevel->nodes.nodes.shrink_to_fit();
+        std::vector<std::vector<Node>> spent;
+        TailRelease pages;
+        for (const OwnedToplevel& o : owned) {
+            if ((tableFirst[static_cast<size_t>(o.species)] + static_cast<size_t>(o.index)) % shrinkers != part)
+                continue;
+            std::vector<Node>& nodes = o.toplevel->nodes.nodes;
+            if (nodes.capacity() == nodes.size()) continue;
+            std::vector<Node> exact(nodes.begin(), nodes.end());
+            pages.add(nodes.data(), 0, nodes.capacity() * sizeof(Node));
+            spent.push_back(std::exchange(nodes, std::move(exact)));
+        }
+        pages.release();
     });
-    // Trimming walks every arena on one thread (0.05 s at 8 threads); the
-    // counting below allocates next to nothing, so it goes on meanwhile.
-    HeapRelease release(group.threads > 1);
+    // The ends of the old arrays, next to what the reading freed, go back
+    // as whole pages once all lie free; the counting below allocates next
+    // to nothing, so it goes on meanwhile.
+    Aside trimmed(releaseFreedHeap, group.threads > 1);
 
     // Merging neither adds nor drops edges, so the records are counted first:
     // per queue, to size the queues, and per near toplevel of this process's
@@ -212,7 +224,7 @@ bool EdgeQueues::queueOutbound(Graph& graph, const Settings& settings, const Pro
         }
     }
 
-    release.wait();
+    trimmed.wait();
     for (size_t q = 0; q < queues.size(); ++q)
         if (!bucketed || (q != ownIndex && !streamed)) queues[q].reserve(queues[q].size() + counts[q]);
 

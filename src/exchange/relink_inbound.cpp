@@ -4,7 +4,6 @@
 #include <span>
 #include <string>
 
-#include "parallel/heap_tuning.h"
 #include "parallel/ordered_tasks.h"
 #include "graph/debug_trace.h"
 #include "exchange/edge_queues.h"
@@ -183,38 +182,61 @@ bool nearSideBefore(const QueuedEdge& r, int32_t species, int32_t toplevel, int6
 // The near toplevel of a record, as the own queue's order compares it.
 uint64_t nearToplevel(const QueuedEdge& r) { return order_keys::pair32(r.toSpecies, r.toToplevel); }
 
+// A record taken by an edge of the walk in parts, until every part has
+// paired all of its edges: its near species turned negative (so that it
+// counts as consumed) and its near toplevel, which the walk knows from the
+// record's place, replaced by the index of the edge that took it. Both come
+// back should a part fail, so the walk finds the queue as it was; no array
+// of pairs beside the queue (4 bytes an edge at the peak of the run).
+void markTaken(QueuedEdge& record, uint32_t edge) {
+    record.toSpecies = ~record.toSpecies;
+    record.toToplevel = static_cast<int32_t>(edge);
+}
+
+// What one part of the walk did: the queue positions of each walked
+// toplevel's records, [from[w], to[w]), and the position the last edge took.
+struct PartWalk {
+    std::vector<size_t> from;
+    std::vector<size_t> to;
+    int64_t lastTaken = -1;
+};
+
 // Pairs the edges of consecutive walked toplevels through their node blocks
 // alone, within the queue positions [first, last) that hold their records,
-// noting for each edge the queue position of its record in `partner`.
-// False as soon as the walk from the back would have to look beyond a block:
-// a record left over, an edge without a partner in its block, a block not
-// used up, or records of the range never swept.
-bool pairWithinBlocks(const QueueRecords& queue, size_t first, size_t last,
-                      std::span<const OwnedToplevel> part, std::span<std::vector<uint32_t>> partner, bool byStrand) {
+// marking each record taken by the edge that takes it. False as soon as the
+// walk from the back would have to look beyond a block: a record left over,
+// an edge without a partner in its block, a block not used up, or records
+// of the range never swept.
+bool pairWithinBlocks(QueueRecords& queue, size_t first, size_t last, std::span<const OwnedToplevel> part,
+                      PartWalk& walked, bool byStrand) {
     RecordIndex block(byStrand);
     size_t swept = last;
+    walked.from.assign(part.size(), last);
+    walked.to.assign(part.size(), last);
     for (size_t w = 0; w < part.size(); ++w) {
-        const OwnedToplevel& walked = part[w];
-        const std::vector<Node>& nodes = walked.toplevel->nodes.nodes;
-        partner[w].reserve(walked.toplevel->nodes.edges.size());
-        populatePages(partner[w].data(), partner[w].capacity() * sizeof(uint32_t));
-        partner[w].resize(walked.toplevel->nodes.edges.size());
+        const OwnedToplevel& toplevel = part[w];
+        const std::vector<Node>& nodes = toplevel.toplevel->nodes.nodes;
+        const std::vector<Edge>& edges = toplevel.toplevel->nodes.edges;
+        walked.to[w] = swept;
         for (size_t n = 0; n < nodes.size(); ++n) {
             const Node& node = nodes[n];
             const int64_t limit = n + 1 < nodes.size() ? nodes[n + 1].key : int64_t{INT32_MAX} + 1;
             const size_t blockEnd = swept;
-            while (swept > first && nearSideBefore(queue[swept - 1], walked.species, walked.index, limit)) {
+            while (swept > first && nearSideBefore(queue[swept - 1], toplevel.species, toplevel.index, limit)) {
                 --swept;
-                if (nearSideBefore(queue[swept], walked.species, walked.index, node.key)) return false;
+                walked.from[w] = swept;
+                if (nearSideBefore(queue[swept], toplevel.species, toplevel.index, node.key)) return false;
             }
             block.build(queue, swept, blockEnd);
             for (uint32_t e = node.edgeFirst; e < node.edgeFirst + node.edgeSize; ++e) {
-                const int64_t position = block.take(walked.toplevel->nodes.edges[e]);
+                const int64_t position = block.take(edges[e]);
                 if (position < 0) return false;
-                partner[w][e] = static_cast<uint32_t>(position);
+                markTaken(queue[static_cast<size_t>(position)], e);
+                walked.lastTaken = position;
             }
             if (!block.usedUp()) return false;
         }
+        walked.from[w] = swept;
     }
     return swept == first;
 }
@@ -224,7 +246,7 @@ bool pairWithinBlocks(const QueueRecords& queue, size_t first, size_t last,
 // When every part pairs every edge within its node's block and takes every
 // record, the walk from the back would have done exactly the same (it never
 // leaves block mode), so the pairs are applied and true returned; otherwise
-// nothing has changed and the walk decides.
+// the queue is put back as it was and the walk decides.
 bool relinkInParts(QueueRecords& queue, Graph& graph, int32_t rank, unsigned processThreads, bool byStrand) {
     const std::vector<OwnedToplevel> walk = ownedToplevels(graph, rank);
     size_t edgeTotal = 0;
@@ -232,14 +254,17 @@ bool relinkInParts(QueueRecords& queue, Graph& graph, int32_t rank, unsigned pro
         for (const Node& node : walked.toplevel->nodes.nodes) edgeTotal += node.edgeSize;
     const unsigned threads = taskThreads(walk.size(), processThreads);
     if (threads < 2 || queue.size() != edgeTotal || queue.size() > UINT32_MAX) return false;
-    // The parts' ranges are found by the near toplevel, which must descend;
-    // each thread checks a slice and the first record after it.
+    for (const OwnedToplevel& walked : walk)
+        if (walked.toplevel->nodes.edges.size() > INT32_MAX) return false;
+    // The parts' ranges are found by the near toplevel, which must descend,
+    // and no record may count as consumed yet; each thread checks a slice
+    // and the first record after it.
     std::vector<char> descends(threads, 1);
     runTasks(threads, threads, [&](size_t k) {
-        const size_t from = std::max<size_t>(queue.size() * k / threads, 1);
+        const size_t from = queue.size() * k / threads;
         const size_t to = queue.size() * (k + 1) / threads;
         for (size_t i = from; i < to; ++i)
-            if (nearToplevel(queue[i - 1]) < nearToplevel(queue[i])) {
+            if (consumed(queue[i]) || (i > 0 && nearToplevel(queue[i - 1]) < nearToplevel(queue[i]))) {
                 descends[k] = 0;
                 return;
             }
@@ -258,41 +283,47 @@ bool relinkInParts(QueueRecords& queue, Graph& graph, int32_t rank, unsigned pro
                                                         [&](const QueuedEdge& r) { return nearToplevel(r) > key; }) -
                                    queue.begin());
     };
-    std::vector<std::vector<uint32_t>> partner(walk.size());
+    // All ranges before any part marks a record, since marks hide the near toplevel.
+    std::vector<size_t> starts(threads + 1, 0);
+    for (size_t k = 0; k < threads; ++k) starts[k] = startOf(k);
+    std::vector<PartWalk> parts(threads);
     std::vector<char> paired(threads, 0);
     runTasks(threads, threads, [&](size_t k) {
-        const size_t last = startOf(k);
-        const size_t first = k + 1 == threads ? 0 : startOf(k + 1);
+        const size_t last = starts[k];
+        const size_t first = starts[k + 1];
         const size_t size = bounds[k + 1] - bounds[k];
-        paired[k] = first <= last && pairWithinBlocks(queue, first, last, {walk.data() + bounds[k], size},
-                                                       {partner.data() + bounds[k], size}, byStrand);
+        paired[k] = first <= last &&
+                    pairWithinBlocks(queue, first, last, {walk.data() + bounds[k], size}, parts[k], byStrand);
     });
-    if (std::find(paired.begin(), paired.end(), 0) != paired.end()) return false;
+    const bool allPaired = std::find(paired.begin(), paired.end(), 0) == paired.end();
 
+    // Every taken record lies in the range of the toplevel whose edge took
+    // it: applied there, or put back as it was.
+    runTasks(threads, threads, [&](size_t k) {
+        for (size_t w = 0; w < parts[k].from.size(); ++w) {
+            const OwnedToplevel& walked = walk[bounds[k] + w];
+            std::vector<Edge>& edges = walked.toplevel->nodes.edges;
+            for (size_t i = parts[k].from[w]; i < parts[k].to[w]; ++i) {
+                QueuedEdge& record = queue[i];
+                if (!consumed(record)) continue;
+                if (allPaired) {
+                    Edge& edge = edges[static_cast<uint32_t>(record.toToplevel)];
+                    edge.toAnchor = record.fromAnchor;
+                    edge.toOffset = record.fromOffset;
+                    record.toSpecies = -1;
+                } else {
+                    record.toSpecies = ~record.toSpecies;
+                }
+                record.toToplevel = walked.index;
+            }
+        }
+    });
+    if (!allPaired) return false;
     // The walk pops taken records off the back before each edge, so it
     // leaves the queue up to the record its last edge took.
     size_t kept = 0;
-    for (size_t i = walk.size(); i-- > 0 && kept == 0;) {
-        const std::vector<Node>& nodes = walk[i].toplevel->nodes.nodes;
-        for (auto node = nodes.rbegin(); node != nodes.rend(); ++node) {
-            if (node->edgeSize == 0) continue;
-            kept = size_t{partner[i][node->edgeFirst + node->edgeSize - 1]} + 1;
-            break;
-        }
-    }
-    runTasks(threads, threads, [&](size_t k) {
-        for (size_t i = bounds[k]; i < bounds[k + 1]; ++i) {
-            NodeMap& map = walk[i].toplevel->nodes;
-            for (const Node& node : map.nodes)
-                for (uint32_t e = node.edgeFirst; e < node.edgeFirst + node.edgeSize; ++e) {
-                    QueuedEdge& record = queue[partner[i][e]];
-                    map.edges[e].toAnchor = record.fromAnchor;
-                    map.edges[e].toOffset = record.fromOffset;
-                    record.toSpecies = -1;
-                }
-            std::vector<uint32_t>().swap(partner[i]);
-        }
-    });
+    for (size_t k = threads; k-- > 0 && kept == 0;)
+        if (parts[k].lastTaken >= 0) kept = static_cast<size_t>(parts[k].lastTaken) + 1;
     queue.resize(kept);
     return true;
 }

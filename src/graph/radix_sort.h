@@ -1,6 +1,5 @@
-// A stable sort of records by a 32-bit key, for the two sorts that run over
-// every edge of a graph (staged edges by anchor, queue records by near
-// anchor). Keys are taken relative to the smallest, so that the digits
+// Sorts of records by a 32-bit key, for the two sorts that run over every
+// edge of a graph (staged edges by anchor, queue records by near anchor). Keys are taken relative to the smallest, so that the digits
 // cover only the range in use: a toplevel's anchors span twice its length,
 // so one of up to 2 Mb sorts in two passes of at most 11 bits.
 #pragma once
@@ -9,6 +8,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -76,6 +76,53 @@ void radixSortByKey(Record* first, Record* last, std::vector<Record, Allocator>&
         std::swap(from, to);
     }
     if (from != first) std::copy(from, from + n, first);
+}
+
+// Sorts [first, last) by key(record), ascending, with working space for at
+// most `most` records: a range larger than that is first split in place
+// into 32 parts by the top bits of its keys, each part sorted in turn.
+// Equal keys end in no particular order, for records whose full order is
+// settled after.
+template <typename Record, typename Allocator, typename Key>
+void radixSortInPieces(Record* first, Record* last, std::vector<Record, Allocator>& scratch, size_t most, Key key) {
+    const size_t n = static_cast<size_t>(last - first);
+    if (n <= most) {
+        radixSortByKey(first, last, scratch, key);
+        return;
+    }
+    uint32_t low = UINT32_MAX;
+    uint32_t high = 0;
+    for (const Record* r = first; r != last; ++r) {
+        const uint32_t k = key(*r);
+        low = std::min(low, k);
+        high = std::max(high, k);
+    }
+    if (low == high) return;
+    constexpr int kSplitBits = 5;
+    const int shift = std::max(static_cast<int>(std::bit_width(high - low)) - kSplitBits, 0);
+    const auto part = [&](const Record& r) { return (key(r) - low) >> shift; };
+    // Few parts: the places records are swapped to are a few streams that
+    // stay in cache, where a full digit's thousands would not.
+    size_t next[size_t{1} << kSplitBits] = {};
+    size_t end[size_t{1} << kSplitBits] = {};
+    for (const Record* r = first; r != last; ++r) ++end[part(*r)];
+    size_t sum = 0;
+    for (size_t p = 0; p < std::size(end); ++p) {
+        next[p] = sum;
+        sum += end[p];
+        end[p] = sum;
+    }
+    for (size_t p = 0; p < std::size(end); ++p) {
+        while (next[p] < end[p]) {
+            const size_t to = part(first[next[p]]);
+            if (to == p)
+                ++next[p];
+            else
+                std::swap(first[next[p]], first[next[to]++]);
+        }
+    }
+    for (size_t p = 0, from = 0; p < std::size(end); from = end[p++])
+        if (end[p] - from > 1) radixSortInPieces(first + from, first + end[p], scratch, most, key);
 }
 
 }  // namespace trelvik

@@ -4,6 +4,8 @@
 
 #include <malloc.h>
 #include <sys/mman.h>
+#include <sys/syscall.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,17 +32,52 @@ void tuneHeap() {
     if (tunables.find("glibc.malloc.trim_threshold") == std::string::npos) mallopt(M_TRIM_THRESHOLD, -1);
 }
 
-void releaseFreedHeap() { malloc_trim(0); }
+namespace {
 
-HeapRelease::HeapRelease(bool aside) {
-    if (aside)
-        thread_ = std::thread(releaseFreedHeap);
-    else
-        releaseFreedHeap();
+// The whole pages of [start + used, start + held): the allocator's records
+// of the neighbouring blocks share the pages at either end.
+std::pair<uintptr_t, uintptr_t> wholePages(const void* start, size_t used, size_t held) {
+    const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto begin = reinterpret_cast<uintptr_t>(start);
+    return {(begin + used + page - 1) / page * page, (begin + held) / page * page};
 }
 
-void HeapRelease::wait() {
-    if (thread_.joinable()) thread_.join();
+}  // namespace
+
+void releaseFreedHeap() { malloc_trim(0); }
+
+void releaseTail(const void* start, size_t used, size_t held) {
+    auto [first, last] = wholePages(start, used, held);
+    constexpr uintptr_t kPiece = uintptr_t{32} << 20;
+    for (; first < last; first += kPiece)
+        madvise(reinterpret_cast<void*>(first), std::min(kPiece, last - first), MADV_DONTNEED);
+}
+
+void TailRelease::add(const void* start, size_t used, size_t held) {
+    const auto [first, last] = wholePages(start, used, held);
+    if (first < last) ranges_.emplace_back(first, last - first);
+}
+
+void TailRelease::release() {
+    if (ranges_.empty()) return;
+    // The process's own descriptor, for the call that takes many ranges;
+    // kernels without it (or without this advice there) get one call each.
+    static const int self = static_cast<int>(syscall(SYS_pidfd_open, getpid(), 0));
+    std::vector<iovec> pieces;
+    for (const auto& [start, bytes] : ranges_) pieces.push_back({reinterpret_cast<void*>(start), bytes});
+    size_t done = 0;
+    constexpr size_t kMost = 1024;  // the kernel's limit on ranges per call
+    while (self >= 0 && done < pieces.size()) {
+        const size_t count = std::min(kMost, pieces.size() - done);
+        size_t bytes = 0;
+        for (size_t i = done; i < done + count; ++i) bytes += pieces[i].iov_len;
+        const long given = syscall(SYS_process_madvise, self, pieces.data() + done, count, MADV_DONTNEED, 0);
+        // A short call leaves the rest to the one-by-one way.
+        if (given < 0 || static_cast<size_t>(given) != bytes) break;
+        done += count;
+    }
+    for (size_t i = done; i < pieces.size(); ++i) releaseTail(pieces[i].iov_base, 0, pieces[i].iov_len);
+    ranges_.clear();
 }
 
 namespace {

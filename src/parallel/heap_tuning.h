@@ -2,11 +2,13 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <thread>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace trelvik {
 
@@ -15,25 +17,70 @@ namespace trelvik {
 // first allocation of note.
 void tuneHeap();
 
-// Hands the pages of freed heap memory back to the system. The heap keeps
-// what is freed for reuse, but a stage that frees much and then needs one
-// large array (a separate mapping) would otherwise hold both.
-void releaseFreedHeap();
+// Hands the pages of [start + used, start + held) back to the system while
+// the memory stays allocated, so that an array grown far beyond what it
+// keeps costs no copy and no walk of the heap: a later touch of those bytes
+// finds fresh zeroed pages. Each thread releases its own arrays, side by
+// side, where trimming the heap walks every arena on one thread.
+void releaseTail(const void* start, size_t used, size_t held);
 
-// releaseFreedHeap on a thread of its own while the caller goes on with
-// work that needs no large array, when `aside` (a process that may use more
-// than one thread); else at once. wait(), or the end of the object, joins.
-class HeapRelease {
+// releaseTail for many arrays, given back together when the object ends:
+// every release makes each core running the process drop its cached
+// mappings, and one call for a thousand small arrays does that once, where
+// a call each kept 8 threads busy in the kernel for 0.06 s.
+class TailRelease {
 public:
-    explicit HeapRelease(bool aside);
-    ~HeapRelease() { wait(); }
-    HeapRelease(const HeapRelease&) = delete;
-    HeapRelease& operator=(const HeapRelease&) = delete;
-    void wait();
+    TailRelease() = default;
+    ~TailRelease() { release(); }
+    TailRelease(const TailRelease&) = delete;
+    TailRelease& operator=(const TailRelease&) = delete;
+    void add(const void* start, size_t used, size_t held);
+    // Gives back what was added so far.
+    void release();
+
+private:
+    std::vector<std::pair<uintptr_t, size_t>> ranges_;
+};
+
+// Work that frees memory, done on a thread of its own while the caller goes
+// on, when `aside` (a process that may use more than one thread); else at
+// once. The end of the object joins.
+class Aside {
+public:
+    template <typename Work>
+    Aside(Work&& work, bool aside) {
+        if (aside)
+            thread_ = std::thread(std::forward<Work>(work));
+        else
+            work();
+    }
+    ~Aside() { wait(); }
+    void wait() {
+        if (thread_.joinable()) thread_.join();
+    }
+    Aside(const Aside&) = delete;
+    Aside& operator=(const Aside&) = delete;
 
 private:
     std::thread thread_;
 };
+
+// Hands the pages of freed heap memory back to the system. The heap keeps
+// what is freed for reuse (its own trimming is off), but arrays freed by a
+// stage that later stages will not ask for again would stay in the peak.
+void releaseFreedHeap();
+
+// Work for Aside that frees large arrays done with: one thread unmapping
+// half a gigabyte held up a run for 0.05 s. The pages go back in pieces,
+// each holding the address-space lock only as a reader, so that the other
+// threads' page faults need not wait.
+template <typename Arrays>
+auto freeing(Arrays&& arrays) {
+    return [held = std::forward<Arrays>(arrays)]() mutable {
+        for (auto& array : held) releaseTail(array.data(), 0, array.capacity() * sizeof(array[0]));
+        std::decay_t<Arrays>().swap(held);
+    };
+}
 
 // Maps in the pages of [start, start + bytes) for writing, split among
 // `threads` threads, at most kPrefaultThreads. The first write to fresh

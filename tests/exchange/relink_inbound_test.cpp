@@ -331,6 +331,7 @@ using exchange_test::ExchangeTest;
 
 // Everything relinking decides: every edge's target, and the queue left.
 struct RelinkResult {
+    bool relinked = false;
     std::vector<std::tuple<int32_t, int32_t, int32_t, int16_t>> edges;
     std::vector<std::pair<int32_t, int32_t>> queue;
     bool operator==(const RelinkResult&) const = default;
@@ -339,8 +340,11 @@ struct RelinkResult {
 class RelinkInParts : public ExchangeTest {
 protected:
     // A random consistent graph over several toplevels, queued, exchanged and
-    // relinked on `threads` threads; `extra` copied records join the own queue.
-    RelinkResult relink(unsigned seed, unsigned threads, int extra) {
+    // relinked on `threads` threads; `extra` copied records join the own
+    // queue, and `moved` records take the near anchor of the record before
+    // them (the order stays, but a record may lie in another node's block,
+    // which the parts find only after pairing others).
+    RelinkResult relink(unsigned seed, unsigned threads, int extra, int moved = 0) {
         graph = Graph{};
         useThreads(threads);
         addSpecies(3);
@@ -353,13 +357,18 @@ protected:
             const int32_t start1 = 1 + pick(60) * 37, start2 = 1 + pick(60) * 37;
             addHit(s1, t1, start1, start1 + 20 + pick(30), s2, t2, start2, start2 + 20 + pick(30));
         }
+        RelinkResult result;
         EdgeQueues queues(1, group.rank);
         queueOutbound(queues);
         exchange(queues);
         auto& own = queues.ownQueue();
         for (int i = 0; i < extra; ++i) own.insert(own.begin(), own[static_cast<size_t>(pick(own.size()))]);
-        relinkInbound(queues);
-        RelinkResult result;
+        for (int i = 0; i < moved; ++i) {
+            const size_t at = 1 + static_cast<size_t>(pick(static_cast<uint32_t>(own.size() - 1)));
+            if (own[at].toSpecies == own[at - 1].toSpecies && own[at].toToplevel == own[at - 1].toToplevel)
+                own[at].toAnchor = own[at - 1].toAnchor;
+        }
+        result.relinked = relinkInbound(queues);
         for (const Species& species : graph.species)
             for (const Toplevel& toplevel : species.toplevels)
                 for (const Edge& e : toplevel.nodes.edges)
@@ -379,6 +388,18 @@ TEST_F(RelinkInParts, MatchesTheOneWalk) {
             ASSERT_FALSE(walked.edges.empty());
             for (unsigned threads : {2u, 3u})
                 EXPECT_TRUE(relink(seed, threads, extra) == walked) << seed << " " << extra << " " << threads;
+        }
+    }
+}
+
+// Parts that fail after pairing some edges must leave the queue as it was
+// for the walk, which then decides alone.
+TEST_F(RelinkInParts, PartsThatFailLeaveTheQueueToTheWalk) {
+    for (unsigned seed = 1; seed <= 6; ++seed) {
+        for (int moved : {1, 5}) {
+            const RelinkResult walked = relink(seed, 1, 0, moved);
+            for (unsigned threads : {2u, 3u})
+                EXPECT_TRUE(relink(seed, threads, 0, moved) == walked) << seed << " " << moved << " " << threads;
         }
     }
 }

@@ -19,7 +19,7 @@ struct Keyed {
 // Key ranges that take one, two and three digit passes and every width in
 // between, few keys (ties everywhere), both ends of the int range, sizes on
 // both sides of the small-input path: both key directions give what a plain
-// stable sort gives.
+// stable sort gives; sorted in pieces, the same keys.
 TEST(RadixSortByKey, GivesTheStableSortsOrder) {
     struct Case {
         int64_t low;
@@ -64,6 +64,18 @@ TEST(RadixSortByKey, GivesTheStableSortsOrder) {
             for (size_t i = 0; i < c.n; ++i)
                 same = same && sorted[i].anchor == expected[i].anchor && sorted[i].order == expected[i].order;
             EXPECT_TRUE(same) << "range " << c.low << ".." << c.high << ", " << c.n
+                              << (ascending ? " ascending" : " descending");
+
+            // In pieces, with room for 100 records: the same keys in the
+            // same order, every record once, ties in any order.
+            std::vector<Keyed> pieces = records;
+            std::vector<Keyed> small;
+            radixSortInPieces(pieces.data(), pieces.data() + pieces.size(), small, 100, key);
+            bool keys = small.size() <= 100;
+            for (size_t i = 0; i < c.n; ++i) keys = keys && pieces[i].anchor == expected[i].anchor;
+            std::sort(pieces.begin(), pieces.end(), [](const Keyed& a, const Keyed& b) { return a.order < b.order; });
+            for (size_t i = 0; i < c.n; ++i) keys = keys && pieces[i].order == i && pieces[i].anchor == records[i].anchor;
+            EXPECT_TRUE(keys) << "in pieces: range " << c.low << ".." << c.high << ", " << c.n
                               << (ascending ? " ascending" : " descending");
         }
     }
