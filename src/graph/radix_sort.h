@@ -20,6 +20,23 @@ namespace trelvik {
 inline uint32_t ascendingAnchorKey(int32_t anchor) { return static_cast<uint32_t>(anchor) ^ 0x80000000u; }
 inline uint32_t descendingAnchorKey(int32_t anchor) { return ~ascendingAnchorKey(anchor); }
 
+namespace radix_detail {
+
+// The least and the greatest key of [first, last).
+template <typename Record, typename Key>
+std::pair<uint32_t, uint32_t> keyRange(const Record* first, const Record* last, Key& key) {
+    uint32_t low = UINT32_MAX;
+    uint32_t high = 0;
+    for (const Record* r = first; r != last; ++r) {
+        const uint32_t k = key(*r);
+        low = std::min(low, k);
+        high = std::max(high, k);
+    }
+    return {low, high};
+}
+
+}  // namespace radix_detail
+
 // Sorts [first, last) by key(record), ascending, keeping the order of equal
 // keys; `scratch` is working space that may be kept between calls.
 template <typename Record, typename Allocator, typename Key>
@@ -29,13 +46,7 @@ void radixSortByKey(Record* first, Record* last, std::vector<Record, Allocator>&
         std::stable_sort(first, last, [&](const Record& a, const Record& b) { return key(a) < key(b); });
         return;
     }
-    uint32_t low = UINT32_MAX;
-    uint32_t high = 0;
-    for (const Record* r = first; r != last; ++r) {
-        const uint32_t k = key(*r);
-        low = std::min(low, k);
-        high = std::max(high, k);
-    }
+    const auto [low, high] = radix_detail::keyRange(first, last, key);
     if (low == high) return;
     constexpr int kMostBits = 11;
     const int bits = std::bit_width(high - low);
@@ -90,13 +101,7 @@ void radixSortInPieces(Record* first, Record* last, std::vector<Record, Allocato
         radixSortByKey(first, last, scratch, key);
         return;
     }
-    uint32_t low = UINT32_MAX;
-    uint32_t high = 0;
-    for (const Record* r = first; r != last; ++r) {
-        const uint32_t k = key(*r);
-        low = std::min(low, k);
-        high = std::max(high, k);
-    }
+    const auto [low, high] = radix_detail::keyRange(first, last, key);
     if (low == high) return;
     constexpr int kSplitBits = 5;
     const int shift = std::max(static_cast<int>(std::bit_width(high - low)) - kSplitBits, 0);
