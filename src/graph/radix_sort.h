@@ -46,7 +46,10 @@ void radixSortByKey(Record* first, Record* last, std::vector<Record, Allocator>&
         std::stable_sort(first, last, [&](const Record& a, const Record& b) { return key(a) < key(b); });
         return;
     }
-    const auto [low, high] = radix_detail::keyRange(first, last, key);
+    // Plain variables: clang does not let the lambdas below capture bindings.
+    const std::pair<uint32_t, uint32_t> range = radix_detail::keyRange(first, last, key);
+    const uint32_t low = range.first;
+    const uint32_t high = range.second;
     if (low == high) return;
     constexpr int kMostBits = 11;
     const int bits = std::bit_width(high - low);
@@ -101,7 +104,10 @@ void radixSortInPieces(Record* first, Record* last, std::vector<Record, Allocato
         radixSortByKey(first, last, scratch, key);
         return;
     }
-    const auto [low, high] = radix_detail::keyRange(first, last, key);
+    // Plain variables: clang does not let the lambdas below capture bindings.
+    const std::pair<uint32_t, uint32_t> range = radix_detail::keyRange(first, last, key);
+    const uint32_t low = range.first;
+    const uint32_t high = range.second;
     if (low == high) return;
     constexpr int kSplitBits = 5;
     const int shift = std::max(static_cast<int>(std::bit_width(high - low)) - kSplitBits, 0);
