@@ -429,7 +429,7 @@ void Run::writeOutputs(int32_t dumpSections) {
 }
 
 // This process's share of the star files, all resolving targets through one
-// index of the rebuilt nodes, then the hub file on one process. Each goes to a
+// index of the rebuilt nodes, then the hub file on process 0. Each goes to a
 // partial file, and all take their names with the run's other outputs once
 // every process has written all of its files: a failed run leaves the
 // previous outputs as they were.
@@ -437,16 +437,9 @@ void Run::writeStarFiles(int32_t dumpSections) {
     const DumpFiles& dump = dumped_ ? newDump_ : dump_;
     std::vector<int32_t> mine;
     for (int32_t i = group_.rank; i < static_cast<int32_t>(graph_.species.size()); i += group_.count) mine.push_back(i);
-    // The hub file of a graph just built needs only the nodes, which every
-    // process holds: the first process without a star file writes it, when
-    // there is one, so that it does not wait on process 0's star file.
-    const bool hubFromGraph = dumpSections != 0;
-    const auto speciesCount = static_cast<int32_t>(graph_.species.size());
-    const int32_t hubWriter = hubFromGraph && starEdgesHeld_ && group_.count > speciesCount ? speciesCount : 0;
-    const bool writesHub = group_.rank == hubWriter;
     std::vector<std::string> names;
     for (int32_t s : mine) names.push_back(starFilePath(settings_.starname, graph_.species[s].organismId));
-    if (writesHub) names.push_back(settings_.hubname);
+    if (group_.root()) names.push_back(settings_.hubname);
     holdPartials(names);
     outputsWritten_ = true;
 
@@ -460,7 +453,8 @@ void Run::writeStarFiles(int32_t dumpSections) {
     // A run that has just built the graph checks no edge pairs after the
     // star files, so its hub file is written beside them, as the last task,
     // whose messages come after theirs.
-    const bool hubBeside = writesHub && hubFromGraph && starEdgesHeld_;
+    const bool hubFromGraph = dumpSections != 0;
+    const bool hubBeside = group_.root() && hubFromGraph && starEdgesHeld_;
     bool hubWritten = false;
     auto writeHub = [&] {
         hubWritten = hubFromGraph ? writeHubFileFromGraph(graph_.species, settings_.hubname, settings_.distinct,
@@ -519,11 +513,16 @@ void Run::writeStarFiles(int32_t dumpSections) {
     endIfAnyFailed(!starsWritten, ExitCode::starFile);
     if (!starEdgesHeld_) checkEdgePairs(pairs);
 
-    if (writesHub && !hubBeside) writeHub();
-    // The last agreement before the commit: from here on process 0 names
-    // the partial files, or removes them all on a failure.
-    handOver();
-    endIfAnyFailed(writesHub && !hubWritten, ExitCode::hubFile);
+    if (group_.root()) {
+        if (!hubBeside) writeHub();
+        // The last agreement before the commit: from here on process 0
+        // names the partial files, or removes them all on a failure.
+        handOver();
+        endIfAnyFailed(!hubWritten, ExitCode::hubFile);
+    } else {
+        handOver();
+        endIfAnyFailed(false, ExitCode::hubFile);
+    }
     commit();
     if (group_.root()) plainLine(std::cerr) << " m: Initial graph built." << std::endl;
 }
