@@ -568,6 +568,21 @@ void Run::finish() {
     const bool root = group_.root();
     finishRun(group_);
     if (root) std::cout << "Completed OK: time = " << clock_.minutesAt(finished) << " m." << std::endl;
+    // The graph's pages go back side by side: the system tearing the
+    // process down does it on one thread (0.05 s on the bench set).
+    if (group_.threads < 2) return;
+    const unsigned threads = group_.threads;
+    runTasks(threads, threads, [&](size_t part) {
+        TailRelease pages;
+        size_t i = 0;
+        for (const Species& species : graph_.species)
+            for (const Toplevel& toplevel : species.toplevels)
+                if (i++ % threads == part) {
+                    const NodeMap& map = toplevel.nodes;
+                    pages.add(map.nodes.data(), 0, map.nodes.capacity() * sizeof(Node));
+                    pages.add(map.edges.data(), 0, map.edges.capacity() * sizeof(Edge));
+                }
+    });
 }
 
 // The lock of a run's outputs: beside the dump, or beside the HCE counts
